@@ -1,0 +1,20 @@
+# halvor_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENGINE] [TIMEOUT <s>])
+# Builds one GoogleTest binary linked with the shared test main and registers it with ctest.
+# ENGINE links the main that prepares Qt WebEngine (offscreen, software Quick, loopback-only names).
+function(halvor_add_test)
+  cmake_parse_arguments(T "ENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_ENGINE)
+    target_link_libraries(${T_NAME} PRIVATE halvor_engine_test_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE halvor_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "HALVOR_APP_DIR=${HALVOR_APP_DIR};HALVOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

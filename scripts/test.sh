@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite through ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${HALVOR_BUILD_DIR:-build}
+scripts/build.sh
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@"
