@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The settings of this build: hosts, addresses, keys and tokens that the client must not
+// carry as source constants. They come from one INI file, "halvor.ini" in the application
+// folder, or the file named by the environment variable HALVOR_SETTINGS; all keys lie
+// under [General]. Values are never logged. A missing key reads as the empty text.
+class BuildSettings
+{
+public:
+    // The settings of this process, read once from settingsFilePath().
+    static const BuildSettings &instance();
+    // $HALVOR_SETTINGS when set and non-empty, else "<application folder>/halvor.ini".
+    static QString settingsFilePath();
+
+    // Reads the file at path; a missing or unreadable file gives empty settings.
+    explicit BuildSettings(const QString &path);
+
+    bool isLoaded() const { return m_loaded; }
+
+    QString pageHomeZip() const { return m_pageHomeZip; }                 // g_page_homezip
+    QString bankDomainPro() const { return m_bankDomainPro; }             // g_bank_domain_pro
+    QString checkNetBankUrlPre() const { return m_checkNetBankUrlPre; }   // check_netBankUrl_pre
+    QString downloadConfigUrl() const { return m_downloadConfigUrl; }     // g_downloadconfig_url
+    QString defaultInterfaceDomain() const { return m_defaultInterfaceDomain; }  // g_kDefaultInterfaceDomain
+    QString clientDownloadPage() const { return m_clientDownloadPage; }   // g_clientDownloadPage
+    QString softwareKey() const { return m_softwareKey; }                 // software_key (application key)
+    // g_keyConfigFile: SM4 key of the browser configuration and the per-host stores;
+    // empty unless exactly 16 characters.
+    QString keyConfigFile() const { return m_keyConfigFile; }
+    QString keyHostFile() const { return m_keyConfigFile; }               // g_keyHostFile: the same key
+    QString keyConfigFileZQ() const { return m_keyConfigFileZQ; }         // keyConfigFileZQ, checked likewise
+    QString publicAddressPageUrl() const { return m_publicAddressPageUrl; }
+    QString crashUploadUrl() const { return m_crashUploadUrl; }
+    QString uploadClientId() const { return m_uploadClientId; }
+    QString uploadTokenText() const { return m_uploadTokenText; }
+    QString uploadPlainValue() const { return m_uploadPlainValue; }
+    QStringList preferredClientCertSerials() const { return m_preferredClientCertSerials; }
+    QString contentNetworkHost() const { return m_contentNetworkHost; }   // host of the built-in pages
+    QString pageArchivePassword() const { return m_pageArchivePassword; } // password of the shipped archive
+    QString ebankingOrigin() const { return m_ebankingOrigin; }           // https origin, no path
+    // Hosts whose pages may call native commands; when the setting is empty: the content
+    // network host, the bank host and the host of the e-banking origin.
+    QStringList trustedHosts() const { return m_trustedHosts; }
+
+private:
+    bool m_loaded = false;
+    QString m_pageHomeZip;
+    QString m_bankDomainPro;
+    QString m_checkNetBankUrlPre;
+    QString m_downloadConfigUrl;
+    QString m_defaultInterfaceDomain;
+    QString m_clientDownloadPage;
+    QString m_softwareKey;
+    QString m_keyConfigFile;
+    QString m_keyConfigFileZQ;
+    QString m_publicAddressPageUrl;
+    QString m_crashUploadUrl;
+    QString m_uploadClientId;
+    QString m_uploadTokenText;
+    QString m_uploadPlainValue;
+    QStringList m_preferredClientCertSerials;
+    QString m_contentNetworkHost;
+    QString m_pageArchivePassword;
+    QString m_ebankingOrigin;
+    QStringList m_trustedHosts;
+};

@@ -1,0 +1,1 @@
+#include "apps/ebank/services/config/buildsettings.h"

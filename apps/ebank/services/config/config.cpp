@@ -1,0 +1,182 @@
+#include "apps/ebank/services/config/config.h"
+
+#include "apps/ebank/services/config/buildsettings.h"
+#include "apps/ebank/services/config/datapaths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QVariant>
+
+namespace {
+
+const QString kGroup = QStringLiteral("General");
+
+}  // namespace
+
+Config *Config::GetInstance()
+{
+    // Function-local static: created once, thread-safe since C++11, never destroyed early
+    // enough to matter (the settings are read until the process ends).
+    static Config *instance = new Config();
+    return instance;
+}
+
+void Config::init()
+{
+    m_settingsPath = DataPaths::settingsFile();
+    qDebug() << "Config() appPath:" << m_settingsPath;
+    initSettings();
+}
+
+void Config::initSettings()
+{
+    if (m_settingsPath.isEmpty())
+        return;
+    const bool exists = QFileInfo::exists(m_settingsPath);
+    const bool setUp = exists && !getItem(QStringLiteral("VersionName")).isEmpty();
+
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    if (!setUp) {
+        settings.setValue(QStringLiteral("ProxyEnable"), false);
+        settings.setValue(QStringLiteral("Proxy"), QString());
+        settings.setValue(QStringLiteral("bIsWndMax"), false);
+        settings.setValue(QStringLiteral("MasterNoMode"), false);
+        settings.setValue(QStringLiteral("QuitMode"), false);
+        settings.setValue(QStringLiteral("ClearSiteData"), 0);
+        settings.setValue(QStringLiteral("checkUpdate"), 1);
+        settings.setValue(QStringLiteral("Version"), getAppVersion());
+        qDebug() << "init APP_VERSIONNAME ";
+        settings.setValue(QStringLiteral("VersionName"), QStringLiteral("1.0.0.0"));
+        settings.setValue(QStringLiteral("cycle"), 0);
+        settings.setValue(QStringLiteral("cacheFlag"), 0);
+        settings.setValue(QStringLiteral("autoCheckUpdate"), 1);
+    }
+    const QString origin = BuildSettings::instance().ebankingOrigin();
+    settings.setValue(QStringLiteral("Locale"), QStringLiteral("gb"));
+    settings.setValue(QStringLiteral("SoftwareId"), m_softwareId);
+    settings.setValue(QStringLiteral("LoginDomain"), origin);
+    settings.setValue(QStringLiteral("DownCertDomain"), origin);
+    settings.setValue(QStringLiteral("InterfaceDomain"), origin);
+    settings.setValue(QStringLiteral("isSupportZQ"), QStringLiteral("false"));
+    settings.endGroup();
+    settings.sync();
+}
+
+QString Config::getItem(const QString &key)
+{
+    QString value;
+    if (!m_settingsPath.isEmpty()) {
+        QSettings settings(m_settingsPath, QSettings::IniFormat);
+        settings.beginGroup(kGroup);
+        value = settings.value(key, QString()).toString();
+        settings.endGroup();
+    }
+    // Values may be tokens or page data: only the key name goes to the log.
+    qDebug() << "getItem() name:" << key;
+    return value;
+}
+
+bool Config::getBool(const QString &key)
+{
+    bool value = false;
+    if (!m_settingsPath.isEmpty()) {
+        QSettings settings(m_settingsPath, QSettings::IniFormat);
+        settings.beginGroup(kGroup);
+        value = settings.value(key, QString()).toBool();
+        settings.endGroup();
+    }
+    qDebug() << "getItem() name:" << key;
+    return value;
+}
+
+void Config::setItem(const QString &key, const QString &value)
+{
+    if (m_settingsPath.isEmpty())
+        return;
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+void Config::setBool(const QString &key, bool value)
+{
+    if (m_settingsPath.isEmpty())
+        return;
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+QString Config::getAppVersion()
+{
+    m_softwareId = QStringLiteral("3");
+    return m_softwareId + (m_entOrPer == 1 ? QStringLiteral(".0.0.1") : QStringLiteral(".0.0.5"));
+}
+
+QString Config::readSettings()
+{
+    QVariantMap map;
+    if (!m_settingsPath.isEmpty()) {
+        QSettings settings(m_settingsPath, QSettings::IniFormat);
+        settings.beginGroup(kGroup);
+        for (const QString &key : settings.childKeys())
+            map.insert(key, settings.value(key));
+        settings.endGroup();
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented));
+}
+
+QVariantMap Config::getAppConfigValues()
+{
+    QFile file(DataPaths::appConfigFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariantMap();
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return QVariantMap();
+    return document.object().toVariantMap();
+}
+
+void Config::SetEntOrPer(int entOrPer)
+{
+    m_entOrPer = entOrPer;
+}
+
+int Config::GetEntOrPer() const
+{
+    return m_entOrPer;
+}
+
+QString Config::GetCachePath()
+{
+    return DataPaths::cacheFolder();
+}
+
+QString Config::GetBrowserConfigFilePath()
+{
+    return DataPaths::browserConfigFile();
+}
+
+QString Config::GetBrowserHomeZipFilePath()
+{
+    return DataPaths::homeZipFile();
+}
+
+QString Config::GetConfigFilePath()
+{
+    const QString path = DataPaths::baseCdnFile();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);  // a missing data folder leaves it absent
+    }
+    return path;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The client's user settings: "profile.ini" (group "General") in the cache folder's data
+// folder, plus the paths of the data files kept there. Every read and write goes to the
+// file; nothing is cached in memory. Used on the UI thread.
+class Config
+{
+public:
+    // The process-wide settings object, created on first use; never freed.
+    static Config *GetInstance();
+
+    // Points the object at "<cache>/data/profile.ini" and writes the first-run and
+    // every-start keys. Called once by the main window.
+    void init();
+    void initSettings();
+
+    // Value of the key in group "General" as text; empty when absent or before init().
+    QString getItem(const QString &key);
+    // Value as a boolean by QVariant rules ("", "0", "false" in any case are false).
+    bool getBool(const QString &key);
+    // Stored at once; lost before init().
+    void setItem(const QString &key, const QString &value);
+    void setBool(const QString &key, bool value);
+
+    // Sets the software id to "3" and answers "3.0.0.1" (edition flag 1) or "3.0.0.5".
+    QString getAppVersion();
+    // All keys of group "General" as one indented JSON object text.
+    QString readSettings();
+    // Top-level members of "<cache>/config.json"; empty when missing or not an object.
+    QVariantMap getAppConfigValues();
+
+    void SetEntOrPer(int entOrPer);
+    int GetEntOrPer() const;
+
+    // Path getters work before init() and need no object.
+    static QString GetCachePath();
+    static QString GetBrowserConfigFilePath();
+    static QString GetBrowserHomeZipFilePath();
+    // Creates the file empty when it is missing; answers the path either way.
+    static QString GetConfigFilePath();
+
+    Config(const Config &) = delete;
+    Config &operator=(const Config &) = delete;
+
+private:
+    Config() = default;
+
+    int m_entOrPer = 0;
+    QString m_settingsPath;
+    QString m_softwareId = QStringLiteral("3");
+};

@@ -1,0 +1,130 @@
+#include "apps/ebank/services/config/datapaths.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString passwordDatabaseHome()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (size <= 0)
+        size = 16384;
+    std::vector<char> buffer(static_cast<size_t>(size));
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir)
+        return QString();
+    return QFile::decodeName(found->pw_dir);
+}
+
+}  // namespace
+
+QString DataPaths::homeFolder()
+{
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return withoutTrailingSlash(QFile::decodeName(home));
+    return withoutTrailingSlash(passwordDatabaseHome());
+}
+
+QString DataPaths::cacheFolder()
+{
+    return homeFolder() + QStringLiteral("/.cache/halvor/") + QStringLiteral("DorvanClient");
+}
+
+QString DataPaths::dataFolder()
+{
+    return cacheFolder() + QStringLiteral("/data");
+}
+
+QString DataPaths::settingsFile()
+{
+    return cacheFolder() + QStringLiteral("/data/profile.ini");
+}
+
+QString DataPaths::browserConfigFile()
+{
+    return cacheFolder() + QStringLiteral("/data/BrowserConfig.json");
+}
+
+QString DataPaths::homeZipFile()
+{
+    return cacheFolder() + QStringLiteral("/data/home.zip");
+}
+
+QString DataPaths::baseCdnFile()
+{
+    return cacheFolder() + QStringLiteral("/data/Config.json");
+}
+
+QString DataPaths::appConfigFile()
+{
+    return cacheFolder() + QStringLiteral("/config.json");
+}
+
+QString DataPaths::timeLineFile()
+{
+    return cacheFolder() + QStringLiteral("/data/TimeLine.txt");
+}
+
+QString DataPaths::downloadRecordFile()
+{
+    return cacheFolder() + QStringLiteral("/data/downloaded.dat");
+}
+
+QString DataPaths::logFile(const QDate &startDate)
+{
+    return cacheFolder() + QStringLiteral("/data/client-") + startDate.toString(QStringLiteral("yyyy-MM-dd"))
+           + QStringLiteral(".log");
+}
+
+QString DataPaths::clientCertFlagFile()
+{
+    return cacheFolder() + QStringLiteral("/data/useClientCerSSL.json");
+}
+
+QString DataPaths::updateFolder()
+{
+    return cacheFolder() + QStringLiteral("/data/update/");
+}
+
+QString DataPaths::storeFolder()
+{
+    return cacheFolder() + QStringLiteral("/config");
+}
+
+QString DataPaths::hostStoreFile(const QString &host)
+{
+    const QString name = host.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return storeFolder() + QStringLiteral("/local_") + name + QStringLiteral(".json");
+}
+
+QString DataPaths::netInfoFile()
+{
+    return cacheFolder() + QStringLiteral("/config/NetInfo.txt");
+}
+
+QString DataPaths::netInfoFinishedFile()
+{
+    return cacheFolder() + QStringLiteral("/config/NetInfoFinished");
+}
+
+QString DataPaths::sdkDataFolder()
+{
+    return cacheFolder() + QStringLiteral("/sse");
+}
