@@ -1,0 +1,63 @@
+#include "apps/ebank/services/crypto/hex.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Both digits of a byte per entry, so the encoder writes two characters per lookup.
+constexpr std::array<std::array<char, 2>, 256> makePairs()
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+        pairs[b] = {digits[b >> 4], digits[b & 15]};
+    return pairs;
+}
+constexpr auto kPairs = makePairs();
+
+constexpr std::array<unsigned char, 256> makeNibbles()
+{
+    std::array<unsigned char, 256> n{};
+    for (int c = '0'; c <= '9'; ++c)
+        n[c] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        n[c] = static_cast<unsigned char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        n[c] = static_cast<unsigned char>(c - 'A' + 10);
+    return n;
+}
+constexpr auto kNibbles = makeNibbles();
+
+} // namespace
+
+std::string Bytes2Hex(const unsigned char *bytes, int length)
+{
+    if (!bytes || length <= 0)
+        return std::string();
+    std::string hex(2 * static_cast<size_t>(length), '\0');
+    char *out = &hex[0];
+    for (int i = 0; i < length; ++i, out += 2)
+        std::memcpy(out, kPairs[bytes[i]].data(), 2);
+    return hex;
+}
+
+unsigned char HexChar2HalfByte(char c)
+{
+    return kNibbles[static_cast<unsigned char>(c)];
+}
+
+void Hex2Bytes(std::string hex, unsigned char *out, int &capacity)
+{
+    if (!out || capacity <= 0)
+        return;
+    const size_t n = hex.size();
+    if (n == 0 || n % 2 != 0 || n / 2 > static_cast<size_t>(capacity)) {
+        capacity = 0;
+        return;
+    }
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(hex.data());
+    for (size_t i = 0; i < n / 2; ++i)
+        out[i] = static_cast<unsigned char>((kNibbles[in[2 * i]] << 4) | kNibbles[in[2 * i + 1]]);
+}
