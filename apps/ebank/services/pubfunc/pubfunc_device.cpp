@@ -1,0 +1,273 @@
+// Facts about the machine and its user, and the identifiers made from them.
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/buildsettings.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/crypto/hex.h"
+#include "apps/ebank/services/crypto/sm3.h"
+#include "apps/ebank/services/pubfunc/device_rules.h"
+#include "platform/system_info/cpu_info.h"
+#include "platform/system_info/dmi_info.h"
+#include "platform/system_info/memory_info.h"
+#include "platform/system_info/network_interfaces.h"
+#include "platform/system_info/os_release.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTcpSocket>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// The application's preference store; on Linux an INI file under ~/.config/halvor.
+const char kPreferencesOrganization[] = "halvor";
+const char kPreferencesApplication[] = "DorvanClient";
+
+QString userName()
+{
+    return QString::fromUtf8(qgetenv("USER"));
+}
+
+QMap<QString, QVariant> jsonObjectFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    return doc.isObject() ? doc.object().toVariantMap() : QMap<QString, QVariant>();
+}
+
+}  // namespace
+
+QString pubFunc::getCPUID()
+{
+    qDebug() << "getCPUID";
+    const system_info::CpuidRegisters r = system_info::cpuid(1);
+    return device_rules::cpuIdText(r.edx, r.eax);
+}
+
+void pubFunc::getcpuid(std::uint32_t cpuInfo[4], std::uint32_t leaf)
+{
+    const system_info::CpuidRegisters r = system_info::cpuid(leaf);
+    cpuInfo[0] = r.eax;
+    cpuInfo[1] = r.ebx;
+    cpuInfo[2] = r.ecx;
+    cpuInfo[3] = r.edx;
+}
+
+QString pubFunc::localmachineName()
+{
+    return QHostInfo::localHostName();
+}
+
+QString pubFunc::localIp()
+{
+    return device_rules::localIp(system_info::networkInterfaces());
+}
+
+QString pubFunc::LocalMac()
+{
+    return device_rules::localMac(system_info::networkInterfaces());
+}
+
+QString pubFunc::GetIPAddressPlus()
+{
+    return device_rules::activeIpv4(system_info::networkInterfaces());
+}
+
+QString pubFunc::GetMacAddressPlus()
+{
+    return device_rules::activeMac(system_info::networkInterfaces());
+}
+
+QString pubFunc::GetIPAddress()
+{
+    return QString();
+}
+
+QString pubFunc::GetMacAddress()
+{
+    return QString();
+}
+
+QString pubFunc::LocalDiskSerial()
+{
+    return system_info::platformSerial();
+}
+
+QString pubFunc::getGUID()
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
+    return system_info::platformSerial().remove(whiteSpace);
+}
+
+QString pubFunc::LocalSysInfor()
+{
+    return QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion();
+}
+
+QString pubFunc::GetSysMemory()
+{
+    return device_rules::memoryText(system_info::totalMemoryMb());
+}
+
+QString pubFunc::LocalCPUInfor()
+{
+    return system_info::cpuBrand();
+}
+
+QString pubFunc::getSystemVersion()
+{
+    return QStringLiteral("macOS ") + system_info::osVersion();
+}
+
+QString pubFunc::getClientVersion()
+{
+    return QStringLiteral("1.0.0.0");
+}
+
+QString pubFunc::GetSysInfo()
+{
+    return QStringLiteral("MAC OS");
+}
+
+bool pubFunc::getCapsLockOn()
+{
+    return false;
+}
+
+QString pubFunc::getClientInfo()
+{
+    const auto interfaces = system_info::networkInterfaces();
+    return device_rules::clientInfoJson(device_rules::activeIpv4(interfaces),
+                                        device_rules::activeMac(interfaces), system_info::osVersion(),
+                                        userName());
+}
+
+QString pubFunc::getMachineCode()
+{
+    return device_rules::machineCode(device_rules::machineCodeSource(system_info::networkInterfaces()));
+}
+
+QString pubFunc::getUUID()
+{
+    return device_rules::uuid(getCPUID(), userName(), BuildSettings::instance().softwareKey());
+}
+
+QString pubFunc::getAuthToken()
+{
+    return Config::GetInstance()->getItem(QStringLiteral("AuthToken"));
+}
+
+QVariant pubFunc::getSettingsValue(const QString &key, const QVariant &defaultValue)
+{
+    QSettings settings{QLatin1String(kPreferencesOrganization), QLatin1String(kPreferencesApplication)};
+    return settings.value(key, defaultValue);
+}
+
+void pubFunc::setSettingsValue(const QString &key, const QVariant &value)
+{
+    QSettings settings{QLatin1String(kPreferencesOrganization), QLatin1String(kPreferencesApplication)};
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QMap<QString, QVariant> pubFunc::getAppConfigValues()
+{
+    return jsonObjectFile(DataPaths::homeFolder() + QStringLiteral("/Documents/Halvor/Kestrum/config_app"));
+}
+
+QMap<QString, QVariant> pubFunc::getInfoValues()
+{
+    return jsonObjectFile(QCoreApplication::applicationDirPath() + QStringLiteral("/info"));
+}
+
+QDir pubFunc::configDir()
+{
+    return QDir(QStandardPaths::locate(QStandardPaths::HomeLocation, QStringLiteral(".config"),
+                                       QStandardPaths::LocateDirectory));
+}
+
+QString pubFunc::CalculationSM3(const QByteArray &data)
+{
+    unsigned char digest[SM3_DIGEST_LENGTH];
+    SM3(reinterpret_cast<const unsigned char *>(data.constData()), data.size(), digest);
+    return QString::fromStdString(Bytes2Hex(digest, SM3_DIGEST_LENGTH));
+}
+
+QString pubFunc::queryProxy()
+{
+    QJsonObject proxy;
+    proxy.insert(QStringLiteral("enabled"), false);
+    proxy.insert(QStringLiteral("proxyString"), QString());
+    return QString::fromUtf8(QJsonDocument(proxy).toJson(QJsonDocument::Compact));
+}
+
+bool pubFunc::IPLive(const QString &address, int port)
+{
+    // Only address literals: a host name would start a blocking name lookup.
+    const QHostAddress host(address);
+    if (host.isNull() || port <= 0 || port > 65535)
+        return false;
+    QTcpSocket socket;
+    socket.connectToHost(host, static_cast<quint16>(port));
+    const bool live = socket.waitForConnected(100);
+    socket.abort();
+    return live;
+}
+
+int pubFunc::readFile(const std::string &path, std::string &out)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cerr << "无法打开文件：" << path << std::endl;
+        return -1;
+    }
+    out = file.readAll().toStdString();
+    if (!out.empty()) {
+        std::cout << "文件为不为空：" << out << std::endl;
+        return -1;
+    }
+    std::cout << "文件为空：" << path << std::endl;
+    return 0;
+}
+
+int pubFunc::getSystemArchitecture(const std::string &packagePath, const std::string &errorPath)
+{
+    const QString package = QString::fromStdString(packagePath);
+    // The path reaches dpkg as an argument of its own; one that reads as an option is refused.
+    if (package.isEmpty() || package.startsWith(QLatin1Char('-'))) {
+        std::cout << "无法执行命令" << std::endl;
+        return -1;
+    }
+    const QStringList arguments = {QStringLiteral("dpkg"), QStringLiteral("-i"), package};
+    std::printf("command:[%s]\n", ("pkexec dpkg -i " + packagePath).c_str());
+    std::fflush(stdout);
+
+    QProcess installer;
+    installer.setStandardErrorFile(QString::fromStdString(errorPath));
+    installer.start(QStringLiteral("pkexec"), arguments);
+    if (!installer.waitForStarted()) {
+        std::cout << "无法执行命令" << std::endl;
+        return -1;
+    }
+    // An installer asks for a password and may take long: wait for it to end.
+    installer.waitForFinished(-1);
+    const QByteArray output = installer.readAllStandardOutput();
+    std::printf("安装结果:[%s]\n", output.constData());
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,96 @@
+// File and folder helpers.
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+
+#include "apps/ebank/services/config/config.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString pubFunc::MD5Check(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << QStringLiteral("Failed to open ") + filePath;
+        return QString();
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(&file);
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+bool pubFunc::PathExist(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool pubFunc::deleteDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo target(path);
+    // A link is never followed, not even as the folder asked for: what it points to may lie
+    // anywhere.
+    if (target.isSymLink() || !target.isDir())
+        return true;
+
+    QDir dir(path);
+    // Hidden entries and links whose target is missing are not listed; a folder holding them
+    // stays, and the result says so.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isDir())
+            QFile::remove(entry.absoluteFilePath());   // a link itself, never its target
+        else
+            deleteDirectory(entry.absoluteFilePath());
+    }
+    // Only the folder asked for goes; its parents are not ours to remove.
+    return QDir().rmdir(target.absoluteFilePath());
+}
+
+bool pubFunc::createDirectory(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isDir();
+    return QDir().mkpath(path);
+}
+
+void pubFunc::writeToFile(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    file.write(text.toUtf8());
+    file.commit();
+}
+
+void pubFunc::qReadFile(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    text += QString::fromUtf8(file.readAll());
+}
+
+void pubFunc::qDeleteFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        QFile::remove(path);
+}
+
+std::string pubFunc::GetCrashFilePath()
+{
+    return QString(Config::GetCachePath() + QStringLiteral("/config/")).toStdString();
+}
+
+void pubFunc::MoveWindow(std::uint64_t)
+{
+}
+
+void pubFunc::MoveWindowToNormal(std::uint64_t, int)
+{
+}

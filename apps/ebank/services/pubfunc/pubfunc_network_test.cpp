@@ -1,0 +1,197 @@
+// Blocking downloads against the in-process loopback server. Every failure must leave a file
+// that was already there byte for byte as it was.
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/test_environment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Server = testsupport::LoopbackHttpServer;
+using Delivery = Server::Delivery;
+
+pubFunc *pf() { return pubFunc::GetInstance(); }
+
+const QByteArray kOld = "old content\n\x01\x02";
+const QByteArray kBody = QByteArray("fresh body ") + QByteArray(4096, 'z');
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+Server::Response stalled(Delivery delivery)
+{
+    Server::Response r = Server::ok(kBody);
+    r.delivery = delivery;
+    return r;
+}
+
+class PubFuncNetwork : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        ASSERT_TRUE(dir.isValid());
+        // Stalls end at this limit instead of the real 10,000 ms.
+        pf()->setNetworkTimeoutMs(800);
+    }
+    void TearDown() override { pf()->setNetworkTimeoutMs(10000); }
+
+    QString file(const QString &name = QStringLiteral("target.bin")) const { return dir.filePath(name); }
+
+    Server server;
+    QTemporaryDir dir;
+};
+
+TEST_F(PubFuncNetwork, DefaultLimitIsTenSeconds)
+{
+    pf()->setNetworkTimeoutMs(10000);
+    EXPECT_EQ(pf()->networkTimeoutMs(), 10000);
+}
+
+TEST_F(PubFuncNetwork, SyncDownloadWritesOnlyAFinished200)
+{
+    Server::Response noContent = Server::status(204);
+    Server::Response partial = Server::ok(kBody);
+    partial.status = 206;
+    server.setResponse(QStringLiteral("/ok"), Server::ok(kBody));
+    server.setResponse(QStringLiteral("/empty"), Server::ok(QByteArray()));
+    server.setResponse(QStringLiteral("/404"), Server::status(404, "no such file"));
+    server.setResponse(QStringLiteral("/500"), Server::status(500, "server broke"));
+    server.setResponse(QStringLiteral("/302"), Server::redirect(302, server.url(QStringLiteral("/ok")).toEncoded()));
+    server.setResponse(QStringLiteral("/204"), noContent);
+    server.setResponse(QStringLiteral("/206"), partial);
+    server.setResponse(QStringLiteral("/stall-head"), stalled(Delivery::StallBeforeHeaders));
+    server.setResponse(QStringLiteral("/stall-body"), stalled(Delivery::StallMidBody));
+    server.setResponse(QStringLiteral("/cut-head"), stalled(Delivery::CutBeforeHeaders));
+    server.setResponse(QStringLiteral("/cut-body"), stalled(Delivery::CutMidBody));
+
+    struct Case { const char *what; QString url; bool ok; QByteArray after; } cases[] = {
+        {"200", server.url(QStringLiteral("/ok")).toString(), true, kBody},
+        {"empty 200", server.url(QStringLiteral("/empty")).toString(), true, QByteArray()},
+        {"404 with body", server.url(QStringLiteral("/404")).toString(), false, kOld},
+        {"500 with body", server.url(QStringLiteral("/500")).toString(), false, kOld},
+        {"redirect not followed", server.url(QStringLiteral("/302")).toString(), false, kOld},
+        {"204", server.url(QStringLiteral("/204")).toString(), false, kOld},
+        {"206", server.url(QStringLiteral("/206")).toString(), false, kOld},
+        {"stall before headers", server.url(QStringLiteral("/stall-head")).toString(), false, kOld},
+        {"stall mid-body", server.url(QStringLiteral("/stall-body")).toString(), false, kOld},
+        {"cut before headers", server.url(QStringLiteral("/cut-head")).toString(), false, kOld},
+        {"cut mid-body", server.url(QStringLiteral("/cut-body")).toString(), false, kOld},
+        {"refused port", Server::refusedUrl(QStringLiteral("/ok")).toString(), false, kOld},
+    };
+    for (const auto &c : cases) {
+        put(file(), kOld);
+        EXPECT_EQ(pf()->syncDownloadFile(file(), c.url), c.ok) << c.what;
+        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+    }
+    // The redirect's target was never asked for.
+    int okRequests = 0;
+    for (const auto &r : server.requests())
+        okRequests += r.target == "/ok";
+    EXPECT_EQ(okRequests, 1);
+    // No temporary file is left beside the target.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+}
+
+TEST_F(PubFuncNetwork, SyncDownloadCreatesAnEmptyFileForAnEmptyBody)
+{
+    server.setResponse(QStringLiteral("/empty"), Server::ok(QByteArray()));
+    EXPECT_TRUE(pf()->syncDownloadFile(file(QStringLiteral("new.bin")), server.url(QStringLiteral("/empty")).toString()));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("new.bin"))));
+    EXPECT_EQ(contentOf(file(QStringLiteral("new.bin"))), QByteArray());
+}
+
+TEST_F(PubFuncNetwork, SyncDownloadReportsAnUnwritableTarget)
+{
+    server.setResponse(QStringLiteral("/ok"), Server::ok(kBody));
+    const QString url = server.url(QStringLiteral("/ok")).toString();
+    EXPECT_FALSE(pf()->syncDownloadFile(dir.filePath(QStringLiteral("missing/target.bin")), url));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    put(dir.filePath(QStringLiteral("folder/inside")), kOld);
+    EXPECT_FALSE(pf()->syncDownloadFile(dir.filePath(QStringLiteral("folder")), url));
+    EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("folder/inside"))), kOld);
+}
+
+TEST_F(PubFuncNetwork, SyncDownloadWithDigestCommitsOnlyAMatch)
+{
+    server.setResponse(QStringLiteral("/zip"), Server::ok(kBody));
+    const QString url = server.url(QStringLiteral("/zip")).toString();
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(kBody, QCryptographicHash::Md5).toHex());
+
+    struct Case { const char *what; QString digest; bool ok; QByteArray after; } cases[] = {
+        {"mismatch", QStringLiteral("0123456789abcdef0123456789abcdef"), false, kOld},
+        {"empty digest", QString(), false, kOld},
+        {"lower case", md5, true, kBody},
+        {"upper case", md5.toUpper(), true, kBody},
+    };
+    for (const auto &c : cases) {
+        put(file(), kOld);
+        EXPECT_EQ(pf()->syncDownloadFile(file(), url, c.digest), c.ok) << c.what;
+        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+    }
+}
+
+TEST_F(PubFuncNetwork, StreamedDownloadIsAllOrNothing)
+{
+    server.setResponse(QStringLiteral("/ok"), Server::ok(kBody));
+    server.setResponse(QStringLiteral("/404"), Server::status(404, "no such file"));
+    server.setResponse(QStringLiteral("/302"), Server::redirect(302, "/ok"));
+    server.setResponse(QStringLiteral("/stall-body"), stalled(Delivery::StallMidBody));
+    server.setResponse(QStringLiteral("/cut-body"), stalled(Delivery::CutMidBody));
+
+    struct Case { const char *what; QString url; int idleMs; bool ok; QByteArray after; } cases[] = {
+        {"200", server.url(QStringLiteral("/ok")).toString(), 2000, true, kBody},
+        {"200 without idle limit", server.url(QStringLiteral("/ok")).toString(), 0, true, kBody},
+        {"404", server.url(QStringLiteral("/404")).toString(), 2000, false, kOld},
+        {"redirect", server.url(QStringLiteral("/302")).toString(), 2000, false, kOld},
+        {"idle mid-body", server.url(QStringLiteral("/stall-body")).toString(), 300, false, kOld},
+        {"cut mid-body", server.url(QStringLiteral("/cut-body")).toString(), 2000, false, kOld},
+        {"refused port", Server::refusedUrl().toString(), 2000, false, kOld},
+    };
+    for (const auto &c : cases) {
+        put(file(), kOld);
+        EXPECT_EQ(pf()->downloadFileFromURL(c.url, file(), c.idleMs), c.ok) << c.what;
+        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+    }
+
+    const int before = server.requestCount();
+    EXPECT_FALSE(pf()->downloadFileFromURL(server.url(QStringLiteral("/ok")).toString(),
+                                           dir.filePath(QStringLiteral("missing/target.bin")), 2000));
+    EXPECT_EQ(server.requestCount(), before) << "nothing is sent when the file cannot be written";
+}
+
+TEST_F(PubFuncNetwork, GetHtml)
+{
+    server.setResponse(QStringLiteral("/ip"), Server::ok("a<br/>ip=1.2.3.4", "text/html"));
+    server.setResponse(QStringLiteral("/zero"), Server::ok(QByteArray("before\0after", 12), "text/html"));
+    server.setResponse(QStringLiteral("/404"), Server::status(404, "missing page"));
+    server.setResponse(QStringLiteral("/stall"), stalled(Delivery::StallBeforeHeaders));
+
+    EXPECT_EQ(pf()->GetHtml(server.url(QStringLiteral("/ip")).toString()), QStringLiteral("a<br/>ip=1.2.3.4"));
+    EXPECT_EQ(pf()->GetHtml(server.url(QStringLiteral("/zero")).toString()), QStringLiteral("before"));
+    EXPECT_EQ(pf()->GetHtml(server.url(QStringLiteral("/404")).toString()), QString());
+    EXPECT_EQ(pf()->GetHtml(server.url(QStringLiteral("/stall")).toString()), QString());
+    EXPECT_EQ(pf()->GetHtml(Server::refusedUrl().toString()), QString());
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The start-up time line: records kept for the run, snapshots appended to a file.
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+
+#include "apps/ebank/services/config/config.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+std::string pubFunc::GetCurrentTimeString()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString();
+}
+
+void pubFunc::SetTimeLineInfo(tagTimeLineInfo info)
+{
+    Json::Value record(Json::objectValue);
+    record["system"] = info.system;
+    record["beginTime"] = info.beginTime;
+    record["endTime"] = info.endTime;
+    record["nodeName"] = info.nodeName;
+    record["nodeDesc"] = info.nodeDesc;
+    record["isBlock"] = info.isBlock;
+    record["isMainPath"] = info.isMainPath;
+    record["status"] = info.status;
+    record["errorCode"] = static_cast<Json::Int>(info.errorCode);
+    record["errorInfo"] = info.errorInfo;
+    record["statusInfo"] = info.statusInfo;
+    m_timeLine.append(record);
+}
+
+void pubFunc::SetTimeLineInfoFinal()
+{
+    const QString path = Config::GetCachePath() + QStringLiteral("/data/TimeLine.txt");
+
+    // Earlier snapshots are kept when the file holds an array (or null); anything else is
+    // replaced.
+    Json::Value root;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const std::string text = existing.readAll().toStdString();
+        Json::Value parsed;
+        Json::Reader reader;
+        if (reader.parse(text, parsed, true) && (parsed.isArray() || parsed.isNull()))
+            root = parsed;
+        existing.close();
+    }
+    root.append(m_timeLine);
+
+    // jsoncpp's styled form with three-space indentation, as the readers of the file expect.
+    Json::StyledWriter writer;
+    const std::string styled = writer.write(root);
+
+    // Written whole or not at all; a file that cannot be written stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(styled.data(), static_cast<qint64>(styled.size()));
+    file.commit();
+}
