@@ -30,13 +30,14 @@ bool pubFunc::deleteDirectory(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo target(path);
+    // Without a trailing "/" or "/.", which would make the file system resolve a link.
+    const QFileInfo target(QDir::cleanPath(path));
     // A link is never followed, not even as the folder asked for: what it points to may lie
     // anywhere.
     if (target.isSymLink() || !target.isDir())
         return true;
 
-    QDir dir(path);
+    QDir dir(target.filePath());
     // Hidden entries and links whose target is missing are not listed; a folder holding them
     // stays, and the result says so.
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);

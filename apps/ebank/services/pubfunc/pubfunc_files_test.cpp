@@ -92,6 +92,8 @@ TEST_F(PubFuncFiles, DeleteDirectoryNeverFollowsALink)
     // The folder asked for may itself be a link: nothing behind it is touched.
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("alias"))));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias"))));
+    EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/"))));
+    EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/."))));
     EXPECT_EQ(contentOf(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
 }
 
