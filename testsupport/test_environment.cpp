@@ -32,6 +32,11 @@ void prepareEnvironment()
 
     setEnv("HOME", QFile::encodeName(home));
     setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // Settings and data kept by QSettings/QStandardPaths follow the fresh home too, never a
+    // caller's own XDG folders.
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
     setEnv("QT_QPA_PLATFORM", "offscreen");
     // Keep test runs independent of any settings file next to the test binary.
     if (!std::getenv("HALVOR_SETTINGS"))
