@@ -1,0 +1,18 @@
+#pragma once
+// Serves archive-host requests that arrive under the archive schemes. What cannot be read is
+// sent back to the network and remembered, so it is not sent to the archive again.
+
+#include "vennic/archive/request_dump_resource_provider.h"
+
+#include <QWebEngineUrlSchemeHandler>
+
+namespace vennic {
+
+class ArchiveSchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    explicit ArchiveSchemeHandler(QObject *parent = nullptr);
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+};
+
+}  // namespace vennic

@@ -1,0 +1,40 @@
+#include "vennic/archive/resource_file_map.h"
+
+namespace vennic {
+namespace {
+
+ResourceFileMap &fileMap()
+{
+    static ResourceFileMap map;
+    return map;
+}
+
+std::string &assetRoot()
+{
+    static std::string root;
+    return root;
+}
+
+}  // namespace
+
+void InsertResourceFileMap(std::wstring host, std::wstring archivePath, std::wstring password)
+{
+    fileMap().emplace(std::move(host), std::make_pair(std::move(archivePath), std::move(password)));
+}
+
+const ResourceFileMap &GetResourceFileMap()
+{
+    return fileMap();
+}
+
+void SetResourceFileMapping(std::string root)
+{
+    assetRoot() = std::move(root);
+}
+
+std::string GetResourceFileMapping()
+{
+    return assetRoot();
+}
+
+}  // namespace vennic

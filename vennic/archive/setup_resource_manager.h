@@ -1,0 +1,11 @@
+#pragma once
+// Installs the archive scheme handlers on a profile (once per profile). The schemes must
+// have been registered before the QApplication was made.
+
+class QWebEngineProfile;
+
+namespace vennic {
+
+void SetupResourceManager(QWebEngineProfile *profile);
+
+}  // namespace vennic

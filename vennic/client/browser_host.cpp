@@ -1,0 +1,144 @@
+#include "vennic/client/browser_host.h"
+
+#include "vennic/client/browser_private.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/page_adapter.h"
+
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include <atomic>
+#include <cmath>
+
+namespace vennic {
+namespace {
+
+std::atomic<int> g_nextBrowserId{1};
+
+}  // namespace
+
+BrowserHost::BrowserHost(std::weak_ptr<Browser> browser) : m_browser(std::move(browser)) {}
+
+RefPtr<Browser> BrowserHost::CreateBrowserSync(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                               const QString &url, const BrowserSettings &,
+                                               RefPtr<DictionaryValue>, QWebEngineProfile *request_context)
+{
+    if (!client)
+        return nullptr;
+    QWebEngineProfile *profile = request_context ? request_context : client->GetProfile();
+
+    auto d = std::make_unique<Browser::Private>();
+    d->id = g_nextBrowserId++;
+    d->client = client;
+    auto *view = new QWebEngineView(window_info.parent_view);
+    auto *page = new PageAdapter(profile, view);
+    view->setPage(page);
+    view->setGeometry(window_info.bounds);
+    d->view = view;
+    d->page = page;
+    RefPtr<Browser> browser = Browser::Make(std::move(d));
+    page->Attach(browser);
+    if (!window_info.hidden)
+        view->show();
+
+    client->OnAfterCreated(browser);
+    if (!url.isEmpty())
+        browser->GetMainFrame()->LoadURL(url);
+    return browser;
+}
+
+bool BrowserHost::CreateBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client, const QString &url,
+                                const BrowserSettings &settings, RefPtr<DictionaryValue> extra_info,
+                                QWebEngineProfile *request_context)
+{
+    if (!client)
+        return false;
+    QPointer<QWidget> parent = window_info.parent_view;
+    const bool hadParent = window_info.parent_view != nullptr;
+    QTimer::singleShot(0, client->GetProfile(), [=]() {
+        if (hadParent && !parent)
+            return;
+        CreateBrowserSync(window_info, client, url, settings, extra_info, request_context);
+    });
+    return true;
+}
+
+RefPtr<Browser> BrowserHost::GetBrowser() const
+{
+    return m_browser.lock();
+}
+
+RefPtr<ClientHandler> BrowserHost::GetClient() const
+{
+    auto browser = m_browser.lock();
+    return browser ? browser->d->client : nullptr;
+}
+
+void BrowserHost::CloseBrowser(bool force_close)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->page || browser->d->closed)
+        return;
+    if (force_close)
+        browser->d->page->CloseNow();
+    else
+        browser->d->page->triggerAction(QWebEnginePage::RequestClose);
+}
+
+void BrowserHost::SetFocus(bool focus)
+{
+    SendFocusEvent(focus);
+}
+
+void BrowserHost::SendFocusEvent(bool set_focus)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->view)
+        return;
+    if (set_focus)
+        browser->d->view->setFocus(Qt::OtherFocusReason);
+    else
+        browser->d->view->clearFocus();
+}
+
+WindowHandle BrowserHost::GetWindowHandle() const
+{
+    auto browser = m_browser.lock();
+    return browser ? browser->d->view.data() : nullptr;
+}
+
+double BrowserHost::GetZoomLevel() const
+{
+    auto browser = m_browser.lock();
+    return browser ? browser->d->zoomLevel : 0.0;
+}
+
+void BrowserHost::SetZoomLevel(double level)
+{
+    auto browser = m_browser.lock();
+    if (!browser)
+        return;
+    browser->d->zoomLevel = level;
+    if (browser->d->page)
+        browser->d->page->setZoomFactor(std::clamp(std::pow(1.2, level), 0.25, 5.0));
+}
+
+void BrowserHost::NotifyMoveOrResizeStarted()
+{
+}
+
+void BrowserHost::StartDownload(const QString &url)
+{
+    auto browser = m_browser.lock();
+    if (browser && browser->d->page && !url.isEmpty())
+        browser->d->page->download(QUrl(url));
+}
+
+void BrowserHost::Print()
+{
+    auto browser = m_browser.lock();
+    if (browser && browser->d->page)
+        browser->d->page->runJavaScript(QStringLiteral("window.print()"));
+}
+
+}  // namespace vennic

@@ -1,0 +1,57 @@
+#pragma once
+// The host side of a page: creation, its view, focus, zoom, close and downloads.
+
+#include "vennic/client/dictionary_value.h"
+#include "vennic/client/engine_types.h"
+
+#include <QString>
+
+class QWebEngineProfile;
+
+namespace vennic {
+
+class Browser;
+class ClientHandler;
+
+class BrowserHost {
+public:
+    // Makes a page as a child view of window_info.parent_view and reports it to the client
+    // (OnAfterCreated) before returning. The page uses request_context, or the client's
+    // profile when that is null. Answers null when no page could be made (no client).
+    static RefPtr<Browser> CreateBrowserSync(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                             const QString &url, const BrowserSettings &settings,
+                                             RefPtr<DictionaryValue> extra_info,
+                                             QWebEngineProfile *request_context);
+    // The same, made from the event loop; the page is reported later through OnAfterCreated.
+    static bool CreateBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                              const QString &url, const BrowserSettings &settings,
+                              RefPtr<DictionaryValue> extra_info, QWebEngineProfile *request_context);
+
+    RefPtr<Browser> GetBrowser() const;
+    RefPtr<ClientHandler> GetClient() const;
+
+    // Runs the page's unload handling, then closes it (force_close skips the handling).
+    void CloseBrowser(bool force_close);
+    // Gives or takes the keyboard focus.
+    void SetFocus(bool focus);
+    void SendFocusEvent(bool set_focus);
+    // The widget showing the page; null once the page is gone.
+    WindowHandle GetWindowHandle() const;
+
+    // Zoom level 0.0 is the normal size; each step of 1.0 scales by 1.2. The level is kept
+    // as set; the factor given to the engine is clamped to what it accepts (0.25 to 5.0).
+    double GetZoomLevel() const;
+    void SetZoomLevel(double level);
+
+    void NotifyMoveOrResizeStarted();
+    void StartDownload(const QString &url);
+    void Print();
+
+private:
+    friend class Browser;
+    explicit BrowserHost(std::weak_ptr<Browser> browser);
+
+    std::weak_ptr<Browser> m_browser;
+};
+
+}  // namespace vennic

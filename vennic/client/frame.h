@@ -1,0 +1,60 @@
+#pragma once
+// The main frame of a page. Qt WebEngine exposes no sub-frame objects, so every frame handed
+// out is a page's main frame.
+
+#include "vennic/client/engine_types.h"
+#include "vennic/client/process_message.h"
+#include "vennic/client/request.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace vennic {
+
+class Browser;
+
+class Frame {
+public:
+    ~Frame();
+
+    // False once the page is gone.
+    bool IsValid() const;
+    bool IsMain() const;
+    bool IsFocused() const;
+    int64_t GetIdentifier() const;
+    QString GetName() const;
+    // The frame's current address in http/https form (archive pages included).
+    QString GetURL() const;
+    RefPtr<Browser> GetBrowser() const;
+
+    // Runs code in the page; script_url and start_line only label it.
+    void ExecuteJavaScript(const QString &code, const QString &script_url, int start_line);
+    void LoadURL(const QString &url);
+    // GET, or POST with the request's body bytes and headers.
+    void LoadRequest(RefPtr<Request> request);
+
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void SelectAll();
+
+    // Hands a message to the page's script side through the sink set on the browser
+    // (Browser::SetRendererMessageSink); dropped when none is set.
+    void SendProcessMessage(ProcessId target_process, RefPtr<ProcessMessage> message);
+
+    // Clears the profile's HTTP cache; done (may be null) is called on the UI thread
+    // once the clearing was started. flags are accepted and not used.
+    void ClearCache(int flags, void (*done)());
+
+private:
+    friend class Browser;
+    explicit Frame(std::weak_ptr<Browser> browser);
+
+    std::weak_ptr<Browser> m_browser;
+};
+
+}  // namespace vennic

@@ -1,0 +1,296 @@
+#include "vennic/client/page_adapter.h"
+
+#include "vennic/archive/archive_url.h"
+#include "vennic/client/browser_private.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/load_error_table.h"
+#include "vennic/client/request_interceptor.h"
+
+#include <QAuthenticator>
+#include <QEvent>
+#include <QIcon>
+#include <QPointer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineQuotaRequest>
+
+namespace vennic {
+namespace {
+
+// Chromium's user activation lasts this long after an input event.
+constexpr qint64 kGestureWindowMs = 5000;
+
+// Reads the error name the engine's error page carries; null when the page is no error page.
+const char kErrorCodeProbe[] =
+    "(function(){try{return (typeof loadTimeData!=='undefined'&&loadTimeData.data_)"
+    "?String(loadTimeData.data_.errorCode||''):null;}catch(e){return null;}})()";
+
+LogSeverity severityOf(QWebEnginePage::JavaScriptConsoleMessageLevel level)
+{
+    switch (level) {
+    case QWebEnginePage::InfoMessageLevel: return LOGSEVERITY_INFO;
+    case QWebEnginePage::WarningMessageLevel: return LOGSEVERITY_WARNING;
+    case QWebEnginePage::ErrorMessageLevel: return LOGSEVERITY_ERROR;
+    }
+    return LOGSEVERITY_DEFAULT;
+}
+
+bool isEngineScheme(const QString &scheme)
+{
+    static const QStringList schemes = {"http", "https", "file", "data", "about", "blob", "qrc", "hvzip", "hvzips",
+                                        "chrome", "chrome-error", "devtools", "view-source", "ws", "wss",
+                                        "javascript", "filesystem"};
+    return schemes.contains(scheme);
+}
+
+}  // namespace
+
+PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
+    connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (auto c = client())
+            c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
+    });
+    connect(this, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (auto c = client())
+            c->OnTitleChange(GetBrowser(), title);
+    });
+    connect(this, &QWebEnginePage::iconUrlChanged, this, [this](const QUrl &url) {
+        m_iconUrl = url;
+        if (auto c = client())
+            c->OnFaviconURLChange(GetBrowser(), url.isEmpty() ? std::vector<QString>()
+                                                              : std::vector<QString>{ToNetworkUrl(url).toString()});
+    });
+    connect(this, &QWebEnginePage::iconChanged, this, [this](const QIcon &icon) {
+        auto c = client();
+        if (!c || icon.isNull() || m_iconUrl.isEmpty())
+            return;
+        const QImage image = icon.pixmap(16, 16).toImage();
+        if (!image.isNull())
+            c->OnSetFavicon(GetBrowser(), Image::Create(image), ToNetworkUrl(m_iconUrl).toString());
+    });
+    connect(this, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        if (auto c = client())
+            c->OnFullscreenModeChange(GetBrowser(), request.toggleOn());
+    });
+    connect(this, &QWebEnginePage::windowCloseRequested, this, &PageAdapter::CloseNow);
+    connect(this, &QWebEnginePage::quotaRequested, this, [this](QWebEngineQuotaRequest request) {
+        auto c = client();
+        if (!c) {
+            request.reject();
+            return;
+        }
+        auto answer = std::make_shared<RequestCallback>([request](bool allow) mutable {
+            allow ? request.accept() : request.reject();
+        });
+        c->OnQuotaRequest(GetBrowser(), request.origin().toString(), request.requestedSize(), answer);
+    });
+    connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
+        auto c = client();
+        if (!c || !c->GetAuthCredentials(GetBrowser(), url.toString(), false, url.host(), url.port(), auth->realm(),
+                                         QString()))
+            *auth = QAuthenticator();  // a null authenticator cancels the request
+    });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *auth, const QString &proxyHost) {
+                auto c = client();
+                if (!c || !c->GetAuthCredentials(GetBrowser(), url.toString(), true, proxyHost, 0, auth->realm(),
+                                                 QString()))
+                    *auth = QAuthenticator();
+            });
+    connect(this, &QWebEnginePage::selectClientCertificate, this,
+            [this](QWebEngineClientCertificateSelection selection) {
+                auto c = client();
+                if (!c) {
+                    selection.selectNone();
+                    return;
+                }
+                X509CertificateList certificates;
+                const QVector<QSslCertificate> offered = selection.certificates();
+                for (const QSslCertificate &certificate : offered)
+                    certificates.push_back(X509Certificate::Create(certificate));
+                auto answer = std::make_shared<SelectClientCertificateCallback>(
+                    [selection](RefPtr<X509Certificate> chosen) mutable {
+                        if (chosen)
+                            selection.select(chosen->ToQSslCertificate());
+                        else
+                            selection.selectNone();
+                    });
+                const QUrl host = selection.host();
+                c->OnSelectClientCertificate(GetBrowser(), false, host.host(), host.port(443), certificates, answer);
+            });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) {
+                auto c = client();
+                if (!c)
+                    return;
+                TerminationStatus ts = TS_ABNORMAL_TERMINATION;
+                if (status == CrashedTerminationStatus)
+                    ts = TS_PROCESS_CRASHED;
+                else if (status == KilledTerminationStatus)
+                    ts = TS_PROCESS_WAS_KILLED;
+                c->OnRenderProcessTerminated(GetBrowser(), ts);
+            });
+}
+
+PageAdapter::~PageAdapter()
+{
+    // The interceptor must outlive no page that still refers to it.
+    setUrlRequestInterceptor(nullptr);
+}
+
+void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
+{
+    m_browser = browser;
+    m_interceptor.reset(new RequestInterceptor(browser));
+    setUrlRequestInterceptor(m_interceptor.get());
+}
+
+std::shared_ptr<Browser> PageAdapter::GetBrowser() const
+{
+    return m_browser.lock();
+}
+
+std::shared_ptr<ClientHandler> PageAdapter::client() const
+{
+    auto browser = m_browser.lock();
+    return browser ? browser->d->client : nullptr;
+}
+
+void PageAdapter::CloseNow()
+{
+    auto browser = m_browser.lock();
+    if (!browser || m_closing)
+        return;
+    m_closing = true;
+    auto c = browser->d->client;
+    if (c)
+        c->DoClose(browser);
+    browser->d->closed = true;
+    if (c)
+        c->OnBeforeClose(browser);
+    if (QWidget *view = browser->d->view) {
+        view->hide();
+        view->deleteLater();  // deletes this page too
+    } else {
+        deleteLater();
+    }
+}
+
+bool PageAdapter::HasRecentUserGesture() const
+{
+    return m_lastGesture.isValid() && m_lastGesture.msecsTo(QDateTime::currentDateTimeUtc()) <= kGestureWindowMs;
+}
+
+bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(isMainFrame);
+    // Qt asks here before it hands a URL of an unknown scheme to the system.
+    if (!isEngineScheme(url.scheme())) {
+        auto c = client();
+        if (!c)
+            return false;
+        auto request = Request::Create();
+        request->SetURL(url.toString());
+        bool allow = false;
+        auto browser = GetBrowser();
+        c->OnProtocolExecution(browser, browser->GetMainFrame(), request, HasRecentUserGesture(), allow);
+        return allow;
+    }
+    return true;
+}
+
+bool PageAdapter::certificateError(const QWebEngineCertificateError &error)
+{
+    auto c = client();
+    if (c)
+        c->OnCertificateError(GetBrowser(), int(error.error()), error.url().toString());
+    return false;
+}
+
+void PageAdapter::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                           int lineNumber, const QString &sourceID)
+{
+    if (auto c = client())
+        c->OnConsoleMessage(GetBrowser(), severityOf(level), message, ToNetworkUrlText(sourceID), lineNumber);
+}
+
+bool PageAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        m_lastGesture = QDateTime::currentDateTimeUtc();
+        break;
+    default:
+        break;
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
+void PageAdapter::watchInput()
+{
+    QWidget *v = view();
+    QObject *target = v ? static_cast<QObject *>(v->focusProxy()) : nullptr;
+    if (target && target != m_watchedInput) {
+        target->installEventFilter(this);
+        m_watchedInput = target;
+    }
+}
+
+void PageAdapter::onLoadStarted()
+{
+    watchInput();
+    auto browser = GetBrowser();
+    if (browser)
+        browser->d->loading = true;
+    auto c = client();
+    if (!c)
+        return;
+    c->OnLoadingStateChange(browser, true, history()->canGoBack(), history()->canGoForward());
+    c->OnLoadStart(browser, browser->GetMainFrame(), TT_EXPLICIT);
+}
+
+void PageAdapter::onLoadFinished(bool ok)
+{
+    watchInput();
+    auto browser = GetBrowser();
+    if (browser)
+        browser->d->loading = false;
+    auto c = client();
+    if (!c)
+        return;
+    c->OnLoadingStateChange(browser, false, history()->canGoBack(), history()->canGoForward());
+    if (ok) {
+        c->OnLoadEnd(browser, browser->GetMainFrame(), 200);
+        return;
+    }
+    // Qt drops the error code: read it from the engine's error page. No error page means
+    // the load was aborted, which is no error.
+    const QUrl failedUrl = ToNetworkUrl(requestedUrl().isEmpty() ? url() : requestedUrl());
+    QPointer<PageAdapter> self(this);
+    runJavaScript(QString::fromLatin1(kErrorCodeProbe), [self, failedUrl](const QVariant &name) {
+        if (self)
+            self->reportLoadError(failedUrl, name);
+    });
+}
+
+void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!c || !browser || errorName.isNull() || errorName.toString().isEmpty())
+        return;
+    const int code = NetErrorCodeFromName(errorName.toString());
+    c->OnLoadError(browser, browser->GetMainFrame(), code, QString(), failedUrl.toString());
+    c->OnLoadEnd(browser, browser->GetMainFrame(), 0);
+}
+
+}  // namespace vennic

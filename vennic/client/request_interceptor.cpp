@@ -1,0 +1,62 @@
+#include "vennic/client/request_interceptor.h"
+
+#include "vennic/archive/archive_url.h"
+#include "vennic/client/browser_private.h"
+#include "vennic/client/client_handler.h"
+
+#include <QWebEngineUrlRequestInfo>
+
+namespace vennic {
+
+RequestInterceptor::RequestInterceptor(std::weak_ptr<Browser> browser) : m_browser(std::move(browser)) {}
+
+void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->client)
+        return;
+    auto client = browser->d->client;
+    auto frame = browser->GetMainFrame();
+
+    // The policy works on the http/https form, also for requests that a page of an archive
+    // host makes relative to its own (archive-scheme) address.
+    const QUrl requested = info.requestUrl();
+    const QUrl network = ToNetworkUrl(requested);
+
+    auto request = Request::Create();
+    request->SetURL(network.toString());
+    request->SetMethod(QString::fromLatin1(info.requestMethod()));
+    request->SetResourceType(ResourceType(info.resourceType()));
+    request->SetFirstPartyForCookies(ToNetworkUrl(info.firstPartyUrl()).toString());
+
+    const auto type = info.resourceType();
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+        type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+        const bool redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
+        if (client->OnBeforeBrowse(browser, frame, request, false, redirect)) {
+            info.block(true);
+            return;
+        }
+    }
+
+    HeaderMap before;
+    request->GetHeaderMap(before);
+    if (client->OnBeforeResourceLoad(browser, frame, request) == RV_CANCEL) {
+        info.block(true);
+        return;
+    }
+    HeaderMap after;
+    request->GetHeaderMap(after);
+    if (after != before) {
+        for (const auto &header : after)
+            info.setHttpHeader(header.first.toUtf8(), header.second.toUtf8());
+    }
+
+    // The policy answers with the URL to load: the archive form when an archive holds it,
+    // else the (possibly rewritten) network form.
+    const QUrl target(request->GetURL());
+    if (target != requested)
+        info.redirect(target);
+}
+
+}  // namespace vennic
