@@ -1,5 +1,7 @@
 #include "apps/ebank/services/crypto/hex.h"
 
+#include "apps/ebank/services/crypto/crypto_detail.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -32,14 +34,29 @@ constexpr auto kNibbles = makeNibbles();
 
 } // namespace
 
+namespace halvor_crypto_detail {
+
+void writeHex(const unsigned char *bytes, size_t length, char *out)
+{
+    for (size_t i = 0; i < length; ++i, out += 2)
+        std::memcpy(out, kPairs[bytes[i]].data(), 2);
+}
+
+void readHex(const char *hex, size_t length, unsigned char *out)
+{
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(hex);
+    for (size_t i = 0; i < length; ++i, in += 2)
+        out[i] = static_cast<unsigned char>((kNibbles[in[0]] << 4) | kNibbles[in[1]]);
+}
+
+} // namespace halvor_crypto_detail
+
 std::string Bytes2Hex(const unsigned char *bytes, int length)
 {
     if (!bytes || length <= 0)
         return std::string();
     std::string hex(2 * static_cast<size_t>(length), '\0');
-    char *out = &hex[0];
-    for (int i = 0; i < length; ++i, out += 2)
-        std::memcpy(out, kPairs[bytes[i]].data(), 2);
+    halvor_crypto_detail::writeHex(bytes, static_cast<size_t>(length), &hex[0]);
     return hex;
 }
 
@@ -48,7 +65,7 @@ unsigned char HexChar2HalfByte(char c)
     return kNibbles[static_cast<unsigned char>(c)];
 }
 
-void Hex2Bytes(std::string hex, unsigned char *out, int &capacity)
+void Hex2Bytes(const std::string &hex, unsigned char *out, int &capacity)
 {
     if (!out || capacity <= 0)
         return;
@@ -57,7 +74,5 @@ void Hex2Bytes(std::string hex, unsigned char *out, int &capacity)
         capacity = 0;
         return;
     }
-    const unsigned char *in = reinterpret_cast<const unsigned char *>(hex.data());
-    for (size_t i = 0; i < n / 2; ++i)
-        out[i] = static_cast<unsigned char>((kNibbles[in[2 * i]] << 4) | kNibbles[in[2 * i + 1]]);
+    halvor_crypto_detail::readHex(hex.data(), n / 2, out);
 }

@@ -12,4 +12,4 @@ unsigned char HexChar2HalfByte(char c);
 // Decodes hex into at most `capacity` bytes. Does nothing when out is null or capacity <= 0.
 // When hex is empty, of odd length or longer than 2 * capacity, sets capacity to 0 and writes
 // nothing; otherwise writes hex.size() / 2 bytes and leaves capacity as it was.
-void Hex2Bytes(std::string hex, unsigned char *out, int &capacity);
+void Hex2Bytes(const std::string &hex, unsigned char *out, int &capacity);

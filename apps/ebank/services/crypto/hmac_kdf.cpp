@@ -1,6 +1,6 @@
 #include "apps/ebank/services/crypto/hmac_kdf.h"
 
-#include "apps/ebank/services/crypto/secure_wipe.h"
+#include "apps/ebank/services/crypto/crypto_detail.h"
 #include "apps/ebank/services/crypto/sm3.h"
 
 #include <cstring>

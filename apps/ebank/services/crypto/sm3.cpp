@@ -1,6 +1,6 @@
 #include "apps/ebank/services/crypto/sm3.h"
 
-#include "apps/ebank/services/crypto/secure_wipe.h"
+#include "apps/ebank/services/crypto/crypto_detail.h"
 
 #include <array>
 #include <cstring>
@@ -49,6 +49,11 @@ inline uint32_t P1(uint32_t x)
     return x ^ rotl(x, 15) ^ rotl(x, 23);
 }
 
+inline uint32_t expand(const uint32_t *w, int j)
+{
+    return P1(w[j - 16] ^ w[j - 9] ^ rotl(w[j - 3], 15)) ^ rotl(w[j - 13], 7) ^ w[j - 6];
+}
+
 #define FF0(x, y, z) ((x) ^ (y) ^ (z))
 #define GG0(x, y, z) ((x) ^ (y) ^ (z))
 #define FF1(x, y, z) (((x) & (y)) | (((x) | (y)) & (z)))
@@ -56,8 +61,12 @@ inline uint32_t P1(uint32_t x)
 
 // One round without moving registers: the caller rotates the roles of the eight words.
 // D receives the new A and H the new E; B and F are rotated in place.
+// W[j + 4] is expanded just before round j needs it: scalar and interleaved with the rounds,
+// which runs faster than a separate expansion loop that the compiler vectorises badly.
 #define SM3_ROUND(A, B, C, D, E, F, G, H, j, FF, GG)              \
     do {                                                          \
+        if ((j) + 4 >= 16)                                        \
+            w[(j) + 4] = expand(w, (j) + 4);                      \
         const uint32_t a12 = rotl(A, 12);                         \
         const uint32_t ss1 = rotl(a12 + E + kK[j], 7);            \
         const uint32_t tt1 = FF(A, B, C) + D + (ss1 ^ a12) + (w[j] ^ w[(j) + 4]); \
@@ -81,8 +90,6 @@ void compress(uint32_t state[8], const unsigned char *data, size_t blocks)
     for (; blocks; --blocks, data += 64) {
         for (int j = 0; j < 16; ++j)
             w[j] = loadBE(data + 4 * j);
-        for (int j = 16; j < 68; ++j)
-            w[j] = P1(w[j - 16] ^ w[j - 9] ^ rotl(w[j - 3], 15)) ^ rotl(w[j - 13], 7) ^ w[j - 6];
 
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
         uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
