@@ -13,8 +13,8 @@ int tcm_hmac(const unsigned char *text, int text_len, const unsigned char *key, 
     if (!key || !mac || text_len < 0 || (!text && text_len > 0))
         return -1;
 
-    unsigned char k[SM3_BLOCK_SIZE] = {};
-    if (key_len > SM3_BLOCK_SIZE) {
+    unsigned char k[kSm3BlockSize] = {};
+    if (key_len > kSm3BlockSize) {
         sm3_context ctx;
         SM3_Init(&ctx);
         SM3_Update(&ctx, key, key_len);
@@ -23,18 +23,18 @@ int tcm_hmac(const unsigned char *text, int text_len, const unsigned char *key, 
         std::memcpy(k, key, key_len);
     }
 
-    unsigned char pad[SM3_BLOCK_SIZE];
-    unsigned char inner[SM3_DIGEST_LENGTH];
+    unsigned char pad[kSm3BlockSize];
+    unsigned char inner[kSm3DigestSize];
     sm3_context ctx;
 
-    for (int i = 0; i < SM3_BLOCK_SIZE; ++i)
+    for (int i = 0; i < kSm3BlockSize; ++i)
         pad[i] = k[i] ^ 0x36;
     SM3_Init(&ctx);
     SM3_Update(&ctx, pad, sizeof pad);
     SM3_Update(&ctx, text, static_cast<size_t>(text_len));
     SM3_Final(inner, &ctx);
 
-    for (int i = 0; i < SM3_BLOCK_SIZE; ++i)
+    for (int i = 0; i < kSm3BlockSize; ++i)
         pad[i] = k[i] ^ 0x5c;
     SM3_Init(&ctx);
     SM3_Update(&ctx, pad, sizeof pad);
@@ -52,7 +52,7 @@ int tcm_kdf(unsigned char *out, int out_len, const unsigned char *z, int z_len)
     if (!out || out_len < 0 || z_len < 0 || (!z && z_len > 0))
         return -1;
 
-    unsigned char digest[SM3_DIGEST_LENGTH];
+    unsigned char digest[kSm3DigestSize];
     unsigned char counter[4];
     sm3_context ctx;
     for (uint32_t ct = 1; out_len > 0; ++ct) {
@@ -64,7 +64,7 @@ int tcm_kdf(unsigned char *out, int out_len, const unsigned char *z, int z_len)
         SM3_Update(&ctx, z, static_cast<size_t>(z_len));
         SM3_Update(&ctx, counter, sizeof counter);
         SM3_Final(digest, &ctx);
-        const int take = out_len < SM3_DIGEST_LENGTH ? out_len : SM3_DIGEST_LENGTH;
+        const int take = out_len < kSm3DigestSize ? out_len : kSm3DigestSize;
         std::memcpy(out, digest, static_cast<size_t>(take));
         out += take;
         out_len -= take;

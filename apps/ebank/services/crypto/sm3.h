@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int SM3_DIGEST_LENGTH = 32;
-constexpr int SM3_BLOCK_SIZE = 64;
+constexpr int kSm3DigestSize = 32;
+constexpr int kSm3BlockSize = 64;
 
 struct sm3_context
 {

@@ -42,9 +42,12 @@ TEST(Sm4Text, EncryptionIsEcbWithPkcs7InUpperCaseHex)
         ASSERT_EQ(hex, toHex(opensslSm4(false, true, true, keyBytes(kKey), nullptr, plain))) << n;
         ASSERT_EQ(hex.size(), 32 * (n / 16 + 1)) << n;
     }
-    const std::string large(100000, 'x');
-    EXPECT_EQ(SM4EncString(kKey, large),
-              toHex(opensslSm4(false, true, true, keyBytes(kKey), nullptr, Bytes(large.begin(), large.end()))));
+    for (size_t n : {4095u, 4096u, 4097u, 8211u, 100000u}) {
+        const Bytes plain = randomBytes(rng, n);
+        EXPECT_EQ(SM4EncString(kKey, std::string(plain.begin(), plain.end())),
+                  toHex(opensslSm4(false, true, true, keyBytes(kKey), nullptr, plain)))
+            << n;
+    }
 }
 
 TEST(Sm4Text, PaddingLengths)
