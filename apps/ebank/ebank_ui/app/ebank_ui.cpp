@@ -1,0 +1,108 @@
+#include "apps/ebank/ebank_ui/app/ebank_ui.h"
+
+#include "apps/ebank/ebank_ui/app/single_instance.h"
+#include "apps/ebank/ebank_ui/app/termination_signals.h"
+#include "apps/ebank/services/config/config.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLocalServer>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace ebank_ui {
+namespace {
+
+// QApplication keeps a reference to its argument count.
+int g_argc = 0;
+char **g_argv = nullptr;
+QPointer<QLocalServer> g_singleton_server;
+QTimer *g_pump = nullptr;
+
+}  // namespace
+
+void AppInit(int argc, char **argv)
+{
+    std::cout << SingleInstance::kServerName << std::endl;
+
+    const QString folder = SingleInstance::socketFolder(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")),
+                                                        Config::GetCachePath());
+    if (SingleInstance::probe(folder) == SingleInstance::ProbeResult::AnotherRunning) {
+        std::cout << "ui_init: another browser is running. This process will be quit." << std::endl;
+        std::exit(0);
+    }
+
+    g_argc = argc;
+    g_argv = argv;
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    auto *application = new QApplication(g_argc, g_argv);
+
+    g_singleton_server = SingleInstance::listen(folder, application);
+    // A second client learns all it needs from being able to connect; nothing is read.
+    if (g_singleton_server)
+        QObject::connect(g_singleton_server.data(), &QLocalServer::newConnection, [] {});
+
+    // Plug-ins next to the executable, never from the working folder.
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":resources/images/app.png")));
+
+    new TerminationSignals(&TryToTerminateApplication, application);
+
+    if (!g_pump) {
+        // Qt's own loop serves every event; the timer is kept for the start/stop order of
+        // the shell and has nothing to pump.
+        g_pump = new QTimer();
+    }
+}
+
+void StartMessageLoop()
+{
+    if (g_pump)
+        g_pump->start(50);
+}
+
+void StopMessageLoop()
+{
+    if (g_pump)
+        g_pump->stop();
+}
+
+int AppExec()
+{
+    QApplication::exec();
+    return 0;
+}
+
+void TryToTerminateApplication()
+{
+    StopMessageLoop();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+QAction *CreateQuitAction(QObject *parent)
+{
+    auto *action = new QAction(QStringLiteral("退出"), parent);
+    action->setShortcut(QKeySequence::Quit);
+    action->setMenuRole(QAction::QuitRole);
+    QObject::connect(action, &QAction::triggered, [] { TryToTerminateApplication(); });
+    return action;
+}
+
+bool IsMessageLoopCreated()
+{
+    return g_pump != nullptr;
+}
+
+bool IsMessageLoopRunning()
+{
+    return g_pump && g_pump->isActive();
+}
+
+}  // namespace ebank_ui
