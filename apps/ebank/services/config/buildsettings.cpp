@@ -98,6 +98,7 @@ BuildSettings::BuildSettings(const QString &path)
     m_softwareKey = text(settings, "software_key");
     m_keyConfigFile = sm4Key(settings, "g_keyConfigFile");
     m_keyConfigFileZQ = sm4Key(settings, "keyConfigFileZQ");
+    m_blockedNavigationPageUrl = text(settings, "blockedNavigationPageUrl");
     m_publicAddressPageUrl = text(settings, "publicAddressPageUrl");
     m_crashUploadUrl = text(settings, "crashUploadUrl");
     m_uploadClientId = text(settings, "uploadClientId");

@@ -32,6 +32,8 @@ public:
     QString keyConfigFile() const { return m_keyConfigFile; }
     QString keyHostFile() const { return m_keyConfigFile; }               // g_keyHostFile: the same key
     QString keyConfigFileZQ() const { return m_keyConfigFileZQ; }         // keyConfigFileZQ, checked likewise
+    // Public search engine's front page, loaded in place of a blocked navigation.
+    QString blockedNavigationPageUrl() const { return m_blockedNavigationPageUrl; }
     QString publicAddressPageUrl() const { return m_publicAddressPageUrl; }
     QString crashUploadUrl() const { return m_crashUploadUrl; }
     QString uploadClientId() const { return m_uploadClientId; }
@@ -56,6 +58,7 @@ private:
     QString m_softwareKey;
     QString m_keyConfigFile;
     QString m_keyConfigFileZQ;
+    QString m_blockedNavigationPageUrl;
     QString m_publicAddressPageUrl;
     QString m_crashUploadUrl;
     QString m_uploadClientId;
