@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vennic {
@@ -21,9 +22,8 @@ constexpr unsigned long kFlagEncrypted = 0x1;
 constexpr unsigned long kFlagDataDescriptor = 0x8;
 constexpr int kCryptHeaderSize = 12;
 
-// The ZipCrypto key schedule (PKWARE's traditional encryption), used only to test the
-// password against the check byte of an entry's encryption header, as unzip tools do
-// before they decompress. minizip skips that test.
+// The ZipCrypto key schedule (PKWARE's traditional encryption): tests the password against
+// the check byte of an entry's encryption header, as unzip tools do, and decrypts the data.
 class ZipCryptoKeys {
 public:
     explicit ZipCryptoKeys(const std::string &password) : m_table(get_crc_table())
@@ -58,7 +58,9 @@ std::string narrow(const std::wstring &text)
     return QString::fromStdWString(text).toStdString();
 }
 
-// An archive positioned on an opened entry; closes what it opened.
+// An archive positioned on one entry, opened raw: minizip finds the entry and hands over its
+// stored bytes; the decryption (ZipCrypto), inflating and CRC test are done here, because
+// Debian's minizip is built without decryption.
 class OpenEntry {
 public:
     ~OpenEntry()
@@ -69,14 +71,14 @@ public:
             unzClose(m_zip);
     }
 
-    // Opens the entry; false for every case in which no handler is made.
+    // Opens the entry and tests the password against its check byte; false for every case
+    // in which no handler is made.
     bool open(const std::wstring &entryName, const std::wstring &archivePath, const std::wstring &password)
     {
         const QByteArray path = QFile::encodeName(QString::fromStdWString(archivePath));
         const std::string name = narrow(entryName);
         if (path.isEmpty() || name.empty())
             return false;
-        m_path = path;
         m_zip = unzOpen64(path.constData());
         if (!m_zip)
             return false;
@@ -84,66 +86,115 @@ public:
             return false;
         if (unzGetCurrentFileInfo64(m_zip, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return false;
-        // An entry stored without encryption is read as it is; minizip would otherwise
-        // "decrypt" it with any password given.
-        const bool encrypted = (m_info.flag & kFlagEncrypted) != 0;
-        m_password = narrow(password);
-        if (encrypted && m_password.empty())
+        if (m_info.uncompressed_size < 1 || int64_t(m_info.uncompressed_size) > ZipHandler::kMaxEntrySize ||
+            int64_t(m_info.compressed_size) > ZipHandler::kMaxEntrySize + kCryptHeaderSize)
             return false;
-        if (unzOpenCurrentFilePassword(m_zip, encrypted ? m_password.c_str() : nullptr) != UNZ_OK)
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile2(m_zip, &method, &level, 1 /* raw */) != UNZ_OK)
             return false;
         m_entryOpen = true;
-        if (encrypted && !passwordPassesCheck())
+        m_method = method;
+        m_encrypted = (m_info.flag & kFlagEncrypted) != 0;
+        m_compressedLeft = int64_t(m_info.compressed_size);
+        if (!m_encrypted)
+            return true;  // stored without encryption: read as it is, whatever the password
+        const std::string secret = narrow(password);
+        if (secret.empty())
             return false;
-        return m_info.uncompressed_size >= 1 && int64_t(m_info.uncompressed_size) <= ZipHandler::kMaxEntrySize;
-    }
-
-    // Reads the whole entry; false when the data does not decompress to its size or fails
-    // its CRC.
-    bool read(char *data, int64_t size)
-    {
-        int64_t done = 0;
-        while (done < size) {
-            const unsigned chunk = unsigned(std::min<int64_t>(size - done, 1 << 20));
-            const int n = unzReadCurrentFile(m_zip, data + done, chunk);
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        const int closed = unzCloseCurrentFile(m_zip);
-        m_entryOpen = false;
-        return closed == UNZ_OK;
-    }
-
-    int64_t size() const { return int64_t(m_info.uncompressed_size); }
-
-private:
-    bool passwordPassesCheck() const
-    {
-        const ZPOS64_T dataStart = unzGetCurrentFileZStreamPos64(m_zip);
-        if (dataStart < kCryptHeaderSize)
+        m_keys.reset(new ZipCryptoKeys(secret));
+        unsigned char header[kCryptHeaderSize];
+        if (m_compressedLeft < kCryptHeaderSize || readRaw(header, kCryptHeaderSize) != kCryptHeaderSize)
             return false;
-        QFile file(QFile::decodeName(m_path));
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(dataStart - kCryptHeaderSize)))
-            return false;
-        const QByteArray header = file.read(kCryptHeaderSize);
-        if (header.size() != kCryptHeaderSize)
-            return false;
-        ZipCryptoKeys keys(m_password);
         unsigned char last = 0;
-        for (char c : header)
-            last = keys.decrypt(static_cast<unsigned char>(c));
+        for (unsigned char c : header)
+            last = m_keys->decrypt(c);
         const unsigned char expected = (m_info.flag & kFlagDataDescriptor)
                                            ? static_cast<unsigned char>((m_info.dosDate >> 8) & 0xff)
                                            : static_cast<unsigned char>((m_info.crc >> 24) & 0xff);
         return last == expected;
     }
 
-    QByteArray m_path;
-    std::string m_password;
+    // Decompresses the whole entry into data (size bytes); false when the data does not
+    // decrypt and decompress to exactly its size with its CRC.
+    bool read(char *data, int64_t size)
+    {
+        if (m_method != 0 && m_method != Z_DEFLATED)
+            return false;
+        z_stream stream{};
+        if (m_method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        std::vector<unsigned char> chunk(1 << 16);
+        int64_t produced = 0;
+        bool ended = false;
+        bool ok = true;
+        while (ok && !ended && m_compressedLeft > 0) {
+            const int n = readRaw(chunk.data(), int(std::min<int64_t>(m_compressedLeft, int64_t(chunk.size()))));
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            if (m_keys)
+                for (int i = 0; i < n; ++i)
+                    chunk[size_t(i)] = m_keys->decrypt(chunk[size_t(i)]);
+            if (m_method == 0) {
+                if (produced + n > size) {
+                    ok = false;
+                    break;
+                }
+                std::memcpy(data + produced, chunk.data(), size_t(n));
+                produced += n;
+                continue;
+            }
+            stream.next_in = chunk.data();
+            stream.avail_in = uInt(n);
+            while (stream.avail_in > 0 && !ended) {
+                const int64_t room = size - produced;
+                if (room <= 0) {
+                    ok = false;  // more data than the entry's size
+                    break;
+                }
+                stream.next_out = reinterpret_cast<Bytef *>(data + produced);
+                stream.avail_out = uInt(std::min<int64_t>(room, 1 << 30));
+                const uInt before = stream.avail_out;
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                produced += before - stream.avail_out;
+                if (status == Z_STREAM_END) {
+                    ended = true;
+                } else if (status != Z_OK) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (m_method == Z_DEFLATED) {
+            ok = ok && ended;
+            inflateEnd(&stream);
+        }
+        if (!ok || produced != size)
+            return false;
+        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), size_t(size));
+        return crc == uLong(m_info.crc);
+    }
+
+    int64_t size() const { return int64_t(m_info.uncompressed_size); }
+
+private:
+    int readRaw(unsigned char *buffer, int length)
+    {
+        const int n = unzReadCurrentFile(m_zip, buffer, unsigned(length));
+        if (n > 0)
+            m_compressedLeft -= n;
+        return n;
+    }
+
     unzFile m_zip = nullptr;
     unz_file_info64 m_info{};
     bool m_entryOpen = false;
+    bool m_encrypted = false;
+    int m_method = 0;
+    int64_t m_compressedLeft = 0;
+    std::unique_ptr<ZipCryptoKeys> m_keys;
 };
 
 }  // namespace
@@ -178,7 +229,7 @@ size_t ZipHandler::Read(void *ptr, size_t size, size_t n)
 {
     if (m_position < 0 || m_position >= m_size || !ptr)
         return 0;
-    const size_t wanted = size * n;
+    const size_t wanted = (n != 0 && size > SIZE_MAX / n) ? SIZE_MAX : size * n;
     const size_t count = std::min(wanted, size_t(m_size - m_position));
     std::memcpy(ptr, m_data.data() + m_position, count);
     m_position += int64_t(count);
