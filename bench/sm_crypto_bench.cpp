@@ -19,33 +19,41 @@ namespace {
 
 volatile size_t g_sink; // keeps results alive
 
-// Best time per call in seconds over several rounds of at least `minSeconds` each.
-double bestSeconds(const std::function<void()> &call, double minSeconds = 0.15, int rounds = 5)
+using Clock = std::chrono::steady_clock;
+
+// Calls per batch so that one batch takes about 5 ms.
+size_t batchSize(const std::function<void()> &call)
 {
-    using Clock = std::chrono::steady_clock;
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        size_t calls = 0;
+    size_t calls = 1;
+    for (;;) {
         const auto start = Clock::now();
-        double elapsed = 0;
-        do {
+        for (size_t i = 0; i < calls; ++i)
             call();
-            ++calls;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < minSeconds);
-        best = std::min(best, elapsed / static_cast<double>(calls));
+        if (std::chrono::duration<double>(Clock::now() - start).count() > 0.005)
+            return calls;
+        calls *= 2;
     }
-    return best;
 }
 
+double batchSeconds(const std::function<void()> &call, size_t calls)
+{
+    const auto start = Clock::now();
+    for (size_t i = 0; i < calls; ++i)
+        call();
+    return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(calls);
+}
+
+// Batches of ours and OpenSSL's alternate, so both see the same machine; the fastest batch of
+// each counts (on a shared machine, noise only ever adds time).
 void report(const char *name, size_t bytes, const std::function<void()> &ours,
             const std::function<void()> &openssl)
 {
-    // Alternate so both see the same machine state.
+    const size_t nOurs = batchSize(ours);
+    const size_t nRef = batchSize(openssl);
     double tOurs = 1e30, tRef = 1e30;
-    for (int i = 0; i < 2; ++i) {
-        tOurs = std::min(tOurs, bestSeconds(ours));
-        tRef = std::min(tRef, bestSeconds(openssl));
+    for (int i = 0; i < 100; ++i) {
+        tOurs = std::min(tOurs, batchSeconds(ours, nOurs));
+        tRef = std::min(tRef, batchSeconds(openssl, nRef));
     }
     const double mb = static_cast<double>(bytes) / 1e6;
     std::printf("%-26s %9.1f MB/s   OpenSSL %9.1f MB/s   ratio %.2f\n", name, mb / tOurs, mb / tRef,
