@@ -1,5 +1,7 @@
 #include "apps/ebank/services/crypto/sm4.h"
 
+#include "apps/ebank/services/crypto/crypto_detail.h"
+
 #include <array>
 #include <cstring>
 
@@ -196,6 +198,7 @@ void sm4_crypt_cbc(const sm4_context *ctx, int mode, int length, unsigned char i
             cryptBlocks<1>(ctx->sk, buf, output);
             std::memcpy(iv, output, 16);
         }
+        halvor_crypto_detail::secureWipe(buf, sizeof buf);
         return;
     }
     // Decryption: keep the cipher blocks before their output overwrites them (in-place use).
@@ -216,4 +219,5 @@ void sm4_crypt_cbc(const sm4_context *ctx, int mode, int length, unsigned char i
         input += 16 * n;
         output += 16 * n;
     }
+    halvor_crypto_detail::secureWipe(plain, sizeof plain);
 }
