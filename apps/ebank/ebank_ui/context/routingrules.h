@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace ebank_ui {
+
+// Which window holds a popup's page.
+enum class PopupWindow {
+    NewDialog,        // a new dialog window
+    NewBrowser,       // the tabbed browser window, created now because there is none
+    ExistingBrowser,  // the tabbed browser window that exists already
+};
+
+// New popups (5) and new windows (6) get a dialog window of their own; every other
+// disposition becomes a tab of the one browser window.
+PopupWindow ChoosePopupWindow(int disposition, bool browserWindowExists);
+
+// The script that hands the last load error's code to the error page,
+// "vue.setErrorCode(" + code + ")"; code is signed decimal text, possibly empty.
+std::wstring ErrorCodeScript(const std::string &errorCode);
+
+}  // namespace ebank_ui

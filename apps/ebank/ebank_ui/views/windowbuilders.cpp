@@ -1,0 +1,19 @@
+#include "apps/ebank/ebank_ui/views/windowbuilders.h"
+
+namespace ebank_ui {
+
+ViewFactory WindowBuilder(ViewType type)
+{
+    // Each window plugs in here with a builder such as
+    //   [](const PopupViewInfo &, BrowserContext *context) { return new EBankViewImpl(context); }
+    // and its library is linked to ebank_ui_views.
+    switch (type) {
+    case ViewType::Main:
+    case ViewType::Browser:
+    case ViewType::Dialog:
+        break;
+    }
+    return ViewFactory();
+}
+
+}  // namespace ebank_ui
