@@ -121,17 +121,19 @@ int64_t RequestDumpResourceProvider::RangeStart(const QMap<QByteArray, QByteArra
 
 QString RequestDumpResourceProvider::AssetFile(const QString &relativeName)
 {
-    // Asset names come from page addresses: keep them inside the asset folder.
-    if (relativeName.isEmpty() || relativeName.startsWith(QLatin1Char('/')) ||
-        relativeName.startsWith(QLatin1Char('\\')))
+    // Asset names come from page addresses: keep them inside the asset folder. Leading
+    // slashes are dropped (the name is relative to the folder), ".." segments refused.
+    QString name = relativeName;
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return QString();
-    const QStringList segments = relativeName.split(QLatin1Char('/'));
+    const QStringList segments = name.split(QLatin1Char('/'));
     for (const QString &segment : segments) {
-        if (segment == QLatin1String("..") || segment.contains(QLatin1Char('\\')) ||
-            segment.contains(QChar(0)))
+        if (segment == QLatin1String(".."))
             return QString();
     }
-    return QString::fromStdString(GetResourceFileMapping()) + relativeName;
+    return QString::fromStdString(GetResourceFileMapping()) + name;
 }
 
 RequestDumpResourceProvider::Source RequestDumpResourceProvider::decide(const QUrl &url, QString &detail) const

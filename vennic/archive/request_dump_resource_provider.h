@@ -59,8 +59,8 @@ public:
     // Start of a "Range" value ("bytes=<s>-..."); 0 without one; -1 when it names no start
     // (a suffix range, no digits, a value too short).
     static int64_t RangeStart(const QMap<QByteArray, QByteArray> &headers);
-    // The asset file for a relative asset name; empty when the name would leave the asset
-    // folder (absolute, or with a ".." segment).
+    // The asset file for a relative asset name (leading slashes dropped); empty when the
+    // name would leave the asset folder (a ".." segment).
     static QString AssetFile(const QString &relativeName);
 
 private:
