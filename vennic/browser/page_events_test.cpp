@@ -1,0 +1,162 @@
+// Engine tests of what pages ask for: popups and the view they open in, script dialogs,
+// file choosers, the application's keys and the zoom keys.
+#include "vennic/browser/browser_test_fixture.h"
+
+#include "vennic/app/kov_util.h"
+#include "vennic/browser/key_table.h"
+
+#include <QMenu>
+
+namespace vennic {
+namespace {
+
+using namespace testing_support;
+
+class PageEventsTest : public PageApiTest
+{
+protected:
+    void SetUp() override
+    {
+        PageApiTest::SetUp();
+        popupHost = new QWidget(window.get());
+        popupHost->setGeometry(0, 0, 800, 600);
+        popupHost->show();
+    }
+
+    // Opens a popup with script and answers the popup's page id, -1 when none was made.
+    int popupFrom(int opener, const QString &script)
+    {
+        const int before = delegate.count("popupCreated");
+        runScript(opener, script);
+        if (!waitFor([&]() { return delegate.count("popupCreated") > before; }, 5000))
+            return -1;
+        for (auto it = delegate.events.rbegin(); it != delegate.events.rend(); ++it) {
+            if (it->name == "popupCreated")
+                return it->browserId;
+        }
+        return -1;
+    }
+
+    QWidget *popupHost = nullptr;
+    LoopbackServer server;
+};
+
+TEST_F(PageEventsTest, PopupsOpenInTheViewTheApplicationNamesWithTheirDisposition)
+{
+    const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));
+    ASSERT_GE(opener, 0);
+    delegate.popupParent = popupHost;
+    const int createdBefore = delegate.count("created");
+
+    struct {
+        const char *name;
+        QString script;
+        int disposition;
+    } const cases[] = {
+        {"window.open without features", QStringLiteral("window.open('/tab');"), WOD_NEW_FOREGROUND_TAB},
+        {"window.open with features", QStringLiteral("window.open('/popup', 'p', 'width=300,height=200');"),
+         WOD_NEW_POPUP},
+        {"target=_blank", QStringLiteral("var a = document.createElement('a'); a.href = '/blank';"
+                                         " a.target = '_blank'; document.body.appendChild(a); a.click();"),
+         WOD_NEW_FOREGROUND_TAB},
+    };
+    for (const auto &c : cases) {
+        delegate.popupDispositions.clear();
+        const int popup = popupFrom(opener, c.script);
+        ASSERT_GE(popup, 0) << c.name;
+        ASSERT_EQ(delegate.popupDispositions.size(), 1u) << c.name;
+        EXPECT_EQ(delegate.popupDispositions.front(), c.disposition) << c.name;
+        QWidget *view = viewOf(popup);
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->parentWidget(), popupHost) << c.name;
+        EXPECT_TRUE(host->GetBrowser(popup)->IsPopup()) << c.name;
+    }
+    // Popups are reported only as popups.
+    EXPECT_EQ(delegate.count("created"), createdBefore);
+    EXPECT_EQ(delegate.count("popupCreated"), 3);
+    // The popup loads its address.
+    EXPECT_TRUE(waitFor([&]() { return !server.requestsFor("/popup").empty(); }));
+}
+
+TEST_F(PageEventsTest, NoViewNoPopup)
+{
+    const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));
+    ASSERT_GE(opener, 0);
+    delegate.popupParent = nullptr;
+    EXPECT_EQ(runScript(opener, QStringLiteral("window.open('/nowhere') === null")).toBool(), true);
+    QTest::qWait(300);
+    EXPECT_EQ(delegate.count("beforePopup"), 1);
+    EXPECT_EQ(delegate.count("popupCreated"), 0);
+    EXPECT_TRUE(server.requestsFor("/nowhere").empty());
+}
+
+TEST_F(PageEventsTest, ScriptDialogsReachTheDelegateAndItsAnswersReachThePage)
+{
+    const int id = newLoadedPage(server.url(QStringLiteral("/dialogs")));
+    ASSERT_GE(id, 0);
+
+    delegate.dialogSuccess = true;
+    runScript(id, QStringLiteral("alert('hello'); 1"));
+    EXPECT_EQ(runScript(id, QStringLiteral("confirm('sure?')")).toBool(), true);
+    delegate.promptAnswer = QStringLiteral("typed");
+    EXPECT_EQ(runScript(id, QStringLiteral("prompt('name?', 'def')")).toString(), QStringLiteral("typed"));
+    delegate.dialogSuccess = false;
+    EXPECT_EQ(runScript(id, QStringLiteral("confirm('again?')")).toBool(), false);
+    EXPECT_TRUE(runScript(id, QStringLiteral("prompt('cancel?') === null")).toBool());
+
+    ASSERT_EQ(delegate.dialogs.size(), 5u);
+    EXPECT_EQ(delegate.dialogs[0], std::make_pair(int(JSDIALOGTYPE_ALERT), QStringLiteral("hello")));
+    EXPECT_EQ(delegate.dialogs[1], std::make_pair(int(JSDIALOGTYPE_CONFIRM), QStringLiteral("sure?")));
+    EXPECT_EQ(delegate.dialogs[2], std::make_pair(int(JSDIALOGTYPE_PROMPT), QStringLiteral("name?")));
+}
+
+TEST_F(PageEventsTest, ApplicationKeysAndZoomKeys)
+{
+    const int id = newLoadedPage(server.url(QStringLiteral("/keys")));
+    ASSERT_GE(id, 0);
+    host->ShowPage(id, 0, 0, 800, 600);
+    QWidget *view = viewOf(id);
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    RefPtr<Browser> browser = host->GetBrowser(id);
+
+    QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(input, Qt::Key_Escape);
+    QTest::keyClick(input, Qt::Key_F5, Qt::ShiftModifier);
+    std::vector<int> keys;
+    for (const auto &e : delegate.events) {
+        if (e.name == "key")
+            keys.push_back(e.number);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{kVkF, kVkEscape}));
+
+    for (int i = 0; i < 17; ++i)
+        QTest::keyClick(input, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(browser->GetHost()->GetZoomLevel(), 8.0);
+    QTest::keyClick(input, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(browser->GetHost()->GetZoomLevel(), 7.5);
+    QTest::keyClick(input, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(browser->GetHost()->GetZoomLevel(), 0.0);
+}
+
+TEST_F(PageEventsTest, ForbiddenKeysNeverReachThePage)
+{
+    const int id = newLoadedPage(server.url(QStringLiteral("/keys")));
+    ASSERT_GE(id, 0);
+    host->ShowPage(id, 0, 0, 800, 600);
+    runScript(id, QStringLiteral("window.seen = []; document.addEventListener('keydown',"
+                                 " function(e) { window.seen.push(e.keyCode); });"));
+    QWidget *view = viewOf(id);
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+
+    KovUtil::SetCanSave(false);
+    QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+    KovUtil::SetCanSave(true);
+    QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor([&]() { return runScript(id, QStringLiteral("window.seen.length")).toInt() >= 2; }));
+    EXPECT_EQ(runScript(id, QStringLiteral("window.seen.join(',')")).toString(), QStringLiteral("83,70"));
+}
+
+}  // namespace
+}  // namespace vennic
