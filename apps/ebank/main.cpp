@@ -1,30 +1,13 @@
 // Entry of the client executable. It serves the browser process and, started by the engine
 // with a "--type=" switch, every engine sub-process.
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
+#include "apps/ebank/ebank_ui/app/engine_settings.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "vennic/app/cef_settings.h"
 #include "vennic/app/init_cef.h"
-#include "vennic/app/kov_util.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
-
-namespace {
-
-const char kUserAgent[] = "Mozilla/5.0 (macOS) AppleWebKit/537.36 (KHTML, like Gecko) KOVBrowser/4.0.4240.219 "
-                          "Chrome/86.0 Safari/537.36 macClient86/0.0.0.6";
-
-std::string homeFolder()
-{
-    const char *home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    // No HOME: the password database's entry of the user.
-    return DataPaths::homeFolder().toStdString();
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,19 +17,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    vennic::KovUtil::AddToCommandLineSwitch("use-mock-keychain");
-
     vennic::CefSettings settings;
-    settings.log_severity = vennic::CefSettings::kLogSeverityDisable;
-    settings.locale = "zh-CN";
-    settings.accept_language_list = "zh-CN";
-    settings.user_agent = kUserAgent;
-    settings.ignore_certificate_errors = false;
-    settings.cache_path = homeFolder() + "/.cache/halvor/" + "DorvanClient";
-
-    vennic::KovUtil::SetContextMenuState(false);
-    vennic::KovUtil::SetCanViewSource(false);
-    vennic::KovUtil::SetCanShowDevtools(false);
+    // $HOME, else the user's entry in the password database.
+    ebank_ui::FillEngineSettings(settings, DataPaths::homeFolder().toStdString());
+    ebank_ui::ConfigureEngineSwitches();
 
     const int subProcessExit = vennic::InitCef(argc, argv, settings);
     if (subProcessExit >= 0)
