@@ -1,0 +1,168 @@
+#pragma once
+// Tests only: a ClientHandler::Delegate that records every event and answers the hooks with
+// what the test sets.
+
+#include "vennic/client/client_handler.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+
+namespace vennic {
+namespace testing {
+
+class RecordingDelegate : public ClientHandler::Delegate {
+public:
+    struct LoadError {
+        int code;
+        QString text;
+        QString url;
+    };
+    struct Blocked {
+        std::wstring url;
+        std::string postData;
+        std::string contentType;
+    };
+
+    // What the hooks answer.
+    bool navigateBlockedAnswer = false;
+    bool newPageBlockedAnswer = false;
+    bool beforeResourceLoadAnswer = false;
+    std::function<void(HeaderMap &)> editHeaders;
+    std::function<bool(std::vector<uint8_t> &)> onBody;
+    int certificateAnswer = -1;
+    WindowHandle popupParent = nullptr;
+
+    // What arrived.
+    QStringList events;
+    QStringList addresses;
+    QStringList titles;
+    std::vector<LoadError> loadErrors;
+    std::vector<Blocked> blocked;
+    std::vector<std::wstring> newPages;
+    int certificateQuestions = 0;
+    int loadEnds = 0;
+    std::vector<RefPtr<ProcessMessage>> messages;
+    std::vector<RefPtr<Browser>> created;
+    bool offMainThreadCall = false;
+
+    void OnBrowserCreated(RefPtr<Browser> browser) override
+    {
+        note("created");
+        created.push_back(browser);
+    }
+    void OnBrowserClosing(RefPtr<Browser>) override { note("closing"); }
+    void OnBrowserClosed(RefPtr<Browser>) override { note("closed"); }
+    void OnLoadStart(RefPtr<Browser>, RefPtr<Frame>, TransitionType) override { note("loadStart"); }
+    void OnLoadEnd(RefPtr<Browser>, RefPtr<Frame>, int) override
+    {
+        note("loadEnd");
+        ++loadEnds;
+    }
+    void OnSetAddress(RefPtr<Browser>, const QString &url) override
+    {
+        note("address");
+        addresses << url;
+    }
+    void OnSetTitle(RefPtr<Browser>, const QString &title) override
+    {
+        note("title");
+        titles << title;
+    }
+    void OnSetFavicon(RefPtr<Browser>, RefPtr<Image>, const QString &) override { note("favicon"); }
+    void OnSetFullscreen(RefPtr<Browser>, bool) override { note("fullscreen"); }
+    void OnConsoleMessage(RefPtr<Browser>, LogSeverity, const QString &, const QString &, int) override
+    {
+        note("console");
+    }
+    void OnLoadError(RefPtr<Frame>, int errorCode, const QString &errorText, const QString &failedUrl) override
+    {
+        note("loadError");
+        loadErrors.push_back({errorCode, errorText, failedUrl});
+    }
+    void OnSetLoadingState(RefPtr<Browser>, bool, bool, bool) override { note("loadingState"); }
+    void OnSetDraggableRegions(RefPtr<Browser>, const std::vector<DraggableRegion> &) override { note("drag"); }
+    void OnNewPage(RefPtr<Browser>, const std::wstring &url) override
+    {
+        note("newPage");
+        newPages.push_back(url);
+    }
+    bool OnNavigateBlocked(RefPtr<Browser>, const std::wstring &url, const std::string &postData,
+                           const std::string &contentType) override
+    {
+        note("navigateBlocked");
+        blocked.push_back({url, postData, contentType});
+        return navigateBlockedAnswer;
+    }
+    bool OnNewPageBlocked(RefPtr<Browser>, const std::wstring &url) override
+    {
+        note("newPageBlocked");
+        newPages.push_back(url);
+        return newPageBlockedAnswer;
+    }
+    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
+    {
+        note("beforePopup");
+        return popupParent;
+    }
+    void OnKeyboardEmitted(RefPtr<Browser>, int) override { note("key"); }
+    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &headers, RefPtr<PostData>) override
+    {
+        note("beforeResourceLoad");
+        if (editHeaders)
+            editHeaders(headers);
+        return beforeResourceLoadAnswer;
+    }
+    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request>, RefPtr<Response>,
+                            std::vector<uint8_t> &body) override
+    {
+        note("resourceResponse");
+        return onBody ? onBody(body) : false;
+    }
+    int OnSelectClientCertificate(RefPtr<Browser>, bool, const QString &, int,
+                                  const X509CertificateList &) override
+    {
+        note("selectCertificate");
+        ++certificateQuestions;
+        return certificateAnswer;
+    }
+    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType, const QString &, const QString &,
+                    RefPtr<JSDialogCallback>, bool &) override
+    {
+        note("jsDialog");
+        return false;
+    }
+    bool OnFileDialog(RefPtr<Browser>, FileDialogMode, const QString &, const QString &,
+                      const std::vector<QString> &, int, RefPtr<FileDialogCallback>) override
+    {
+        note("fileDialog");
+        return false;
+    }
+    void OnProcessMessageReceived(RefPtr<Browser>, RefPtr<Frame>, ProcessId, RefPtr<ProcessMessage> message) override
+    {
+        note("message");
+        messages.push_back(message);
+    }
+    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem>, const QString &,
+                          RefPtr<BeforeDownloadCallback>) override
+    {
+        note("beforeDownload");
+    }
+    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem>, RefPtr<DownloadItemCallback>) override
+    {
+        note("downloadUpdated");
+    }
+
+private:
+    void note(const QString &event)
+    {
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+            offMainThreadCall = true;
+        events << event;
+    }
+};
+
+}  // namespace testing
+}  // namespace vennic
