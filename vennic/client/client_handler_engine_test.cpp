@@ -1,0 +1,249 @@
+#include "vennic/app/kov_util.h"
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/browser_host.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/recording_delegate.h"
+#include "testsupport/loopback_http_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vennic;
+using vennic::testing::RecordingDelegate;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QVariant evalJs(const RefPtr<Browser> &browser, const QString &code)
+{
+    QVariant result;
+    bool done = false;
+    browser->GetQtPage()->runJavaScript(code, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    waitUntil([&] { return done; });
+    return result;
+}
+
+class ClientHandlerEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        server = new LoopbackHttpServer;
+        ASSERT_TRUE(server->isListening());
+        const QString archive = dir->filePath("cdn.zip");
+        ASSERT_TRUE(vennic::testing::MakeZip(
+            dir->path(), archive, "pw",
+            {{"index.html", "<html><head><title>archive page</title><script src=\"app.js\"></script>"
+                            "<script src=\"net.js\"></script></head><body>archive body</body></html>"},
+             {"app.js", "window.fromArchive = 'yes';"},
+             {"broken.html", "<p>never shown</p>"}}));
+        // Damage broken.html's data so that its read fails after the check at opening.
+        vennic::InsertResourceFileMap(L"cdn.test", archive.toStdWString(), L"pw");
+        server->setResponse("/net.js", LoopbackHttpServer::ok("window.fromNetwork = 'yes';", "application/javascript"));
+        server->setResponse("/other.html",
+                            LoopbackHttpServer::ok("<html><head><title>network page</title></head></html>", "text/html"));
+        server->setResponse("/blocked.html",
+                            LoopbackHttpServer::ok("<html><head><title>blocked</title></head></html>", "text/html"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete dir;
+    }
+
+    void SetUp() override
+    {
+        handler = std::make_shared<ClientHandler>(&delegate);
+    }
+
+    void TearDown() override
+    {
+        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
+            browser->GetHost()->CloseBrowser(true);
+        waitUntil([&] { return handler->GetBrowserList().empty(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        handler->DetachDelegate();
+        KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &) { return false; });
+    }
+
+    RefPtr<Browser> open(const QString &url)
+    {
+        WindowInfo info;
+        info.bounds = QRect(0, 0, 640, 480);
+        return BrowserHost::CreateBrowserSync(info, handler, url, BrowserSettings(), nullptr, nullptr);
+    }
+
+    QString cdn(const QString &path) const
+    {
+        return QStringLiteral("http://cdn.test:%1%2").arg(server->port()).arg(path);
+    }
+
+    static QTemporaryDir *dir;
+    static LoopbackHttpServer *server;
+    RecordingDelegate delegate;
+    RefPtr<ClientHandler> handler;
+};
+
+QTemporaryDir *ClientHandlerEngineTest::dir = nullptr;
+LoopbackHttpServer *ClientHandlerEngineTest::server = nullptr;
+
+TEST_F(ClientHandlerEngineTest, ArchiveHostPageAndItsSubResources)
+{
+    const int before = server->requestCount();
+    auto browser = open(cdn("/index.html"));
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    EXPECT_TRUE(delegate.titles.contains("archive page"));
+    EXPECT_EQ(evalJs(browser, "window.fromArchive").toString(), QStringLiteral("yes"));
+    // net.js is not in the archive: the loopback server answered it.
+    EXPECT_EQ(evalJs(browser, "window.fromNetwork").toString(), QStringLiteral("yes"));
+    QStringList paths;
+    for (const auto &request : server->requests().mid(before))
+        paths << QString::fromLatin1(request.target);
+    EXPECT_EQ(paths, QStringList{"/net.js"});
+    // Upward, the page has its http address.
+    EXPECT_TRUE(delegate.addresses.contains(cdn("/index.html"))) << delegate.addresses.join(' ').toStdString();
+    for (const QString &address : delegate.addresses)
+        EXPECT_FALSE(address.startsWith("hvzip")) << address.toStdString();
+    EXPECT_EQ(browser->GetMainFrame()->GetURL(), cdn("/index.html"));
+}
+
+TEST_F(ClientHandlerEngineTest, PathTheArchiveLacksGoesToTheNetwork)
+{
+    auto browser = open(cdn("/other.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    EXPECT_TRUE(delegate.titles.contains("network page"));
+    EXPECT_TRUE(delegate.addresses.contains(cdn("/other.html")));
+}
+
+TEST_F(ClientHandlerEngineTest, LoadErrorsCarryChromiumNumbersAndTheirMessages)
+{
+    const struct {
+        QString url;
+        int code;
+        QString message;
+    } cases[] = {
+        {LoopbackHttpServer::refusedUrl("/x").toString(), -102, QString::fromUtf8("未知错误，请重试")},
+        {QStringLiteral("http://nowhere.test/"), -105, QString::fromUtf8("域名解析失败，请确认DNS设置是否正常")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        delegate.loadErrors.clear();
+        auto browser = open(c.url);
+        ASSERT_TRUE(waitUntil([&] { return !delegate.loadErrors.empty(); }));
+        EXPECT_EQ(delegate.loadErrors.front().code, c.code);
+        EXPECT_EQ(delegate.loadErrors.front().text, c.message);
+        EXPECT_EQ(delegate.loadErrors.front().url, c.url);
+    }
+}
+
+TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
+{
+    KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
+        return url.find(L"blocked") != std::wstring::npos;
+    });
+    delegate.navigateBlockedAnswer = true;
+    auto browser = open(cdn("/other.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    browser->GetMainFrame()->LoadURL(cdn("/blocked.html"));
+    ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
+    EXPECT_EQ(QString::fromStdWString(delegate.blocked.front().url), cdn("/blocked.html"));
+    EXPECT_TRUE(delegate.blocked.front().postData.empty());
+    // Cancelled: the server never sees it and the page stays.
+    waitUntil([] { return false; }, 500);
+    for (const auto &request : server->requests())
+        EXPECT_NE(request.target, QByteArray("/blocked.html"));
+    EXPECT_FALSE(delegate.titles.contains("blocked"));
+}
+
+TEST_F(ClientHandlerEngineTest, AboutBlankShowsTheNewTabPageUnderItsOwnAddress)
+{
+    auto browser = open("about:blank");
+    ASSERT_TRUE(waitUntil([&] { return delegate.titles.contains(QString::fromUtf8("新建标签页")); }));
+    EXPECT_TRUE(delegate.addresses.contains("about:blank"));
+    for (const QString &address : delegate.addresses)
+        EXPECT_FALSE(address.startsWith("data:")) << address.toStdString();
+}
+
+TEST_F(ClientHandlerEngineTest, PageScriptsRunAfterEveryLoad)
+{
+    KovUtil::SetCanPrint(false);
+    auto browser = open(cdn("/other.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return evalJs(browser, "String(window.showModalDialog)").toString().contains("window.open");
+    }));
+    EXPECT_EQ(evalJs(browser, "String(window.print)").toString(), QStringLiteral("function(){}"));
+    KovUtil::SetCanPrint(true);
+}
+
+TEST_F(ClientHandlerEngineTest, CloseReportsAndReleasesTheRouter)
+{
+    auto browser = open(cdn("/other.html"));
+    ASSERT_EQ(handler->GetBrowserList().size(), 1u);
+    EXPECT_TRUE(handler->HasMessageRouter());
+    EXPECT_EQ(delegate.events.count("created"), 1);
+    browser->GetHost()->CloseBrowser(false);
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.contains("closed"); }));
+    EXPECT_LT(delegate.events.indexOf("closing"), delegate.events.indexOf("closed"));
+    EXPECT_TRUE(handler->GetBrowserList().empty());
+    EXPECT_FALSE(handler->HasMessageRouter());
+    // A new page makes a new router; its messages still arrive.
+    auto second = open(cdn("/other.html"));
+    EXPECT_TRUE(handler->HasMessageRouter());
+    EXPECT_FALSE(handler->OnProcessMessageReceived(second, second->GetMainFrame(), PID_RENDERER,
+                                                   ProcessMessage::Create("abc_getVersion")));
+    EXPECT_EQ(delegate.messages.size(), 1u);
+}
+
+TEST_F(ClientHandlerEngineTest, NotificationsFromOtherThreadsArriveOnTheMainThread)
+{
+    auto browser = open(QString());
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        handler->NotifyTitle(browser, QStringLiteral("from a worker"));
+        returned = true;
+    });
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(delegate.titles.contains("from a worker"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.titles.contains("from a worker"); }));
+    EXPECT_FALSE(delegate.offMainThreadCall);
+}
+
+TEST_F(ClientHandlerEngineTest, DetachedHandlerForwardsNothing)
+{
+    auto browser = open(QString());
+    RecordingDelegate other;
+    auto detached = std::make_shared<ClientHandler>(&other);
+    detached->DetachDelegate();
+    EXPECT_FALSE(detached->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER,
+                                                    ProcessMessage::Create("x")));
+    detached->NotifyTitle(browser, "t");
+    EXPECT_TRUE(other.events.isEmpty());
+}
+
+}  // namespace
