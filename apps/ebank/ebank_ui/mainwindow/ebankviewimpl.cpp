@@ -1,0 +1,416 @@
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/forms/searchform.h"
+#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
+#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/services/config/buildsettings.h"
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
+#include "platform/logger/filelogger.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The find key: Ctrl+F reaches the window as the key code of F.
+constexpr int kFindKeyCode = 70;
+// A window without a page asks for it once the event loop runs.
+constexpr int kNewPageDelayMs = 100;
+// The window's page has closed: the context destroys the window a moment later, outside
+// the engine's close notification.
+constexpr int kCloseViewDelayMs = 10;
+
+QPoint wholePixels(const QPointF &point)
+{
+    return QPoint(qRound(point.x()), qRound(point.y()));
+}
+
+}  // namespace
+
+EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
+    : QMainWindow(parent), d(new EBankViewImplPrivate)
+{
+    setWindowTitle(QStringLiteral("Dorvan银行网上银行客户端"));
+    setContentsMargins(0, 0, 0, 0);
+
+    Config::GetInstance()->init();
+    InitLogFile();
+    InitMenuBar();
+    LoadCryptoLibrary();
+    InitGeometry();
+    d->m_context = context;
+    InitSyncMsg();
+    RecordTimeLine();
+    InitUI();
+    connect(this, &EBankViewImpl::showMaxWindow, this, &EBankViewImpl::changeToMaxWindow);
+    InitSearchForm();
+    InitTrayIcon();
+    RunStartupTasks();
+}
+
+EBankViewImpl::~EBankViewImpl()
+{
+    d->m_browser.reset();
+    // The bar is a top-level widget of its own; without its window it would stay on screen
+    // with nothing to search.
+    delete m_searchForm.data();
+}
+
+void EBankViewImpl::InitLogFile()
+{
+    const QString path = DataPaths::logFile(QDate::currentDate());
+    logger::FileLogger *log = logger::FileLogger::createInstance(QCoreApplication::instance());
+
+    bool isNumber = false;
+    int keptDays = Config::GetInstance()->getItem(QStringLiteral("logsSaveDays")).toInt(&isNumber, 10);
+    if (!isNumber || keptDays < 0)
+        keptDays = 0;
+    qDebug().noquote() << QStringLiteral("保存日志天数：") + QString::number(keptDays);
+
+    log->setLogFile(path, logger::FileLogger::kDefaultRollSize, keptDays);
+    log->write(logger::Level::Info, QStringLiteral("MainWindow Show"), "EBankViewImpl", __FILE__, __LINE__);
+}
+
+void EBankViewImpl::InitMenuBar()
+{
+    // The menu bar ("导航", "设置", "文件管理") comes with the window's menus and dialogs.
+}
+
+void EBankViewImpl::LoadCryptoLibrary()
+{
+    // The crypto SDK library is loaded here, once per process, when its loader exists.
+}
+
+void EBankViewImpl::InitGeometry()
+{
+    // The whole desktop, all screens; its origin is not added.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    const int width = desktop.width();
+    const int height = desktop.height();
+    setGeometry(width / 8, height / 8, 3 * width / 4, 3 * height / 4);
+}
+
+void EBankViewImpl::InitSyncMsg()
+{
+    // The page-command dispatcher (receivedSyncMsg) is created here with this window and the
+    // context once it exists; its close, plug-in and repair signals lead back to this window.
+}
+
+void EBankViewImpl::RecordTimeLine()
+{
+    pubFunc *pub = pubFunc::GetInstance();
+    tagTimeLineInfo info;
+    info.system = "MacOS";
+    info.beginTime = pub->GetCurrentTimeString();
+    info.endTime = pub->GetCurrentTimeString();
+    info.nodeName = "Other";
+    info.nodeDesc = "other utilities";
+    info.isBlock = true;
+    info.isMainPath = true;
+    info.status = true;
+    info.errorCode = 0;
+    pub->SetTimeLineInfo(info);
+}
+
+void EBankViewImpl::InitUI()
+{
+    // The page host fills the window below its menu bar; the page's view is its child and is
+    // placed by the context (ShowPage, InvalidateView) whenever the host's size changes.
+    auto *central = new QWidget(this);
+    auto *host = new QWidget(central);
+    host->setObjectName(QStringLiteral("pageHost"));
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto *browserLayout = new QHBoxLayout;
+    browserLayout->setObjectName(QStringLiteral("browser_layout"));
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    browserLayout->setSpacing(0);
+    browserLayout->addWidget(host);
+
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(browserLayout);
+    setCentralWidget(central);
+
+    d->m_hostWindow = host;
+    show();
+}
+
+void EBankViewImpl::InitSearchForm()
+{
+    m_searchForm = new searchForm;
+    placeSearchBar();
+    m_searchForm->hide();
+    connect(m_searchForm.data(), &searchForm::searchBrowserContent, this, &EBankViewImpl::searchBrowserContent);
+    connect(m_searchForm.data(), &searchForm::stopSearching, this, &EBankViewImpl::stopSearching);
+}
+
+void EBankViewImpl::InitTrayIcon()
+{
+    // The tray icon and its quit menu come with the window's close flow, on desktops that
+    // have a tray (QSystemTrayIcon::isSystemTrayAvailable).
+}
+
+void EBankViewImpl::RunStartupTasks()
+{
+    // The start-up tasks run here, in this order, as each is built: the browser-configuration
+    // and home-page archive refresh (synchronous), the version-policy query (answered once the
+    // loop runs), the password-input plug-in start (synchronous) and the device report.
+}
+
+vennic::WindowHandle EBankViewImpl::GetContanierHandle()
+{
+    return d->m_hostWindow.data();
+}
+
+void EBankViewImpl::LoadUrl(std::wstring url)
+{
+    if (d->m_browser) {
+        if (d->m_context)
+            d->m_context->LoadURL(browserId(), url);
+        return;
+    }
+    // The page is adopted when the engine reports it (OnBrowserCreated); the id is not kept.
+    QTimer::singleShot(kNewPageDelayMs, this, [this, url] {
+        if (d->m_context)
+            d->m_context->NewPage(GetContanierHandle(), url, false);
+    });
+}
+
+std::wstring EBankViewImpl::GetSaveFilePath(std::wstring fileName)
+{
+    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
+    if (name.isEmpty()) {
+        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath: file name refused";
+        return std::wstring();
+    }
+    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
+    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
+    if (setting.size() >= 2)
+        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath:" << path;
+    return path.toStdWString();
+}
+
+void EBankViewImpl::showHideWindow()
+{
+    show();
+}
+
+void EBankViewImpl::hideWindow()
+{
+    hide();
+}
+
+void EBankViewImpl::OpenFilePath(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    if (file.isEmpty())
+        return;  // would name the working folder
+    const QFileInfo info(file);
+    qDebug().noquote() << "EBankViewImpl::OpenFilePath:" << info.absoluteFilePath();
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+void EBankViewImpl::OpenFile(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    qDebug().noquote() << "EBankViewImpl::OpenFile:" << file;
+    if (file.isEmpty())
+        return;
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
+{
+    if (!browser)
+        return;
+    d->m_browser = browser;
+    const QSize area = pageAreaSize();
+    if (d->m_context)
+        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+}
+
+void EBankViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
+{
+    if (!browser)
+        return;
+    d->m_browser = browser;
+    const QSize area = pageAreaSize();
+    if (d->m_context)
+        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+}
+
+void EBankViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
+{
+    if (!browser || !d->m_browser || !d->m_context)
+        return;
+    if (browser->GetIdentifier() != d->m_browser->GetIdentifier())
+        return;
+    d->m_browser.reset();
+    QTimer::singleShot(kCloseViewDelayMs, this, [this] {
+        // Destroys this window; nothing of it may be touched after the call.
+        d->m_context->CloseView(GetContanierHandle());
+    });
+}
+
+void EBankViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
+{
+    (void)browser;
+    if (fullscreen)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
+                                      const std::string &postBody, const std::string &contentType)
+{
+    (void)url;
+    (void)postBody;
+    (void)contentType;
+    const QString frontPage = BuildSettings::instance().blockedNavigationPageUrl();
+    if (browser && d->m_context && !frontPage.isEmpty())
+        d->m_context->LoadURL(browser->GetIdentifier(), frontPage.toStdWString());
+    return true;
+}
+
+bool EBankViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
+{
+    (void)browser;
+    (void)url;
+    return true;
+}
+
+void EBankViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
+{
+    (void)browser;
+    if (keyCode != kFindKeyCode || !m_searchForm)
+        return;
+    m_searchForm->activateWindow();
+    m_searchForm->showWindows();
+}
+
+void EBankViewImpl::installAllPluginsFinished()
+{
+    if (!d->m_browser)
+        return;
+    d->m_browser->GetMainFrame()->ExecuteJavaScript(QStringLiteral("hvClient.installAllPluginsFinished();"),
+                                                    QString(), 0);
+}
+
+void EBankViewImpl::on_MaxAndNormal_Changed()
+{
+    if (m_isNormal) {
+        showMaximized();
+        m_isNormal = false;
+    } else {
+        showNormal();
+        m_isNormal = true;
+    }
+}
+
+void EBankViewImpl::searchBrowserContent(QString searchContent)
+{
+    if (!d->m_browser)
+        return;
+    // The engine's find-in-page goes here once vennic offers it on the page's host: search
+    // identifier 0, forward, case-sensitive, each search starting anew (not find-next).
+    (void)searchContent;
+}
+
+void EBankViewImpl::stopSearching()
+{
+    if (!d->m_browser)
+        return;
+    // The engine's stop-finding (clearing the selection) goes here with find-in-page.
+}
+
+void EBankViewImpl::changeToMaxWindow()
+{
+    if (m_isNormal)
+        showMaximized();
+}
+
+void EBankViewImpl::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragStartPos = wholePixels(event->screenPos());
+        m_dragWindowPos = frameGeometry().topLeft();
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void EBankViewImpl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void EBankViewImpl::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        move(m_dragWindowPos + (wholePixels(event->screenPos()) - m_dragStartPos));
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void EBankViewImpl::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeSearchBar();
+}
+
+void EBankViewImpl::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!d->m_browser || !d->m_context)
+        return;
+    const QSize area = pageAreaSize();
+    d->m_context->InvalidateView(browserId(), 0, 0, area.width(), area.height());
+}
+
+void EBankViewImpl::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    placeSearchBar();
+}
+
+searchForm *EBankViewImpl::searchBar() const
+{
+    return m_searchForm.data();
+}
+
+QSize EBankViewImpl::pageAreaSize() const
+{
+    // The layouts have placed the host by the time a resize reaches the window's handler.
+    return d->m_hostWindow ? d->m_hostWindow->size() : size();
+}
+
+void EBankViewImpl::placeSearchBar()
+{
+    if (m_searchForm)
+        m_searchForm->move(geometry().topLeft());
+}
+
+int EBankViewImpl::browserId() const
+{
+    return d->m_browser ? d->m_browser->GetIdentifier() : -1;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "apps/ebank/ebank_ui/context/browserview.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class BrowserContext;
+class EBankViewImplPrivate;
+class QMouseEvent;
+class QMoveEvent;
+class QResizeEvent;
+class QShowEvent;
+class QSystemTrayIcon;
+class searchForm;
+
+// The client's main window: shows the bank's pages in one engine page, owns the search bar
+// and runs the start-up tasks when it is built. The application context creates it once
+// (ebank_ui::CreateView, ViewType::Main), keeps it as the main view, drives its page by
+// browser id and reports the page's events to it. Main thread only.
+//
+// Still to come with their own features: the menus, tray icon, dialog pages, download
+// notices and close flow; the page commands (OnProcessMessageReceived) and their dispatcher;
+// the crypto library load; the browser-configuration refresh (GetUrlFromConfig,
+// GetHomeZipInfoConfig), the version and update queries, the device report and the
+// password-input plug-in start.
+class EBankViewImpl : public QMainWindow, public BrowserView
+{
+    Q_OBJECT
+
+public:
+    // Builds and shows the window and runs the start-up tasks before returning.
+    explicit EBankViewImpl(BrowserContext *context, QWidget *parent = nullptr);
+    ~EBankViewImpl() override;
+
+    // BrowserView
+    // The widget that hosts the window's page.
+    vennic::WindowHandle GetContanierHandle() override;
+    // Navigates the window's page; without a page, asks the context for one on url 100 ms
+    // later (once the event loop runs).
+    void LoadUrl(std::wstring url) override;
+    // Where a download of fileName is saved: the "downloadPath" setting (at least two
+    // characters) or the home folder's "Downloads", then "/" and the name's last path
+    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
+    std::wstring GetSaveFilePath(std::wstring fileName) override;
+    void showHideWindow() override;
+    void hideWindow() override;
+    // Opens the folder that holds path with the system's handler.
+    void OpenFilePath(std::wstring path) override;
+    // Opens the file with the system's handler.
+    void OpenFile(std::wstring path) override;
+
+    // The page the engine made for this window becomes its page and fills the page host.
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
+    // A popup placed in this window becomes its page.
+    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
+    // When the window's own page has closed, the context destroys the window 10 ms later.
+    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
+    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
+    // Shows the search engine's front page in place of the blocked one; always handled.
+    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
+                           const std::string &postBody, const std::string &contentType) override;
+    // Blocked new pages are dropped.
+    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
+    // Key code 70 (the find key) shows the search bar.
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
+
+    // Tells the page that every plug-in has been installed.
+    void installAllPluginsFinished();
+
+    // The search bar; null once it is gone.
+    searchForm *searchBar() const;
+
+signals:
+    void showMaxWindow();
+    // Navigation requested while the window is hidden; the linked tabbed window acts on them.
+    void gobackSignal();
+    void refreshSignal();
+    void gohomeSignal();
+
+public slots:
+    void on_MaxAndNormal_Changed();
+    // Finds searchContent in the page: forward, case-sensitive, starting anew.
+    void searchBrowserContent(QString searchContent);
+    void stopSearching();
+    void changeToMaxWindow();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void InitLogFile();
+    void InitMenuBar();
+    void LoadCryptoLibrary();
+    void InitGeometry();
+    void InitSyncMsg();
+    void RecordTimeLine();
+    void InitUI();
+    void InitSearchForm();
+    void InitTrayIcon();
+    void RunStartupTasks();
+
+    // Size of the page host, the area the page fills.
+    QSize pageAreaSize() const;
+    void placeSearchBar();
+    int browserId() const;
+
+    std::unique_ptr<EBankViewImplPrivate> d;
+    QPointer<searchForm> m_searchForm;
+    QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
+    bool m_isNormal = true;
+    // Dragging the window with the left button on its own surface.
+    bool m_dragging = false;
+    QPoint m_dragStartPos;
+    QPoint m_dragWindowPos;
+};
