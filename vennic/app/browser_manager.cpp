@@ -134,7 +134,9 @@ QWebEngineProfile *BrowserManager::makeProfile(const std::string &cache_path)
     m_profiles.append(profile);
     for (const auto &extension : m_extensions)
         installScript(profile, extension.first, extension.second);
-    for (const auto &observer : m_observers)
+    // A copy: an observer may add another one.
+    const auto observers = m_observers;
+    for (const auto &observer : observers)
         observer(profile);
     if (!m_webKitInitialized) {
         // The moment the page side of the engine starts: the page script goes in now.
