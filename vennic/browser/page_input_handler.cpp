@@ -336,7 +336,8 @@ void PageInputHandler::showDevelopTools(const QPoint &)
         auto *devtoolsPage = new QWebEnginePage(page->profile(), m_devtools);
         m_devtools->setPage(devtoolsPage);
         page->setDevToolsPage(devtoolsPage);
-        m_devtools->setGeometry(0, 0, 800, 600);
+        m_devtools->resize(800, 600);
+        m_devtools->move(0, 0);
     }
     m_devtools->show();
     m_devtools->raise();
