@@ -7,4 +7,9 @@ namespace vennic {
 constexpr char kArchiveScheme[] = "hvzip";         // hosts reached over http
 constexpr char kArchiveSecureScheme[] = "hvzips";  // hosts reached over https
 
+// Registers both schemes with Qt WebEngine: host and port (default 80 and 443), CORS and
+// local access allowed, the https twin secure. Must run before the QApplication exists;
+// vennic::InitCef does it in the browser process (tests that skip InitCef call it).
+void RegisterArchiveSchemes();
+
 }  // namespace vennic

@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QWebEngineUrlScheme>
 
 #include <cstdlib>
 #include <cstring>
@@ -66,24 +65,6 @@ int runSubProcess(int argc, char **argv)
     int qtArgc = argc;
     QCoreApplication application(qtArgc, qtArgv.data());
     return QtWebEngineCore::processMain(argc, const_cast<const char **>(argv));
-}
-
-void registerArchiveSchemes()
-{
-    // Archive pages behave as their http/https originals would: a host with a port,
-    // allowed to reach the network (CORS) and local resources; the https twin is secure.
-    QWebEngineUrlScheme plain(kArchiveScheme);
-    plain.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
-    plain.setDefaultPort(80);
-    plain.setFlags(QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(plain);
-
-    QWebEngineUrlScheme secure(kArchiveSecureScheme);
-    secure.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
-    secure.setDefaultPort(443);
-    secure.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
-                    | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(secure);
 }
 
 std::string quoteFlag(const std::string &flag)
@@ -145,7 +126,7 @@ int InitCef(int argc, char **argv, CefSettings &settings)
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 
     g.app->OnRegisterCustomSchemes();
-    registerArchiveSchemes();
+    RegisterArchiveSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     g.settings = settings;

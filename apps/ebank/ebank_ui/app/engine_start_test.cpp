@@ -125,6 +125,13 @@ TEST(EngineStartTest, SubProcessesRunTheClientAndPagesSeeItsSettings)
         const QJsonArray args = p.toObject()["args"].toArray();
         EXPECT_TRUE(args.contains("--lang=zh-CN")) << out.toStdString();
         EXPECT_TRUE(args.contains("--log-level=3")) << out.toStdString();
+        // The archive schemes were registered before the engine started.
+        bool schemes = false;
+        for (const QJsonValue &arg : args) {
+            const QString a = arg.toString();
+            schemes = schemes || (a.startsWith("--webengine-schemes=") && a.contains("hvzip:") && a.contains("hvzips:"));
+        }
+        EXPECT_TRUE(schemes) << out.toStdString();
     }
 
     // The engine keeps its data in the client's cache folder.

@@ -1,0 +1,25 @@
+#include "vennic/app/archive_schemes.h"
+
+#include <QWebEngineUrlScheme>
+
+namespace vennic {
+
+void RegisterArchiveSchemes()
+{
+    // Archive pages behave as their http/https originals would: a host with a port,
+    // allowed to reach the network (CORS) and local resources; the https twin is secure.
+    QWebEngineUrlScheme plain(kArchiveScheme);
+    plain.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
+    plain.setDefaultPort(80);
+    plain.setFlags(QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(plain);
+
+    QWebEngineUrlScheme secure(kArchiveSecureScheme);
+    secure.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
+    secure.setDefaultPort(443);
+    secure.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
+                    | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(secure);
+}
+
+}  // namespace vennic
