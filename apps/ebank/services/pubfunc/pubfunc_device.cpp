@@ -203,9 +203,9 @@ QDir pubFunc::configDir()
 
 QString pubFunc::CalculationSM3(const QByteArray &data)
 {
-    unsigned char digest[SM3_DIGEST_LENGTH];
+    unsigned char digest[kSm3DigestSize];
     SM3(reinterpret_cast<const unsigned char *>(data.constData()), data.size(), digest);
-    return QString::fromStdString(Bytes2Hex(digest, SM3_DIGEST_LENGTH));
+    return QString::fromStdString(Bytes2Hex(digest, kSm3DigestSize));
 }
 
 QString pubFunc::queryProxy()
