@@ -1,0 +1,69 @@
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+
+#include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
+
+#include <QDebug>
+
+namespace {
+
+const QList<QVariant> &failureValues(receivedSyncMsg::FailureReply failure)
+{
+    static const QList<QVariant> empty;
+    static const QList<QVariant> falseValue{QVariant(false)};
+    static const QList<QVariant> wrongArguments{QVariant(QStringLiteral("参数有误"))};
+    switch (failure) {
+    case receivedSyncMsg::FailureReply::False: return falseValue;
+    case receivedSyncMsg::FailureReply::WrongArguments: return wrongArguments;
+    case receivedSyncMsg::FailureReply::Empty: break;
+    }
+    return empty;
+}
+
+}  // namespace
+
+bool receivedSyncMsg::passesCountTest(const Command &command, const QList<QVariant> &args, QList<QVariant> &result)
+{
+    bool passes = true;
+    switch (command.test) {
+    case CountTest::None:
+    case CountTest::ByHandler: return true;
+    case CountTest::OnlyWithoutArguments: return args.isEmpty();
+    case CountTest::AtLeast: passes = args.size() >= command.count; break;
+    }
+    if (passes)
+        return true;
+    if (command.missingArgumentsLog)
+        qDebug() << "ClientWindow::on_browser_receivedSyncMsg: error:" << command.missingArgumentsLog << args;
+    result = failureValues(command.failure);
+    return false;
+}
+
+receivedSyncMsg::receivedSyncMsg(QWidget *owner, BrowserContext *context) : owner(owner), context(context)
+{
+}
+
+const receivedSyncMsg::Command *receivedSyncMsg::findCommand(const std::string &name)
+{
+    for (const Command &command : commands()) {
+        if (name == command.name)
+            return &command;
+    }
+    return nullptr;
+}
+
+void receivedSyncMsg::OnProcessMessageReceived(std::string name, QList<QVariant> args, bool sync,
+                                               std::wstring &reply)
+{
+    QList<QVariant> result;
+    const Command *command = findCommand(name);
+    if (command && command->handler && passesCountTest(*command, args, result))
+        (this->*(command->handler))(args, result);
+
+    // The one exit: every command answers with exactly one array.
+    if (sync)
+        reply = ebank_ui::ReplyArrayText(result);
+}
+
+void receivedSyncMsg::doNothing(const QList<QVariant> &, QList<QVariant> &)
+{
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+class BrowserContext;
+class QNetworkAccessManager;
+class QWidget;
+
+// Carries out the page commands of one window: the commands its pages call that neither the
+// application context nor the window answers itself. Each window makes one in its own
+// constructor, with itself as owner, and keeps it for its whole life. Every call runs on the
+// main thread; the commands reach back into the window only through the signals below and
+// into the context through BrowserContext.
+//
+// The commands are rows of one table, compared in table order; the first row whose name
+// equals the command serves it. A row tests the argument count, then runs its handler, which
+// adds the reply's values. The handlers are members, defined by concern in
+// receivedsyncmsg_<concern>.cpp. A row without a handler answers as an unknown name does.
+class receivedSyncMsg : public QObject
+{
+    Q_OBJECT
+
+public:
+    receivedSyncMsg(QWidget *owner, BrowserContext *context);
+
+    // Runs the command name (without the request id) with args. When sync is true, reply is
+    // replaced by the reply array text of the command's values (ReplyArrayText): [] for a
+    // name no row serves and, unless the row says otherwise, for too few arguments. When
+    // sync is false, reply is left as it was.
+    void OnProcessMessageReceived(std::string name, QList<QVariant> args, bool sync, std::wstring &reply);
+
+    // A handler adds the reply's values to result.
+    using Handler = void (receivedSyncMsg::*)(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // How a row tests its argument count before its handler runs.
+    enum class CountTest {
+        None,                  // reads no argument
+        AtLeast,               // needs count arguments; fewer give the log line and the failure reply
+        OnlyWithoutArguments,  // acts only with no argument at all; with any, nothing happens
+        ByHandler,             // the handler tests the count and answers the shortfall itself
+    };
+    // The reply of a failed count test.
+    enum class FailureReply {
+        Empty,           // []
+        False,           // [false]
+        WrongArguments,  // ["参数有误"]
+    };
+    struct Command {
+        const char *name;
+        CountTest test;
+        int count;
+        const char *missingArgumentsLog;  // tail of the debug line of a failed test; null: none
+        FailureReply failure;
+        Handler handler;  // null: not served yet, answered like an unknown name
+    };
+    // The command table in comparison order.
+    static const std::vector<Command> &commands();
+    // The row that serves name: the first whose name equals it; null when none does.
+    static const Command *findCommand(const std::string &name);
+    // The row's count test: true when its handler may run with args; otherwise writes the
+    // row's debug line, if it has one, and puts the failure reply into result.
+    static bool passesCountTest(const Command &command, const QList<QVariant> &args, QList<QVariant> &result);
+
+signals:
+    void receivedSyncMsgClose();
+    void receivedSyncMsgHide();
+    void installPluginsFinsh();
+    void showOneClickReassemblyWnd();
+    void goToUpdate();
+
+private:
+    // Commands whose branch does nothing.
+    void doNothing(const QList<QVariant> &args, QList<QVariant> &result);
+
+    QWidget *owner;
+    BrowserContext *context;
+    QNetworkAccessManager *uploadManager = nullptr;  // made on first use by the device upload
+    QString sessionStorage;                          // the pages' session storage as JSON text
+    // Crypto SDK values, set by its initialisation; the token is never written anywhere.
+    std::string businessId;
+    std::string keyVersion;
+    std::string token;
+    bool sdkInitialised = false;
+    // Held for the whole of each encryption, decryption and SM3-HMAC command; no other
+    // command takes it.
+    QMutex sdkMutex;
+};

@@ -1,0 +1,136 @@
+// The command table of the page-command dispatcher.
+//
+// The rows stay in comparison order: the first equal name wins, so a name listed twice is
+// served by its first row. Each row names the concern whose source file defines its handler:
+//   window   - window, application and file commands       receivedsyncmsg_window.cpp
+//   settings - settings and configuration commands         receivedsyncmsg_settings.cpp
+//   system   - system information and identity commands    receivedsyncmsg_system.cpp
+//   storage  - client storage commands                     receivedsyncmsg_storage.cpp
+//   proxy    - proxy commands                              receivedsyncmsg_proxy.cpp
+//   hosts    - host resolution, host file, optimal address receivedsyncmsg_hosts.cpp
+//   netinfo  - network diagnostics and time line           receivedsyncmsg_netinfo.cpp
+//   upload   - device information and crash-dump upload    receivedsyncmsg_upload.cpp
+//   security - security checks                             receivedsyncmsg_security.cpp
+//   install  - plug-in and application installation        receivedsyncmsg_install.cpp
+//   cache    - cache clearing and client reset             receivedsyncmsg_cache.cpp
+//   sdk      - crypto SDK configuration and commands       receivedsyncmsg_sdk.cpp
+// A row whose handler is still null is answered as an unknown name: no test, no line, [].
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+
+namespace {
+
+using C = receivedSyncMsg::CountTest;
+using F = receivedSyncMsg::FailureReply;
+using R = receivedSyncMsg;
+
+}  // namespace
+
+const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
+{
+    // clang-format off
+    static const std::vector<Command> table = {
+        // name                          count test                   log line of a failed test                 failure             handler
+        {"getInitUrl",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"checkFileExists",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // window
+        {"showWindow",                   C::AtLeast, 1,               "showWindow need 1 arguments",            F::Empty,           nullptr},  // window
+        {"runApp",                       C::AtLeast, 1,               "runApp need 2 arguments",                F::Empty,           nullptr},  // window
+        {"runAppAsAdmin",                C::AtLeast, 1,               "runAppAsAdmin need 2 arguments",         F::Empty,           &R::doNothing},  // window
+        {"pathExist",                    C::AtLeast, 1,               "pathExist need 1 arguments",             F::Empty,           nullptr},  // window
+        {"repairPlugin",                 C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"getProcessIdByName",           C::AtLeast, 1,               "getProcessIdByName need 1 arguments",    F::Empty,           nullptr},  // security
+        {"restartClient",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"openExternal",                 C::AtLeast, 1,               "openExternal need 1 arguments",          F::Empty,           nullptr},  // window
+        {"getProfile",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getCertPath",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"getCurrentPath",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"setStartup",                   C::AtLeast, 1,               "setStartup need 1 arguments",            F::Empty,           nullptr},  // settings
+        {"getStartup",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getQuitMode",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"setQuitMode",                  C::AtLeast, 1,               "setQuitMode need 1 arguments",           F::Empty,           nullptr},  // settings
+        {"getLanguage",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"setLanguage",                  C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getCapslockState",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getVersionName",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getVersion",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        // Reads its first argument; without one it changes nothing, like the other setters.
+        {"setCheckUpdate",               C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getCheckUpdate",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"checkUpdate",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
+        {"getProxy",                     C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // proxy
+        {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
+        {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           nullptr},  // proxy
+        {"getUUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           nullptr},  // storage
+        {"getConfig",                    C::AtLeast, 1,               "getConfig need 1 arguments",             F::Empty,           nullptr},  // storage
+        {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
+        {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"getComputerName",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"setMasterNoMode",              C::AtLeast, 1,               "setMasterNoMode need 1 arguments",       F::Empty,           nullptr},  // settings
+        {"getMasterNoMode",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getDownCertDomain",            C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getInterfaceDomain",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getAuthToken",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getMachineCode",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // window
+        {"getUpdateInfoConfig",          C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        // Never selected: the row above takes the name first.
+        {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"getClientInfo",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"detectSystem",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getSystemUsername",            C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"calSM3",                       C::AtLeast, 1,               "calSM3 need 1 arguments",                F::Empty,           nullptr},  // system
+        {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           nullptr},  // window
+        {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  nullptr},  // hosts
+        {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // upload
+        {"checkFirewall",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // security
+        // Fewer than 4 arguments still give the installation report, with its error message.
+        {"installApp",                   C::ByHandler, 4,             nullptr,                                  F::Empty,           nullptr},  // install
+        {"startInstallAllPlugins",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // install
+        {"checkAntivirusSoftware",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // security
+        {"checkCertChain",               C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // security
+        {"getControlDebName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"getControlDebPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"getControlBinName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"getControlBinPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
+        {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
+        {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // netinfo
+        {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
+        {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
+        {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"cleanClientSessionStorage",    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
+        // The crypto commands answer too few arguments with their own error text.
+        {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqSetAppKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqenEncryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqenDecryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqenSm3Hmac",                  C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqHMacVerify",                 C::ByHandler, 2,             nullptr,                                  F::Empty,           nullptr},  // sdk
+    };
+    // clang-format on
+    return table;
+}
