@@ -1,0 +1,490 @@
+// The main window against a recording context that makes real pages through the engine's
+// page API (offscreen, pages on about:blank only).
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/forms/searchform.h"
+#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "testsupport/test_environment.h"
+#include "vennic/browser/browser_delegate.h"
+#include "vennic/browser/kov_browser_host.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kFrontPage[] = "http://127.0.0.1:9/front";
+
+// Points the build settings at a file of the test's own before anything reads them.
+class SettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\nblockedNavigationPageUrl=") + kFrontPage + "\n");
+        file.close();
+        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+::testing::Environment *const settingsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+
+// One call the window made on its context.
+struct Call {
+    explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
+                  vennic::WindowHandle handle = nullptr, bool flag = true)
+        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag)
+    {
+    }
+    std::string name;
+    int id;
+    std::wstring url;
+    QRect rect;
+    vennic::WindowHandle handle;
+    bool flag;
+};
+
+// A BrowserContext that records every call and makes real pages for NewPage; page events of
+// the engine go to the window under test, as the application context would send them.
+class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
+{
+public:
+    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
+    ~RecordingContext() override { m_host.reset(); }
+
+    EBankViewImpl *view = nullptr;
+    std::vector<Call> calls;
+    vennic::RefPtr<vennic::Browser> lastBrowser;
+
+    std::vector<Call> callsNamed(const std::string &name) const
+    {
+        std::vector<Call> out;
+        for (const Call &call : calls) {
+            if (call.name == name)
+                out.push_back(call);
+        }
+        return out;
+    }
+    void closePage(int id) { m_host->DelPage(id); }
+
+    // BrowserContext
+    void CloseView(vennic::WindowHandle handle) override
+    {
+        calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
+    }
+    void SetCurrentBrowserView(BrowserView *) override {}
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
+    {
+        const size_t index = calls.size();
+        calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
+        // The page is reported (OnBrowserCreated) before NewPage returns.
+        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
+        calls[index].id = id;
+        return id;
+    }
+    void DelPage(int id) override { calls.push_back(Call("DelPage", id)); }
+    void ShowPage(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void HidePage(int id) override { calls.push_back(Call("HidePage", id)); }
+    void LoadURL(int id, const std::wstring &url) override { calls.push_back(Call("LoadURL", id, url)); }
+    void GoBack(int id) override { calls.push_back(Call("GoBack", id)); }
+    void GoForward(int id) override { calls.push_back(Call("GoForward", id)); }
+    void ReLoad(int id) override { calls.push_back(Call("ReLoad", id)); }
+    void InvalidateView(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("InvalidateView", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
+    void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
+    void ClearCache(int) override { calls.push_back(Call("ClearCache")); }
+
+    // vennic::BrowserDelegate: created and closed pages go to the window.
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        lastBrowser = browser;
+        if (view)
+            view->OnBrowserCreated(browser);
+    }
+    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
+    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        if (view)
+            view->OnBrowserClosed(browser);
+    }
+    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
+    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
+    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetTitle(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
+    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
+    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
+                          int) override
+    {
+    }
+    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
+    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
+    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
+    {
+    }
+    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
+                           const std::string &) override
+    {
+        return false;
+    }
+    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
+    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
+                                      vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
+    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
+                              vennic::RefPtr<vennic::PostData>) override
+    {
+        return false;
+    }
+    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
+                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
+                            std::vector<uint8_t> &) override
+    {
+        return false;
+    }
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser>, bool, const QString &, int,
+                                  const vennic::X509CertificateList &) override
+    {
+        return -1;
+    }
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser>, const QString &, vennic::JSDialogType, const QString &,
+                    const QString &, vennic::RefPtr<vennic::JSDialogCallback>, bool &) override
+    {
+        return false;
+    }
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser>, vennic::FileDialogMode, const QString &, const QString &,
+                      const std::vector<QString> &, int, vennic::RefPtr<vennic::FileDialogCallback>) override
+    {
+        return false;
+    }
+    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
+                                  vennic::RefPtr<vennic::ProcessMessage>) override
+    {
+    }
+    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
+                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
+    {
+    }
+    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
+                           vennic::RefPtr<vennic::DownloadItemCallback>) override
+    {
+    }
+
+private:
+    std::unique_ptr<vennic::KovBrowserHost> m_host;
+};
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+class EBankViewImplTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.reset(new EBankViewImpl(&context));
+        context.view = view.get();
+    }
+    void TearDown() override
+    {
+        context.view = nullptr;
+        view.reset();
+    }
+
+    // Asks for the window's page and waits until the engine has reported it.
+    int createPage()
+    {
+        const size_t before = context.callsNamed("ShowPage").size();
+        view->LoadUrl(L"about:blank");
+        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
+        EXPECT_TRUE(shown);
+        return shown ? context.callsNamed("ShowPage").back().id : -1;
+    }
+
+    QSize hostSize() const { return view->GetContanierHandle()->size(); }
+
+    void sendMouse(QEvent::Type type, Qt::MouseButton button, const QPoint &global)
+    {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, view->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    }
+
+    RecordingContext context;
+    std::unique_ptr<EBankViewImpl> view;
+};
+
+}  // namespace
+
+TEST_F(EBankViewImplTest, ConstructionOpensSettingsAndLogAndPlacesTheWindow)
+{
+    EXPECT_TRUE(QFile::exists(DataPaths::settingsFile()));
+    EXPECT_EQ(Config::GetInstance()->getItem(QStringLiteral("Locale")), QStringLiteral("gb"));
+
+    const QString log = readFile(DataPaths::logFile(QDate::currentDate()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] MainWindow Show (EBankViewImpl@ebankviewimpl.cpp:")))
+        << log.toStdString();
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    EXPECT_EQ(view->geometry(), QRect(desktop.width() / 8, desktop.height() / 8, 3 * desktop.width() / 4,
+                                      3 * desktop.height() / 4));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Dorvan银行网上银行客户端"));
+    EXPECT_TRUE(view->isVisible());
+
+    ASSERT_NE(view->GetContanierHandle(), nullptr);
+    EXPECT_TRUE(view->isAncestorOf(view->GetContanierHandle()));
+    EXPECT_EQ(hostSize().width(), view->width());
+
+    ASSERT_NE(view->searchBar(), nullptr);
+    EXPECT_FALSE(view->searchBar()->isVisible());
+    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+
+    // The construction step is on the time line.
+    pubFunc::GetInstance()->SetTimeLineInfoFinal();
+    const QString timeLine = readFile(DataPaths::timeLineFile());
+    EXPECT_TRUE(timeLine.contains(QStringLiteral("\"nodeDesc\" : \"other utilities\""))) << timeLine.toStdString();
+
+    EXPECT_TRUE(context.calls.empty());  // no page is asked for until something is loaded
+}
+
+TEST_F(EBankViewImplTest, LoadUrlCreatesThePageLaterThenNavigatesIt)
+{
+    view->LoadUrl(L"https://ebank.example.test/home/index.html");
+    EXPECT_TRUE(context.callsNamed("NewPage").empty());  // not before the loop runs
+
+    const int id = QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000)
+                       ? context.callsNamed("ShowPage").front().id
+                       : -1;
+    ASSERT_GE(id, 0);
+    const std::vector<Call> created = context.callsNamed("NewPage");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].handle, view->GetContanierHandle());
+    EXPECT_EQ(created[0].url, L"https://ebank.example.test/home/index.html");
+    EXPECT_FALSE(created[0].flag);
+    EXPECT_EQ(created[0].id, id);
+    EXPECT_EQ(context.callsNamed("ShowPage").front().rect, QRect(QPoint(0, 0), hostSize()));
+
+    view->LoadUrl(L"https://ebank.example.test/pbank/");
+    const std::vector<Call> loads = context.callsNamed("LoadURL");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].id, id);
+    EXPECT_EQ(loads[0].url, L"https://ebank.example.test/pbank/");
+    QTest::qWait(150);
+    EXPECT_EQ(context.callsNamed("NewPage").size(), 1u);
+}
+
+TEST_F(EBankViewImplTest, TwoLoadsBeforeThePageExistMakeTwoPagesAndTheLastOneDrives)
+{
+    view->LoadUrl(L"about:blank");
+    view->LoadUrl(L"about:blank");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() == 2; }, 10000));
+    const int last = context.callsNamed("ShowPage").back().id;
+    EXPECT_NE(context.callsNamed("ShowPage").front().id, last);
+
+    view->LoadUrl(L"about:blank#next");
+    ASSERT_EQ(context.callsNamed("LoadURL").size(), 1u);
+    EXPECT_EQ(context.callsNamed("LoadURL").front().id, last);
+}
+
+TEST_F(EBankViewImplTest, OnlyTheWindowsOwnClosedPageClosesTheWindow)
+{
+    view->LoadUrl(L"about:blank");
+    view->LoadUrl(L"about:blank");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() == 2; }, 10000));
+    const int first = context.callsNamed("ShowPage").front().id;
+    const int second = context.callsNamed("ShowPage").back().id;  // the window's page
+
+    context.closePage(first);  // not the window's page: changes nothing
+    QTest::qWait(300);
+    EXPECT_TRUE(context.callsNamed("CloseView").empty());
+
+    context.closePage(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
+    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
+    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+
+    // The window has no page now: a load asks for a new one instead of navigating.
+    view->LoadUrl(L"about:blank");
+    EXPECT_TRUE(context.callsNamed("LoadURL").empty());
+}
+
+TEST_F(EBankViewImplTest, ResizePlacesThePageAnew)
+{
+    view->resize(900, 650);
+    EXPECT_TRUE(context.callsNamed("InvalidateView").empty());  // no page, nothing to place
+
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    view->resize(1000, 700);
+    const std::vector<Call> placed = context.callsNamed("InvalidateView");
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed.back().id, id);
+    EXPECT_EQ(placed.back().rect, QRect(0, 0, 1000, hostSize().height()));
+    EXPECT_EQ(hostSize().width(), 1000);
+    EXPECT_EQ(hostSize().height(), view->height() - view->centralWidget()->y());
+}
+
+TEST_F(EBankViewImplTest, SaveFilePathKeepsDownloadsInsideTheFolder)
+{
+    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
+    struct Case {
+        QString setting;
+        std::wstring name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
+        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
+        {QString(), L"回单.pdf", downloads + QStringLiteral("回单.pdf")},
+        {QStringLiteral("/tmp/dl"), L"../../home/user/.bashrc", QStringLiteral("/tmp/dl/.bashrc")},
+        {QStringLiteral("/tmp/dl"), L"/etc/cron.d/job", QStringLiteral("/tmp/dl/job")},
+        {QStringLiteral("/tmp/dl"), L"..", QString()},
+        {QStringLiteral("/tmp/dl"), L".", QString()},
+        {QStringLiteral("/tmp/dl"), L"", QString()},
+        {QStringLiteral("/tmp/dl"), L"sub/", QString()},
+    };
+    for (const Case &c : cases) {
+        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
+        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected)
+            << c.setting.toStdString() << " / " << QString::fromStdWString(c.name).toStdString();
+    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
+}
+
+TEST_F(EBankViewImplTest, FilesAndFoldersOpenThroughTheOpener)
+{
+    std::vector<QUrl> opened;
+    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    view->OpenFilePath(L"/tmp/dl/a b.pdf");
+    view->OpenFile(L"/tmp/dl/a b.pdf");
+    view->OpenFilePath(L"");
+    view->OpenFile(L"");
+    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
+
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
+}
+
+TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
+{
+    ASSERT_NE(view->searchBar(), nullptr);
+    view->OnKeyboardEmitted(nullptr, 71);
+    EXPECT_FALSE(view->searchBar()->isVisible());
+    view->OnKeyboardEmitted(nullptr, 70);
+    EXPECT_TRUE(view->searchBar()->isVisible());
+
+    view->move(view->pos() + QPoint(30, 20));
+    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+}
+
+TEST_F(EBankViewImplTest, BlockedNavigationShowsTheFrontPageInTheSamePage)
+{
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(context.lastBrowser);
+    context.calls.clear();
+
+    EXPECT_TRUE(view->OnNavigateBlocked(context.lastBrowser, L"https://blocked.test/", "a=1", "text/plain"));
+    const std::vector<Call> loads = context.callsNamed("LoadURL");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].id, id);
+    EXPECT_EQ(QString::fromStdWString(loads[0].url), QString::fromLatin1(kFrontPage));
+
+    EXPECT_TRUE(view->OnNewPageBlocked(context.lastBrowser, L"https://elsewhere.test/"));
+    EXPECT_EQ(context.calls.size(), 1u);
+}
+
+TEST_F(EBankViewImplTest, RightButtonDragDoesNotMoveTheWindowLeftButtonDoes)
+{
+    const QPoint start = view->geometry().center();
+    const QPoint origin = view->pos();
+
+    sendMouse(QEvent::MouseButtonPress, Qt::RightButton, start);
+    sendMouse(QEvent::MouseMove, Qt::RightButton, start + QPoint(40, 15));
+    sendMouse(QEvent::MouseButtonRelease, Qt::RightButton, start + QPoint(40, 15));
+    EXPECT_EQ(view->pos(), origin);
+
+    sendMouse(QEvent::MouseButtonPress, Qt::LeftButton, start);
+    sendMouse(QEvent::MouseMove, Qt::LeftButton, start + QPoint(40, 15));
+    EXPECT_EQ(view->pos(), origin + QPoint(40, 15));
+    sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(40, 15));
+    sendMouse(QEvent::MouseMove, Qt::NoButton, start + QPoint(90, 90));
+    EXPECT_EQ(view->pos(), origin + QPoint(40, 15));
+}
+
+TEST_F(EBankViewImplTest, ShowMaxWindowMaximisesOnlyWhileTheToggleSaysNormal)
+{
+    emit view->showMaxWindow();
+    EXPECT_TRUE(view->windowState() & Qt::WindowMaximized);
+    view->showNormal();
+
+    view->on_MaxAndNormal_Changed();  // maximises and marks the window as not normal
+    EXPECT_TRUE(view->windowState() & Qt::WindowMaximized);
+    view->showNormal();
+    emit view->showMaxWindow();
+    EXPECT_FALSE(view->windowState() & Qt::WindowMaximized);
+
+    view->on_MaxAndNormal_Changed();  // back to normal
+    EXPECT_FALSE(view->windowState() & Qt::WindowMaximized);
+    emit view->showMaxWindow();
+    EXPECT_TRUE(view->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(EBankViewImplTest, TheSearchBarGoesWithItsWindow)
+{
+    const QPointer<searchForm> bar = view->searchBar();
+    ASSERT_FALSE(bar.isNull());
+    view->OnKeyboardEmitted(nullptr, 70);
+    context.view = nullptr;
+    view.reset();
+    EXPECT_TRUE(bar.isNull());
+}
