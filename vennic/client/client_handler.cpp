@@ -14,6 +14,11 @@
 #include "vennic/client/page_adapter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWebEngineDownloadItem>
 #include <QThread>
 #include <QWebEngineProfile>
 
@@ -48,13 +53,107 @@ RequestDumpResourceProvider provider()
 ClientHandler::ClientHandler(Delegate *delegate, QWebEngineProfile *profile)
     : m_delegate(delegate), m_profile(profile ? profile : BrowserManager::Get()->GetRequestContext())
 {
-    // Every profile, also those made later for single pages, serves the archive schemes.
+    // Every profile, also those made later for single pages, serves the archive schemes
+    // and reports its downloads here.
+    m_context.reset(new QObject);
     SetupResourceManager(m_profile);
-    BrowserManager::Get()->ForEachProfile(&SetupResourceManager);
+    watchDownloads(m_profile);
+    BrowserManager::Get()->ForEachProfile([this](QWebEngineProfile *profile) {
+        SetupResourceManager(profile);
+        watchDownloads(profile);
+    });
+}
+
+void ClientHandler::watchDownloads(QWebEngineProfile *profile)
+{
+    if (!profile || std::find(m_watched.begin(), m_watched.end(), profile) != m_watched.end())
+        return;
+    m_watched.push_back(profile);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, m_context.get(),
+                     [this](QWebEngineDownloadItem *item) { onDownloadRequested(item); });
+}
+
+namespace {
+
+DownloadItem::State snapshot(QWebEngineDownloadItem *item, int64_t speed)
+{
+    DownloadItem::State state;
+    state.valid = true;
+    state.id = item->id();
+    state.url = ToNetworkUrl(item->url()).toString();
+    state.originalUrl = state.url;
+    state.suggestedFileName = item->suggestedFileName();
+    state.mimeType = item->mimeType();
+    state.fullPath = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+    state.totalBytes = item->totalBytes() < 0 ? 0 : item->totalBytes();
+    state.receivedBytes = item->receivedBytes();
+    state.percentComplete = item->totalBytes() > 0 ? int(item->receivedBytes() * 100 / item->totalBytes()) : -1;
+    state.complete = item->state() == QWebEngineDownloadItem::DownloadCompleted;
+    state.canceled = item->state() == QWebEngineDownloadItem::DownloadCancelled;
+    state.inProgress = item->state() == QWebEngineDownloadItem::DownloadInProgress;
+    state.currentSpeed = speed;
+    return state;
+}
+
+}  // namespace
+
+void ClientHandler::onDownloadRequested(QWebEngineDownloadItem *item)
+{
+    auto *adapter = qobject_cast<PageAdapter *>(item->page());
+    RefPtr<Browser> browser = adapter ? adapter->GetBrowser() : nullptr;
+    if (!browser || browser->d->client.get() != this || !m_delegate)
+        return;  // another client's page, or nobody to ask: the download is not started
+    QPointer<QWebEngineDownloadItem> guarded(item);
+    auto callback = std::make_shared<BeforeDownloadCallback>([guarded](bool accepted, const QString &path, bool) {
+        if (!guarded)
+            return;
+        if (!accepted) {
+            guarded->cancel();
+            return;
+        }
+        if (!path.isEmpty()) {
+            const QFileInfo target(path);
+            guarded->setDownloadDirectory(target.absolutePath());
+            guarded->setDownloadFileName(target.fileName());
+        }
+        guarded->accept();
+    });
+    m_delegate->OnBeforeDownload(browser, DownloadItem::Create(snapshot(item, 0)), item->suggestedFileName(), callback);
+    // Qt drops a download that is not accepted while it is being announced.
+    callback.reset();
+    if (item->state() != QWebEngineDownloadItem::DownloadInProgress)
+        return;
+
+    auto control = std::make_shared<DownloadItemCallback>([guarded](DownloadItemCallback::Action action) {
+        if (!guarded)
+            return;
+        switch (action) {
+        case DownloadItemCallback::Action::Cancel: guarded->cancel(); break;
+        case DownloadItemCallback::Action::Pause: guarded->pause(); break;
+        case DownloadItemCallback::Action::Resume: guarded->resume(); break;
+        }
+    });
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto lastBytes = std::make_shared<qint64>(0);
+    std::weak_ptr<Browser> weakBrowser = browser;
+    auto report = [this, guarded, weakBrowser, control, clock, lastBytes]() {
+        auto page = weakBrowser.lock();
+        if (!guarded || !page || !m_delegate)
+            return;
+        const qint64 elapsed = std::max<qint64>(1, clock->restart());
+        const int64_t speed = (guarded->receivedBytes() - *lastBytes) * 1000 / elapsed;
+        *lastBytes = guarded->receivedBytes();
+        m_delegate->OnDownloadUpdated(page, DownloadItem::Create(snapshot(guarded, speed)), control);
+    };
+    QObject::connect(item, &QWebEngineDownloadItem::downloadProgress, m_context.get(), report);
+    QObject::connect(item, &QWebEngineDownloadItem::stateChanged, m_context.get(), report);
+    QObject::connect(item, &QWebEngineDownloadItem::isPausedChanged, m_context.get(), report);
 }
 
 ClientHandler::~ClientHandler()
 {
+    m_context.reset();
     m_pendingBlockedUrl.clear();
     m_lastCertificate.reset();
     m_messageRouter.reset();

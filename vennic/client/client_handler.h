@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+class QObject;
+class QWebEngineDownloadItem;
 class QWebEngineProfile;
 
 namespace vennic {
@@ -208,6 +210,8 @@ public:
                              bool user_gesture, bool &allow_os_execution);
 
 private:
+    void watchDownloads(QWebEngineProfile *profile);
+    void onDownloadRequested(QWebEngineDownloadItem *item);
     bool onUiThread() const;
     template <class F>
     void postToUi(F &&task);
@@ -222,6 +226,9 @@ private:
     QString m_lastCertificateHost;
     std::wstring m_pendingBlockedUrl;
     std::mutex m_pendingLock;
+    // Owns the connections to the profiles' download signals.
+    std::unique_ptr<QObject> m_context;
+    std::vector<QWebEngineProfile *> m_watched;
     // Serialises the request hooks against DetachDelegate.
     mutable std::recursive_mutex m_delegateLock;
 };

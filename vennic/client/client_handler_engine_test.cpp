@@ -219,6 +219,33 @@ TEST_F(ClientHandlerEngineTest, CloseReportsAndReleasesTheRouter)
     EXPECT_EQ(delegate.messages.size(), 1u);
 }
 
+TEST_F(ClientHandlerEngineTest, DownloadsGoWhereTheDelegateSays)
+{
+    auto response = LoopbackHttpServer::ok("file body", "application/octet-stream");
+    response.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.bin\"")));
+    server->setResponse("/report.bin", response);
+    QTemporaryDir target;
+    delegate.downloadPath = target.filePath("saved.bin");
+    auto browser = open(cdn("/report.bin"));
+    ASSERT_TRUE(waitUntil([&] {
+        return !delegate.downloads.empty() && delegate.downloads.back()->IsComplete();
+    }));
+    EXPECT_EQ(delegate.downloads.front()->GetSuggestedFileName(), QStringLiteral("report.bin"));
+    EXPECT_EQ(delegate.downloads.front()->GetURL(), cdn("/report.bin"));
+    EXPECT_EQ(delegate.downloads.back()->GetFullPath(), target.filePath("saved.bin"));
+    QFile saved(target.filePath("saved.bin"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("file body"));
+
+    // Not continued: nothing is written.
+    delegate.downloads.clear();
+    delegate.downloadPath.clear();
+    browser->GetMainFrame()->LoadURL(cdn("/report.bin"));
+    ASSERT_TRUE(waitUntil([&] { return !delegate.downloads.empty(); }));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(delegate.downloads.size(), 1u);
+}
+
 TEST_F(ClientHandlerEngineTest, NotificationsFromOtherThreadsArriveOnTheMainThread)
 {
     auto browser = open(QString());

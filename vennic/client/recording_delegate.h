@@ -34,6 +34,7 @@ public:
     std::function<bool(std::vector<uint8_t> &)> onBody;
     int certificateAnswer = -1;
     WindowHandle popupParent = nullptr;
+    QString downloadPath;  // empty: downloads are not continued
 
     // What arrived.
     QStringList events;
@@ -43,6 +44,7 @@ public:
     std::vector<Blocked> blocked;
     std::vector<std::wstring> newPages;
     int certificateQuestions = 0;
+    std::vector<RefPtr<DownloadItem>> downloads;
     int loadEnds = 0;
     std::vector<RefPtr<ProcessMessage>> messages;
     std::vector<RefPtr<Browser>> created;
@@ -145,14 +147,18 @@ public:
         note("message");
         messages.push_back(message);
     }
-    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem>, const QString &,
-                          RefPtr<BeforeDownloadCallback>) override
+    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem> item, const QString &,
+                          RefPtr<BeforeDownloadCallback> callback) override
     {
         note("beforeDownload");
+        downloads.push_back(item);
+        if (!downloadPath.isEmpty())
+            callback->Continue(downloadPath, false);
     }
-    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem>, RefPtr<DownloadItemCallback>) override
+    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem> item, RefPtr<DownloadItemCallback>) override
     {
         note("downloadUpdated");
+        downloads.push_back(item);
     }
 
 private:
