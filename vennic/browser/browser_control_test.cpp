@@ -229,5 +229,24 @@ TEST_F(PageApiTest, NoEventReachesTheDelegateAfterTheHostIsGone)
     EXPECT_EQ(delegate.count("closed"), 0);
 }
 
+int g_cacheCleared = 0;
+void countCacheClear()
+{
+    ++g_cacheCleared;
+}
+
+TEST_F(PageApiTest, ClearCacheNeedsAnOpenPage)
+{
+    g_cacheCleared = 0;
+    host->ClearCache(0, &countCacheClear);
+    QTest::qWait(100);
+    EXPECT_EQ(g_cacheCleared, 0);
+
+    host->NewPage(container, L"about:blank", BrowserSettings(), false);
+    host->ClearCache(4096, &countCacheClear);
+    EXPECT_TRUE(waitFor([]() { return g_cacheCleared == 1; }));
+    host->ClearCache(0, nullptr);
+}
+
 }  // namespace
 }  // namespace vennic
