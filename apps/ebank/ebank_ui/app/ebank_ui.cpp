@@ -45,9 +45,6 @@ void AppInit(int argc, char **argv)
     auto *application = new QApplication(g_argc, g_argv);
 
     g_singleton_server = SingleInstance::listen(folder, application);
-    // A second client learns all it needs from being able to connect; nothing is read.
-    if (g_singleton_server)
-        QObject::connect(g_singleton_server.data(), &QLocalServer::newConnection, [] {});
 
     // Plug-ins next to the executable, never from the working folder.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());

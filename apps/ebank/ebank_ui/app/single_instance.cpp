@@ -73,6 +73,15 @@ QLocalServer *SingleInstance::listen(const QString &folder, QObject *parent)
 {
     auto *server = new QLocalServer(parent);
     server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A second client learns all it needs from being able to connect: nothing is read or
+    // answered. Each connection is still taken and closed, or the queue of waiting ones
+    // would fill and later clients could no longer connect.
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
     QString failure;
     if (listenUnlessServed(server, socketPath(folder, 0), &failure))
         return server;

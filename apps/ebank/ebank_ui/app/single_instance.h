@@ -31,5 +31,6 @@ public:
     // Listens on name 0, else 1, 2, ... up to kMaxNumber (a debug line for each failure),
     // user access only. A name still served by another client counts as a failure; a name
     // left by a dead client is taken over. Null when no name could be listened on (logged).
+    // Incoming connections are closed unread.
     static QLocalServer *listen(const QString &folder, QObject *parent);
 };

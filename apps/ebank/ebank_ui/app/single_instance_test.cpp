@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/app/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,17 @@ TEST(SingleInstanceTest, FirstClientListensOnTheBaseNameForItsUserOnly)
     delete server;
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(SingleInstance::probe(dir.path()), SingleInstance::ProbeResult::NoneRunning);
+}
+
+TEST(SingleInstanceTest, ManyLaterStartsAllFindTheRunningClient)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QLocalServer> server(SingleInstance::listen(dir.path(), nullptr));
+    ASSERT_TRUE(server);
+    for (int start = 0; start < 150; ++start) {
+        ASSERT_EQ(SingleInstance::probe(dir.path()), SingleInstance::ProbeResult::AnotherRunning) << start;
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(SingleInstanceTest, DeadNamesAreSkippedByProbeAndTakenOverByListen)
