@@ -26,9 +26,26 @@ RefPtr<Browser> BrowserHost::CreateBrowserSync(const WindowInfo &window_info, Re
     if (!client)
         return nullptr;
     QWebEngineProfile *profile = request_context ? request_context : client->GetProfile();
+    RefPtr<Browser> browser = makeBrowser(window_info, client, profile, false);
+    if (!url.isEmpty())
+        browser->GetMainFrame()->LoadURL(url);
+    return browser;
+}
 
+RefPtr<Browser> BrowserHost::CreatePopupBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                                QWebEngineProfile *profile)
+{
+    if (!client)
+        return nullptr;
+    return makeBrowser(window_info, client, profile ? profile : client->GetProfile(), true);
+}
+
+RefPtr<Browser> BrowserHost::makeBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                         QWebEngineProfile *profile, bool popup)
+{
     auto d = std::make_unique<Browser::Private>();
     d->id = g_nextBrowserId++;
+    d->popup = popup;
     d->client = client;
     auto *view = new QWebEngineView(window_info.parent_view);
     auto *page = new PageAdapter(profile, view);
@@ -42,8 +59,6 @@ RefPtr<Browser> BrowserHost::CreateBrowserSync(const WindowInfo &window_info, Re
         view->show();
 
     client->OnAfterCreated(browser);
-    if (!url.isEmpty())
-        browser->GetMainFrame()->LoadURL(url);
     return browser;
 }
 

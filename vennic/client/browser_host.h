@@ -27,6 +27,12 @@ public:
                               const QString &url, const BrowserSettings &settings,
                               RefPtr<DictionaryValue> extra_info, QWebEngineProfile *request_context);
 
+    // A popup's page, made when a page asks for a new window: a child of
+    // window_info.parent_view, reported to the client (OnAfterCreated) before returning.
+    // Loads nothing: the engine puts the popup's document into it.
+    static RefPtr<Browser> CreatePopupBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                              QWebEngineProfile *profile);
+
     RefPtr<Browser> GetBrowser() const;
     RefPtr<ClientHandler> GetClient() const;
 
@@ -49,6 +55,8 @@ public:
 
 private:
     friend class Browser;
+    static RefPtr<Browser> makeBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                       QWebEngineProfile *profile, bool popup);
     explicit BrowserHost(std::weak_ptr<Browser> browser);
 
     std::weak_ptr<Browser> m_browser;

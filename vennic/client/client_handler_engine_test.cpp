@@ -131,6 +131,39 @@ TEST_F(ClientHandlerEngineTest, ArchiveHostPageAndItsSubResources)
     EXPECT_EQ(browser->GetMainFrame()->GetURL(), cdn("/index.html"));
 }
 
+// Qt's scheme jobs cannot answer 206 themselves: the archive handler gives the whole body and
+// the engine's loader cuts the requested range out of it.
+TEST_F(ClientHandlerEngineTest, RangeRequestsOnArchivePages)
+{
+    QTemporaryDir assets;
+    vennic::SetResourceFileMapping(QString(assets.path() + "/").toStdString());
+    QFile png(assets.filePath("a.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(vennic::testing::NoiseBytes(1000));
+    png.close();
+    auto browser = open(cdn("/index.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    // fetch() refuses custom schemes in this engine; XMLHttpRequest takes them.
+    const QString get = "(function(name, range){ var x = new XMLHttpRequest(); x.open('GET', '_hv_assets/a.png');"
+                        " x.responseType = 'arraybuffer'; if (range) x.setRequestHeader('Range', range);"
+                        " x.onload = function(){ window[name] = x.status + ':' + x.response.byteLength; };"
+                        " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
+    evalJs(browser, get + "('rangeResult', 'bytes=100-'); 0");
+    QString result;
+    ASSERT_TRUE(waitUntil([&] {
+        result = evalJs(browser, "window.rangeResult").toString();
+        return !result.isEmpty();
+    }));
+    EXPECT_EQ(result.toStdString(), "206:900");
+    evalJs(browser, get + "('plainResult', ''); 0");
+    ASSERT_TRUE(waitUntil([&] {
+        result = evalJs(browser, "window.plainResult").toString();
+        return !result.isEmpty();
+    }));
+    EXPECT_EQ(result.toStdString(), "200:1000");
+    vennic::SetResourceFileMapping(std::string());
+}
+
 TEST_F(ClientHandlerEngineTest, PathTheArchiveLacksGoesToTheNetwork)
 {
     auto browser = open(cdn("/other.html"));

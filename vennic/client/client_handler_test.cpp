@@ -1,5 +1,6 @@
 // The engine client's request policy, asked directly (no page needed).
 #include "vennic/app/kov_util.h"
+#include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/client_handler.h"
@@ -140,6 +141,12 @@ TEST_F(ClientHandlerPolicyTest, HeaderHookThatAnswersTrueSkipsTheArchive)
     handler->OnBeforeResourceLoad(nullptr, nullptr, unchanged);
     EXPECT_EQ(unchanged->GetURL(), QStringLiteral("hvzip://hook.test/api"));
     EXPECT_TRUE(unchanged->GetHeaderByName("X-Sign").isEmpty());
+
+    // An entry the archive handler could not read goes to the network from then on.
+    ArchiveReadFailures::Remember(QUrl("http://hook.test/api"));
+    auto failed = request("http://hook.test/api");
+    handler->OnBeforeResourceLoad(nullptr, nullptr, failed);
+    EXPECT_EQ(failed->GetURL(), QStringLiteral("http://hook.test/api"));
 
     KovUtil::SetEnableCrypto(false);
     delegate.events.clear();

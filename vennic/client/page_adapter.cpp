@@ -7,6 +7,7 @@
 #include "vennic/client/request_interceptor.h"
 
 #include <QAuthenticator>
+#include <QEventLoop>
 #include <QEvent>
 #include <QIcon>
 #include <QPointer>
@@ -43,6 +44,17 @@ bool isEngineScheme(const QString &scheme)
                                         "chrome", "chrome-error", "devtools", "view-source", "ws", "wss",
                                         "javascript", "filesystem"};
     return schemes.contains(scheme);
+}
+
+WindowOpenDisposition dispositionOf(QWebEnginePage::WebWindowType type)
+{
+    switch (type) {
+    case QWebEnginePage::WebBrowserWindow: return WOD_NEW_WINDOW;
+    case QWebEnginePage::WebBrowserTab: return WOD_NEW_FOREGROUND_TAB;
+    case QWebEnginePage::WebDialog: return WOD_NEW_POPUP;
+    case QWebEnginePage::WebBrowserBackgroundTab: return WOD_NEW_BACKGROUND_TAB;
+    }
+    return WOD_UNKNOWN;
 }
 
 }  // namespace
@@ -291,6 +303,119 @@ void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorNa
     const int code = NetErrorCodeFromName(errorName.toString());
     c->OnLoadError(browser, browser->GetMainFrame(), code, QString(), failedUrl.toString());
     c->OnLoadEnd(browser, browser->GetMainFrame(), 0);
+}
+
+QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
+{
+    // Qt names the target address only once the popup's page exists, so the application
+    // and the new-page filter see an empty address here.
+    auto opener = GetBrowser();
+    auto c = client();
+    if (!opener || !c || m_closing)
+        return nullptr;
+    WindowInfo info;
+    if (!c->CreatePopupWindow(opener, QString(), QString(), dispositionOf(type), info))
+        return nullptr;
+    RefPtr<Browser> popup = BrowserHost::CreatePopupBrowser(info, c, profile());
+    return popup ? popup->GetQtPage() : nullptr;
+}
+
+bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &defaultPrompt, bool &success, QString &input)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!browser || !c)
+        return false;
+    struct Answer {
+        bool done = false;
+        bool success = false;
+        QString input;
+        QEventLoop loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto callback = std::make_shared<JSDialogCallback>([answer](bool ok, const QString &text) {
+        answer->done = true;
+        answer->success = ok;
+        answer->input = text;
+        answer->loop.quit();
+    });
+    bool suppress = false;
+    const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, defaultPrompt,
+                                       callback, suppress);
+    if (!handled) {
+        if (!suppress)
+            return false;
+        callback->Continue(false, QString());  // suppressed: dismissed without a dialog
+    }
+    // Only the application holds the callback now; dropping it unanswered dismisses.
+    callback.reset();
+    if (!answer->done)
+        answer->loop.exec();
+    success = answer->success;
+    input = answer->input;
+    return true;
+}
+
+void PageAdapter::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_ALERT, securityOrigin, msg, QString(), success, input))
+        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool PageAdapter::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_CONFIRM, securityOrigin, msg, QString(), success, input))
+        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    return success;
+}
+
+bool PageAdapter::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                   QString *result)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_PROMPT, securityOrigin, msg, defaultValue, success, input))
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    if (success && result)
+        *result = input;
+    return success;
+}
+
+QStringList PageAdapter::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!browser || !c)
+        return QStringList();
+    struct Answer {
+        bool done = false;
+        QStringList paths;
+        QEventLoop loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto callback = std::make_shared<FileDialogCallback>(
+        [answer](bool accepted, int, const std::vector<QString> &paths) {
+            answer->done = true;
+            if (accepted)
+                answer->paths = QStringList(paths.begin(), paths.end());
+            answer->loop.quit();
+        });
+    // Qt's modes (open 0, open multiple 1) have the engine's numbers.
+    const std::vector<QString> filters(acceptedMimeTypes.begin(), acceptedMimeTypes.end());
+    if (!c->OnFileDialog(browser, FileDialogMode(mode), QString(), oldFiles.value(0), filters, 0, callback)) {
+        callback.reset();
+        return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    }
+    callback.reset();
+    if (!answer->done)
+        answer->loop.exec();
+    return answer->paths;
 }
 
 }  // namespace vennic
