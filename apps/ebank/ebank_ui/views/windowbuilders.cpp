@@ -1,5 +1,7 @@
 #include "apps/ebank/ebank_ui/views/windowbuilders.h"
 
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
 namespace ebank_ui {
 
 ViewFactory WindowBuilder(ViewType type)
@@ -9,6 +11,9 @@ ViewFactory WindowBuilder(ViewType type)
     // and its library is linked to ebank_ui_views.
     switch (type) {
     case ViewType::Main:
+        return [](const PopupViewInfo &, BrowserContext *context) -> BrowserView * {
+            return new EBankViewImpl(context);
+        };
     case ViewType::Browser:
     case ViewType::Dialog:
         break;
