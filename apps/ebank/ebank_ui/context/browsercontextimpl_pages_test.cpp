@@ -1,0 +1,198 @@
+// The application context with real pages: which window a page belongs to, how its events
+// and dialogs are routed, the error page, printing and the download pages. Fake windows;
+// pages come from a loopback server.
+#include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
+#include "apps/ebank/ebank_ui/context/builtinpages.h"
+#include "apps/ebank/ebank_ui/context/contexttestfixture.h"
+#include "testsupport/loopback_http_server.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <functional>
+
+// Reads the context's private record.
+struct BrowserContextInspector {
+    static vennic::RefPtr<vennic::Browser> browser(BrowserContextImpl &context, int id)
+    {
+        return context.d->m_host->GetBrowser(id);
+    }
+    static std::vector<int> downloadPages(BrowserContextImpl &context) { return context.d->m_downloadPageIds; }
+};
+
+namespace contexttest {
+namespace {
+
+::testing::Environment *const g_settings = ::testing::AddGlobalTestEnvironment(new ShippedSettings);
+
+using testsupport::LoopbackHttpServer;
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+LoopbackHttpServer::Response html(const QByteArray &body)
+{
+    return LoopbackHttpServer::ok(body, "text/html");
+}
+
+// The built-in pages are served by a loopback server standing in for the content network.
+class PagesTest : public ContextTest
+{
+protected:
+    void SetUp() override
+    {
+        ContextTest::SetUp();
+        ASSERT_TRUE(server.isListening());
+        server.setResponse(QStringLiteral("/halvor/dist/errorPage.html"),
+                           html("<html><head><script>var vue = {setErrorCode: function (c) {"
+                                " document.title = 'code:' + c; }};</script></head><body></body></html>"));
+        server.setResponse(QStringLiteral("/halvor/dist/download.html"),
+                           html("<html><head><title>downloads</title></head></html>"));
+        server.setResponse(QStringLiteral("/print.html"),
+                           html("<html><head><title>ready</title><script>window.print = function () {"
+                                " document.title = 'printed'; };</script></head></html>"));
+        server.setDefaultResponse(html("<html><head><title>page</title></head></html>"));
+        ebank_ui::SetBuiltInPageHost(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        mainUrl.clear();
+    }
+
+    vennic::RefPtr<vennic::Browser> browser(int id) { return BrowserContextInspector::browser(*context, id); }
+    std::wstring address(const QString &path) { return server.url(path).toString().toStdWString(); }
+    bool waitForLine(const std::string &line) { return waitFor([&] { return journal.has(line); }); }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(PagesTest, APageBelongsToTheWindowItWasCreatedInWhateverIsCurrent)
+{
+    context->InitEBankView(L"about:blank");
+    context->AddNewDialogView(std::wstring());
+    ASSERT_EQ(current(), "dialog1");
+
+    const int id = context->NewPage(handle("main"), address(QStringLiteral("/a")), false);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(journal.has("main created " + std::to_string(id)));
+    EXPECT_EQ(context->GetViewByBrowser(browser(id)), view("main"));
+    EXPECT_TRUE(waitForLine("main title page"));
+    EXPECT_FALSE(journal.has("dialog1 title page"));
+}
+
+TEST_F(PagesTest, APageInNoWindowGoesToTheCurrentWindowOrNowhere)
+{
+    QWidget loose;
+    // No window yet, so no current one: the page gets no record.
+    const int orphan = context->NewPage(&loose, L"about:blank", false);
+    ASSERT_GE(orphan, 0);
+    vennic::RefPtr<vennic::Browser> page = browser(orphan);
+    EXPECT_EQ(context->GetViewByBrowser(page), nullptr);
+    bool suppress = false;
+    EXPECT_EQ(context->OnSelectClientCertificate(page, false, QStringLiteral("h"), 443, {}), -1);
+    EXPECT_FALSE(context->OnJSDialog(page, QString(), vennic::JSDIALOGTYPE_ALERT, QString(), QString(), nullptr,
+                                     suppress));
+    EXPECT_FALSE(context->OnFileDialog(page, vennic::FILE_DIALOG_OPEN, QString(), QString(), {}, 0, nullptr));
+    EXPECT_TRUE(context->OnNavigateBlocked(page, L"http://blocked.test/", std::string(), std::string()));
+
+    context->InitEBankView(L"about:blank");
+    const int adopted = context->NewPage(&loose, L"about:blank", false);
+    EXPECT_TRUE(journal.has("main created " + std::to_string(adopted)));
+    EXPECT_EQ(context->GetViewByBrowser(browser(adopted)), view("main"));
+    EXPECT_FALSE(journal.has("main created " + std::to_string(orphan)));
+}
+
+TEST_F(PagesTest, TheOwningWindowAnswersDialogsButBlocksAlwaysStand)
+{
+    context->InitEBankView(L"about:blank");
+    const int id = context->NewPage(handle("main"), L"about:blank", false);
+    vennic::RefPtr<vennic::Browser> page = browser(id);
+    bool suppress = false;
+    EXPECT_EQ(context->OnSelectClientCertificate(page, false, QStringLiteral("h"), 443, {}), 2);
+    EXPECT_TRUE(context->OnJSDialog(page, QString(), vennic::JSDIALOGTYPE_ALERT, QString(), QString(), nullptr,
+                                    suppress));
+    EXPECT_TRUE(context->OnFileDialog(page, vennic::FILE_DIALOG_OPEN, QString(), QString(), {}, 0, nullptr));
+    EXPECT_TRUE(context->OnNavigateBlocked(page, L"http://blocked.test/", std::string(), std::string()));
+    EXPECT_TRUE(journal.has("main navigateBlocked http://blocked.test/"));
+    EXPECT_TRUE(context->OnNewPageBlocked(page, L"http://blocked.test/"));
+}
+
+TEST_F(PagesTest, AClosedPageReachesItsWindowThenIsForgotten)
+{
+    context->InitEBankView(L"about:blank");
+    const int id = context->NewPage(handle("main"), L"about:blank", false);
+    vennic::RefPtr<vennic::Browser> page = browser(id);
+    context->DelPage(id);
+    ASSERT_TRUE(waitForLine("main closed " + std::to_string(id)));
+    EXPECT_TRUE(journal.has("main closing " + std::to_string(id)));
+    EXPECT_EQ(context->GetViewByBrowser(page), nullptr);
+}
+
+TEST_F(PagesTest, ALoadErrorShowsTheErrorPageWithItsCodeInTheFailingPagesWindow)
+{
+    context->InitEBankView(L"about:blank");
+    context->AddNewDialogView(std::wstring());
+    ASSERT_EQ(current(), "dialog1");
+
+    const int id = context->NewPage(handle("main"), LoopbackHttpServer::refusedUrl().toString().toStdWString(), false);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(waitForLine("main LoadUrl " + narrow(g_errorPageUrl)));
+    EXPECT_TRUE(waitForLine("main title code:-102"));
+    EXPECT_FALSE(journal.has("dialog1 LoadUrl " + narrow(g_errorPageUrl)));
+}
+
+TEST_F(PagesTest, AnErrorPageThatFailsItselfIsNotLoadedAgain)
+{
+    const QUrl refused = LoopbackHttpServer::refusedUrl();
+    ebank_ui::SetBuiltInPageHost(QStringLiteral("127.0.0.1:%1").arg(refused.port()));
+    context->InitEBankView(L"about:blank");
+    context->NewPage(handle("main"), refused.toString().toStdWString(), false);
+    const std::string loadError = "main LoadUrl " + narrow(g_errorPageUrl);
+    ASSERT_TRUE(waitForLine(loadError));
+    // The error page's own failure would ask for it again at once; give it the time.
+    waitFor([&] { return journal.count(loadError) > 1; }, 2000);
+    EXPECT_EQ(journal.count(loadError), 1);
+}
+
+TEST_F(PagesTest, TheErrorPageWithoutAnErrorGetsAnEmptyCode)
+{
+    context->InitEBankView(L"about:blank");
+    context->NewPage(handle("main"), g_errorPageUrl, false);
+    EXPECT_TRUE(waitForLine("main title code:undefined"));
+}
+
+TEST_F(PagesTest, PrintingRunsThePagesPrint)
+{
+    context->InitEBankView(L"about:blank");
+    const int id = context->NewPage(handle("main"), address(QStringLiteral("/print.html")), false);
+    ASSERT_TRUE(waitForLine("main title ready"));
+    context->PrintPage(id);
+    EXPECT_TRUE(waitForLine("main title printed"));
+    context->PrintPage(id + 1000);  // no such page: nothing happens
+}
+
+TEST_F(PagesTest, DownloadPagesAreKnownByTheirAddressNotByAnAddressContainingIt)
+{
+    context->InitEBankView(L"about:blank");
+    const int downloads = context->NewPage(handle("main"), g_downloadPageUrl, false);
+    const int other = context->NewPage(
+        handle("main"), address(QStringLiteral("/other?u=") + QString::fromStdWString(g_downloadPageUrl)), false);
+    const int withFragment = context->NewPage(handle("main"), g_downloadPageUrl + L"#/list", false);
+    ASSERT_GE(downloads, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(BrowserContextInspector::downloadPages(*context), (std::vector<int>{downloads, withFragment}));
+
+    ASSERT_TRUE(waitFor([&] { return ebank_ui::IsDownloadPageUrl(browser(downloads)->GetMainFrame()->GetURL().toStdWString()); }));
+    context->DelPage(downloads);
+    context->DelPage(other);
+    EXPECT_EQ(BrowserContextInspector::downloadPages(*context), (std::vector<int>{withFragment}));
+}
+
+}  // namespace
+}  // namespace contexttest

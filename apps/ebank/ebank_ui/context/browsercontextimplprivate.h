@@ -1,0 +1,63 @@
+#pragma once
+
+#include "apps/ebank/ebank_ui/context/browserrecord.h"
+#include "apps/ebank/ebank_ui/context/browserview.h"
+#include "vennic/browser/kov_browser_host.h"
+
+#include <QObject>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The state of BrowserContextImpl. Main thread only.
+class BrowserContextImplPrivate
+{
+public:
+    BrowserContextImplPrivate() = default;
+
+    // The registered window of handle; null when there is none.
+    BrowserView *view(vennic::WindowHandle handle) const;
+    // Registers view under its container handle and answers the handle. A window without
+    // a container, or one whose container is taken, is destroyed and null answered, so the
+    // registry only holds live windows under unique handles.
+    vennic::WindowHandle registerView(std::unique_ptr<BrowserView> view);
+    // Registers a window just built (owned from now on), makes it current, and the browser
+    // window when browserWindow is set, and has it load url when that is not empty. Its
+    // handle; null when it was not kept.
+    vennic::WindowHandle adoptView(BrowserView *created, const std::wstring &url, bool browserWindow);
+    // Takes the window of handle out of the registry; null when there is none.
+    std::unique_ptr<BrowserView> unregisterView(vennic::WindowHandle handle);
+    // The registered window that hosts the page's widget, found through the widget's
+    // ancestors; null when the page lies in no registered window.
+    BrowserView *hostWindowOf(const vennic::RefPtr<vennic::Browser> &browser) const;
+    // Forgets the pages recorded for view.
+    void dropRecordsOf(const BrowserView *view);
+    // Destroys view on the next turn of the event loop, or with the context, whichever
+    // comes first: a window may ask to be closed from inside its own event handlers.
+    void destroyLater(std::unique_ptr<BrowserView> view);
+
+    // Download pages: pages created on the download page's address.
+    void addDownloadPage(int browserId);
+    void delDownloadPage(int browserId);
+    // Fills a download page with the download record.
+    void syncDownloadInfo(int browserId);
+    // The download record file, read when the context is built and written when it ends.
+    void loadDwonloadInfo();
+    void flushDownloadInfo();
+
+    std::unique_ptr<vennic::KovBrowserHost> m_host;
+    // The window each known page belongs to, by browser id.
+    std::unordered_map<int, std::unique_ptr<BrowserRecord>> m_browsers;
+    // The window registry in the order of registration: container handle -> window.
+    std::vector<std::pair<vennic::WindowHandle, std::unique_ptr<BrowserView>>> m_views;
+    // Windows closed and waiting for their destruction.
+    std::vector<std::unique_ptr<BrowserView>> m_closingViews;
+    BrowserView *m_mainView = nullptr;     // not owned
+    BrowserView *m_browserView = nullptr;  // not owned; at most one tabbed browser window
+    BrowserView *m_currentView = nullptr;  // not owned
+    std::vector<int> m_downloadPageIds;
+    // Bounds the deferred destruction of closed windows to the context's life.
+    QObject m_destroyGuard;
+};
