@@ -123,7 +123,7 @@ void BrowserContextImpl::OnLoadError(vennic::RefPtr<vennic::Frame> frame, int er
         return;
     m_errorCode = std::to_string(errorCode);
     // The error page itself failing would load it again and again.
-    if (ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
+    if (g_errorPageUrl.empty() || ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
         return;
     if (BrowserView *view = d->view(owner->GetContanierHandle()))
         view->LoadUrl(g_errorPageUrl);
