@@ -3,8 +3,8 @@
 namespace vennic {
 
 // Zoom of a page as a level: 0.0 is the normal size, each step is 0.5, and stepping stops
-// once the level has reached 8.0 upwards or -8.0 downwards. The engine works with factors,
-// so the level is kept here and turned into a factor only when applied.
+// once the level has reached 8.0 upwards or -8.0 downwards. The page keeps its level; the
+// engine gets the matching factor, clamped to what it accepts (BrowserHost::SetZoomLevel).
 
 constexpr double kZoomLevelStep = 0.5;
 constexpr double kZoomLevelBound = 8.0;
@@ -13,10 +13,5 @@ constexpr double kZoomLevelBound = 8.0;
 // Only the sign counts. The bound is tested before stepping, so a level just short of it
 // may end up to half a step past it and then stays there.
 double NextZoomLevel(double level, int step);
-
-// The factor the engine applies for a level (1.2 to the power of the level, as Chromium
-// defines levels), clamped to the range the engine accepts (0.25 to 5.0); the engine
-// silently ignores factors outside it.
-double ZoomFactorForLevel(double level);
 
 }  // namespace vennic

@@ -42,18 +42,5 @@ TEST(ZoomLevel, ALevelJustShortOfTheBoundEndsPastItAndStays)
     EXPECT_DOUBLE_EQ(NextZoomLevel(8.25, -1), 7.75);
 }
 
-TEST(ZoomLevel, FactorFollowsTheLevelWithinTheEngineRange)
-{
-    EXPECT_DOUBLE_EQ(ZoomFactorForLevel(0.0), 1.0);
-    EXPECT_NEAR(ZoomFactorForLevel(1.0), 1.2, 1e-12);
-    EXPECT_NEAR(ZoomFactorForLevel(-1.0), 1.0 / 1.2, 1e-12);
-    EXPECT_LT(ZoomFactorForLevel(0.5), ZoomFactorForLevel(1.0));
-    // Levels whose factor lies outside what the engine accepts are clamped, not dropped.
-    EXPECT_DOUBLE_EQ(ZoomFactorForLevel(-8.0), 0.25);
-    EXPECT_NEAR(ZoomFactorForLevel(8.0), 4.29981696, 1e-6);
-    EXPECT_DOUBLE_EQ(ZoomFactorForLevel(9.0), 5.0);
-    EXPECT_DOUBLE_EQ(ZoomFactorForLevel(-20.0), 0.25);
-}
-
 }  // namespace
 }  // namespace vennic
