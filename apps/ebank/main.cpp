@@ -13,7 +13,7 @@ int main(int argc, char **argv)
 {
     std::string why;
     if (!vennic::IsEngineLoadable(&why)) {
-        std::cout << "DorvanBank2: the engine cannot be loaded: " << why << std::endl;
+        std::cerr << "DorvanBank2: the engine cannot be loaded: " << why << std::endl;
         return 1;
     }
 
