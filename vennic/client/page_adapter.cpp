@@ -5,6 +5,7 @@
 #include "vennic/client/client_handler.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
+#include "vennic/messaging/page_channel.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -161,6 +162,7 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     m_browser = browser;
     m_interceptor.reset(new RequestInterceptor(browser));
     setUrlRequestInterceptor(m_interceptor.get());
+    PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
 
 std::shared_ptr<Browser> PageAdapter::GetBrowser() const
