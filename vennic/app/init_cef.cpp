@@ -14,7 +14,6 @@
 #include <QLibraryInfo>
 
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 // Qt WebEngine's sub-process entry, exported by libQt5WebEngineCore (the body of its own
@@ -55,8 +54,8 @@ std::string folderOf(const std::string &path)
 
 int runSubProcess(int argc, char **argv)
 {
-    // Chromium rewrites argv for the process title, and QCoreApplication keeps a pointer to
-    // its argv; each gets its own copy.
+    // Chromium rewrites argv for the process title while QCoreApplication keeps pointing
+    // into its argv, so Qt gets a copy of its own.
     std::vector<std::string> copies(argv, argv + argc);
     std::vector<char *> qtArgv;
     for (std::string &s : copies)
