@@ -5,6 +5,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
@@ -108,8 +109,9 @@ void EBankViewImpl::InitGeometry()
 
 void EBankViewImpl::InitSyncMsg()
 {
-    // The page-command dispatcher (receivedSyncMsg) is created here with this window and the
-    // context once it exists; its close, plug-in and repair signals lead back to this window.
+    // The page-command dispatcher; its close, plug-in and repair signals lead back to this
+    // window once the close flow and the dialog pages exist.
+    m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
 }
 
 void EBankViewImpl::RecordTimeLine()

@@ -17,6 +17,7 @@ class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
 class QSystemTrayIcon;
+class receivedSyncMsg;
 class searchForm;
 
 // The client's main window: shows the bank's pages in one engine page, owns the search bar
@@ -25,10 +26,9 @@ class searchForm;
 // browser id and reports the page's events to it. Main thread only.
 //
 // Still to come with their own features: the menus, tray icon, dialog pages, download
-// notices and close flow; the page commands (OnProcessMessageReceived) and their dispatcher;
-// the crypto library load; the browser-configuration refresh (GetUrlFromConfig,
-// GetHomeZipInfoConfig), the version and update queries, the device report and the
-// password-input plug-in start.
+// notices and close flow; the crypto library load; the browser-configuration refresh
+// (GetUrlFromConfig, GetHomeZipInfoConfig), the version and update queries, the device
+// report and the password-input plug-in start.
 class EBankViewImpl : public QMainWindow, public BrowserView
 {
     Q_OBJECT
@@ -69,6 +69,10 @@ public:
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // Key code 70 (the find key) shows the search bar.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
+    // A page command: the window's own commands leave result untouched; every other name
+    // goes to the window's dispatcher, which writes its reply array into result.
+    void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
+                                  std::wstring &result) override;
 
     // Tells the page that every plug-in has been installed.
     void installAllPluginsFinished();
@@ -119,6 +123,10 @@ private:
     QPointer<searchForm> m_searchForm;
     QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
     bool m_isNormal = true;
+    // The page's own dragging of the window ("dragWindow"), relative to the last step.
+    bool m_pageDragging = false;
+    QPoint m_lastCursorPos;
+    std::unique_ptr<receivedSyncMsg> m_syncMsg;
     // Dragging the window with the left button on its own surface.
     bool m_dragging = false;
     QPoint m_dragStartPos;

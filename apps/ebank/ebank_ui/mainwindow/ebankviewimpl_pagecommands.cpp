@@ -1,0 +1,99 @@
+// The main window's page commands: the window's own commands, and every other name handed
+// to the window's dispatcher.
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
+#include "apps/ebank/services/config/buildsettings.h"
+
+#include <QCursor>
+#include <QDebug>
+
+namespace {
+
+// Modes of the page's "dragWindow".
+constexpr int kDragStart = 0;
+constexpr int kDragStop = 1;
+constexpr int kDragMove = 2;
+
+void missingArguments(const char *what, const QList<QVariant> &args)
+{
+    qDebug() << "ClientWindow::on_browser_receivedSyncMsg: error:" << what << args;
+}
+
+std::wstring homePage()
+{
+    return BuildSettings::instance().pageHomeZip().toStdWString();
+}
+
+}  // namespace
+
+void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
+                                             std::wstring &result)
+{
+    QList<QVariant> args;
+    if (!ebank_ui::ParseCommandArguments(argsJson, args))
+        return;  // not even a window command runs
+
+    // The window's own commands answer nothing, so the page's call of one stays pending.
+    if (name == "pageInited") {
+        show();
+    } else if (name == "showMinimized") {
+        showMinimized();
+    } else if (name == "showMaximized") {
+        // Accepted; the window keeps its state.
+    } else if (name == "getBaseWndbIsMax") {
+        if (sync)
+            result = ebank_ui::ReplyArrayText({!m_isNormal});
+    } else if (name == "showFullScreen") {
+        showFullScreen();
+    } else if (name == "showNormal") {
+        // Accepted; the window keeps its state.
+    } else if (name == "resizeWindow") {
+        if (args.size() < 2)
+            missingArguments("resizeWindow need 2 arguments", args);
+        else
+            resize(args[0].toInt(), args[1].toInt());
+    } else if (name == "showMainPage") {
+        LoadUrl(args.isEmpty() ? homePage() : args[0].toString().toStdWString());
+        emit showMaxWindow();
+    } else if (name == "dragWindow") {
+        if (args.isEmpty()) {
+            missingArguments("dragWindow need 1 arguments", args);
+            return;
+        }
+        switch (args[0].toInt()) {
+        case kDragStart:
+            if (!m_pageDragging) {
+                m_pageDragging = true;
+                m_lastCursorPos = QCursor::pos();
+            }
+            break;
+        case kDragMove:
+            if (m_pageDragging) {
+                const QPoint cursor = QCursor::pos();
+                move(x() + cursor.x() - m_lastCursorPos.x(), y() + cursor.y() - m_lastCursorPos.y());
+                // Read again after the move: each step is relative to the previous one.
+                m_lastCursorPos = QCursor::pos();
+            }
+            break;
+        case kDragStop:
+            m_pageDragging = false;
+            break;
+        default:
+            break;
+        }
+    } else if (name == "loadUrl") {
+        if (args.isEmpty())
+            missingArguments("loadUrl need 1 arguments", args);
+        else
+            LoadUrl(args[0].toString().toStdWString());
+    } else if (name == "backToLogin") {
+        LoadUrl(homePage());
+    } else if (name == "checkBankEnv") {
+        // Opens the environment-check page (checkBankEnvPopWnd) once the window's dialog
+        // pages exist; until then the command is accepted and does nothing.
+    } else if (m_syncMsg) {
+        m_syncMsg->OnProcessMessageReceived(name, args, sync, result);
+    }
+}

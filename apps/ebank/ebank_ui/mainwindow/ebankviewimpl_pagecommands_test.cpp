@@ -1,0 +1,260 @@
+// The main window's page commands against a context that only writes down what it is asked.
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kHomePage[] = "http://home.example.test/index.html";
+const std::wstring kEmptyReply = L"[\n]\n";
+
+// Points the build settings at a file of the test's own before anything reads them.
+class SettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\ng_page_homezip=") + kHomePage + "\n");
+        file.close();
+        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+::testing::Environment *const settingsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+
+// Collects the debug lines written while it lives.
+class DebugLines
+{
+public:
+    DebugLines() { s_current = this, m_previous = qInstallMessageHandler(&DebugLines::handle); }
+    ~DebugLines() { qInstallMessageHandler(m_previous), s_current = nullptr; }
+    bool has(const QString &start) const
+    {
+        for (const QString &line : lines) {
+            if (line.startsWith(start))
+                return true;
+        }
+        return false;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        s_current->lines << message;
+    }
+    static DebugLines *s_current;
+    QtMessageHandler m_previous;
+};
+DebugLines *DebugLines::s_current = nullptr;
+
+// Writes down the pages asked for; makes none.
+class NewPageContext : public BrowserContext
+{
+public:
+    std::vector<std::wstring> newPages;
+
+    void CloseView(vennic::WindowHandle) override {}
+    void SetCurrentBrowserView(BrowserView *) override {}
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle, const std::wstring &url, bool) override
+    {
+        newPages.push_back(url);
+        return -1;
+    }
+    void DelPage(int) override {}
+    void ShowPage(int, int, int, int, int) override {}
+    void HidePage(int) override {}
+    void LoadURL(int, const std::wstring &) override {}
+    void GoBack(int) override {}
+    void GoForward(int) override {}
+    void ReLoad(int) override {}
+    void InvalidateView(int, int, int, int, int) override {}
+    void UpdateZoom(int, int) override {}
+    void PrintPage(int) override {}
+    void ClearCache(int) override {}
+};
+
+class PageCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { view.reset(new EBankViewImpl(&context)); }
+    void TearDown() override { view.reset(); }
+
+    // Runs a command as the context hands it over; answers the window's reply text.
+    std::wstring command(const std::string &name, const std::wstring &argsJson = L"[]")
+    {
+        std::wstring result;
+        view->OnProcessMessageReceived(name, argsJson, true, result);
+        return result;
+    }
+    // The pages asked for once the window's 100 ms page timer has run.
+    std::vector<std::wstring> pagesAskedFor(size_t count)
+    {
+        const bool arrived = QTest::qWaitFor([&] { return context.newPages.size() >= count; }, 2000);
+        EXPECT_TRUE(arrived);
+        return context.newPages;
+    }
+
+    NewPageContext context;
+    std::unique_ptr<EBankViewImpl> view;
+};
+
+}  // namespace
+
+TEST_F(PageCommandsTest, WindowCommandsAnswerNothing)
+{
+    const struct {
+        const char *name;
+        const wchar_t *args;
+    } cases[] = {
+        {"pageInited", L"[]"},     {"showMinimized", L"[]"},          {"showMaximized", L"[]"},
+        {"showFullScreen", L"[]"}, {"showNormal", L"[]"},             {"resizeWindow", L"[800, 600]"},
+        {"resizeWindow", L"[]"},   {"showMainPage", L"[]"},           {"dragWindow", L"[0]"},
+        {"dragWindow", L"[]"},     {"loadUrl", L"[\"about:blank\"]"}, {"loadUrl", L"[]"},
+        {"backToLogin", L"[]"},    {"checkBankEnv", L"[]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(command(c.name, c.args), L"") << c.name;
+}
+
+TEST_F(PageCommandsTest, MaximisedStateIsAnsweredAsTheDispatcherWritesReplies)
+{
+    EXPECT_EQ(command("getBaseWndbIsMax"), L"[\n    false\n]\n");
+    // Asking changes nothing, nor do "showMaximized" and "showNormal".
+    const Qt::WindowStates before = view->windowState();
+    command("showMaximized");
+    command("showNormal");
+    EXPECT_EQ(view->windowState(), before);
+    EXPECT_EQ(command("getBaseWndbIsMax"), L"[\n    false\n]\n");
+
+    view->on_MaxAndNormal_Changed();
+    EXPECT_EQ(command("getBaseWndbIsMax", L"[1, \"ignored\"]"), L"[\n    true\n]\n");
+
+    std::wstring result = L"kept";
+    view->OnProcessMessageReceived("getBaseWndbIsMax", L"[]", false, result);
+    EXPECT_EQ(result, L"kept");
+}
+
+TEST_F(PageCommandsTest, ShowMinimiseFullScreenAndResize)
+{
+    view->hide();
+    command("pageInited");
+    EXPECT_TRUE(view->isVisible());
+
+    command("resizeWindow", L"[1024, 768]");
+    EXPECT_EQ(view->size(), QSize(1024, 768));
+    {
+        DebugLines debug;
+        command("resizeWindow", L"[900]");
+        EXPECT_EQ(debug.lines, QStringList{QStringLiteral(
+                                   "ClientWindow::on_browser_receivedSyncMsg: error: resizeWindow need 2 arguments "
+                                   "(QVariant(qlonglong, 900))")});
+        EXPECT_EQ(view->size(), QSize(1024, 768));
+    }
+
+    command("showMinimized");
+    EXPECT_TRUE(view->windowState() & Qt::WindowMinimized);
+    command("showFullScreen");
+    EXPECT_TRUE(view->windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(PageCommandsTest, PagesLoadedByCommands)
+{
+    command("showMainPage");
+    EXPECT_TRUE(view->isMaximized());
+    ASSERT_EQ(pagesAskedFor(1), std::vector<std::wstring>{QString::fromLatin1(kHomePage).toStdWString()});
+
+    command("showMainPage", L"[\"https://ebank.example.test/a\"]");
+    command("backToLogin", L"[\"ignored\"]");
+    command("loadUrl", L"[\"https://ebank.example.test/b\", 2]");
+    {
+        DebugLines debug;
+        command("loadUrl");
+        EXPECT_TRUE(debug.has(QStringLiteral("ClientWindow::on_browser_receivedSyncMsg: error: loadUrl need 1")));
+    }
+    const std::vector<std::wstring> expected{
+        QString::fromLatin1(kHomePage).toStdWString(), L"https://ebank.example.test/a",
+        QString::fromLatin1(kHomePage).toStdWString(), L"https://ebank.example.test/b"};
+    EXPECT_EQ(pagesAskedFor(4), expected);
+    QTest::qWait(150);
+    EXPECT_EQ(context.newPages.size(), 4u);  // "loadUrl" without an address loads nothing
+}
+
+TEST_F(PageCommandsTest, PageDragsTheWindowStepByStep)
+{
+    const QPoint start = view->pos();
+    QCursor::setPos(300, 300);
+    command("dragWindow", L"[2]");  // no drag started: nothing moves
+    EXPECT_EQ(view->pos(), start);
+
+    command("dragWindow", L"[0]");
+    QCursor::setPos(340, 315);
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(40, 15));
+
+    command("dragWindow", L"[0]");  // a start during a drag changes nothing
+    QCursor::setPos(345, 315);
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
+
+    command("dragWindow", L"[1]");
+    QCursor::setPos(400, 400);
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
+
+    DebugLines debug;
+    command("dragWindow");
+    EXPECT_EQ(debug.lines, QStringList{QStringLiteral(
+                               "ClientWindow::on_browser_receivedSyncMsg: error: dragWindow need 1 arguments ()")});
+}
+
+TEST_F(PageCommandsTest, ArgumentsThatAreNoArrayRunNothing)
+{
+    const Qt::WindowStates before = view->windowState();
+    DebugLines debug;
+    EXPECT_EQ(command("showMinimized", L"{\"state\": 1}"), L"");
+    EXPECT_EQ(command("getProxy", L"not json"), L"");  // not even the dispatcher answers
+    EXPECT_EQ(view->windowState(), before);
+    ASSERT_EQ(debug.lines.size(), 2);
+    EXPECT_TRUE(debug.lines[0].startsWith(QStringLiteral("QCefWebView::onProcessMessageReceived: parse json failed")));
+}
+
+TEST_F(PageCommandsTest, OtherNamesGoToTheDispatcher)
+{
+    const Qt::WindowStates before = view->windowState();
+    EXPECT_EQ(command("ShowMinimized"), kEmptyReply);  // names compare case-sensitively
+    EXPECT_EQ(view->windowState(), before);
+    EXPECT_EQ(command("login"), kEmptyReply);
+    EXPECT_EQ(command("getProxy", L"[1]"), kEmptyReply);
+
+    // The arguments reach the dispatcher: its count test sees them.
+    DebugLines debug;
+    EXPECT_EQ(command("runAppAsAdmin"), kEmptyReply);
+    EXPECT_EQ(command("runAppAsAdmin", L"[\"/bin/true\", \"\"]"), kEmptyReply);
+    EXPECT_EQ(debug.lines, QStringList{QStringLiteral(
+                               "ClientWindow::on_browser_receivedSyncMsg: error: runAppAsAdmin need 2 arguments ()")});
+}
