@@ -2,6 +2,7 @@
 // process messages from the page's main frame, and replies sent through the page's frame
 // resolve the calls of the document that made them.
 #include "apps/ebank/bridge/page_bridge.h"
+#include "apps/ebank/bridge/recording_client_delegate.h"
 #include "testsupport/loopback_http_server.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace vennic;
+using namespace bridge_testing;
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
 {
@@ -32,80 +34,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
     }
     return true;
 }
-
-struct Received {
-    RefPtr<Browser> browser;
-    QString frameUrl;
-    RefPtr<ProcessMessage> message;
-};
-
-// Records the page messages and the lines pages log with a leading "T ".
-class RecordingDelegate : public ClientHandler::Delegate {
-public:
-    void OnBrowserCreated(RefPtr<Browser>) override {}
-    void OnBrowserClosing(RefPtr<Browser>) override {}
-    void OnBrowserClosed(RefPtr<Browser>) override {}
-    void OnLoadStart(RefPtr<Browser>, RefPtr<Frame>, TransitionType) override {}
-    void OnLoadEnd(RefPtr<Browser>, RefPtr<Frame>, int) override { ++loads; }
-    void OnSetAddress(RefPtr<Browser>, const QString &) override {}
-    void OnSetTitle(RefPtr<Browser>, const QString &) override {}
-    void OnSetFavicon(RefPtr<Browser>, RefPtr<Image>, const QString &) override {}
-    void OnSetFullscreen(RefPtr<Browser>, bool) override {}
-    void OnConsoleMessage(RefPtr<Browser>, LogSeverity, const QString &message, const QString &, int) override
-    {
-        if (message.startsWith(QLatin1String("T ")))
-            lines.push_back(message.mid(2));
-    }
-    void OnLoadError(RefPtr<Frame>, int, const QString &, const QString &) override {}
-    void OnSetLoadingState(RefPtr<Browser>, bool, bool, bool) override {}
-    void OnSetDraggableRegions(RefPtr<Browser>, const std::vector<DraggableRegion> &) override {}
-    void OnNewPage(RefPtr<Browser>, const std::wstring &) override {}
-    bool OnNavigateBlocked(RefPtr<Browser>, const std::wstring &, const std::string &, const std::string &) override
-    {
-        return false;
-    }
-    bool OnNewPageBlocked(RefPtr<Browser>, const std::wstring &) override { return false; }
-    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    void OnKeyboardEmitted(RefPtr<Browser>, int) override {}
-    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &, RefPtr<PostData>) override { return false; }
-    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request>, RefPtr<Response>,
-                            std::vector<uint8_t> &) override
-    {
-        return false;
-    }
-    int OnSelectClientCertificate(RefPtr<Browser>, bool, const QString &, int, const X509CertificateList &) override
-    {
-        return -1;
-    }
-    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType, const QString &, const QString &,
-                    RefPtr<JSDialogCallback>, bool &) override
-    {
-        return false;
-    }
-    bool OnFileDialog(RefPtr<Browser>, FileDialogMode, const QString &, const QString &, const std::vector<QString> &,
-                      int, RefPtr<FileDialogCallback>) override
-    {
-        return false;
-    }
-    void OnProcessMessageReceived(RefPtr<Browser> browser, RefPtr<Frame> frame, ProcessId source,
-                                  RefPtr<ProcessMessage> message) override
-    {
-        EXPECT_EQ(source, PID_RENDERER);
-        messages.push_back({browser, frame ? frame->GetURL() : QString(), message});
-    }
-    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem>, const QString &,
-                          RefPtr<BeforeDownloadCallback>) override
-    {
-    }
-    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem>, RefPtr<DownloadItemCallback>) override {}
-
-    int loads = 0;
-    std::vector<Received> messages;
-    QStringList lines;
-};
 
 const char kHelpers[] = R"html(<script>
 function log() {
@@ -243,6 +171,7 @@ TEST_F(PageBridgeTest, ArgumentsReachTheEngineClientAsTypedValuesFromThePagesMai
     ASSERT_TRUE(first.message && second.message && third.message && optimal.message);
 
     EXPECT_EQ(first.browser->GetIdentifier(), browser->GetIdentifier());
+    EXPECT_EQ(first.source, PID_RENDERER);
     // Who sent it is told by the page's own address.
     EXPECT_EQ(first.frameUrl, s_server->url(QStringLiteral("/plain")).toString());
 
