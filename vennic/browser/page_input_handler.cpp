@@ -193,12 +193,14 @@ bool PageInputHandler::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_watchedParent)
         return type == QEvent::KeyPress && unhandledKeyEvent(key);
     if (m_view && watched->parent() == m_view)
-        return preKeyEvent(key, type == QEvent::ShortcutOverride);
+        return preKeyEvent(watched, key, type == QEvent::ShortcutOverride);
     return false;
 }
 
-bool PageInputHandler::preKeyEvent(QKeyEvent *event, bool isShortcutOverride)
+bool PageInputHandler::preKeyEvent(QObject *target, QKeyEvent *event, bool isShortcutOverride)
 {
+    if (m_forwarding)
+        return false;
     RefPtr<Browser> browser = m_browser.lock();
     if (!browser)
         return false;
@@ -215,11 +217,21 @@ bool PageInputHandler::preKeyEvent(QKeyEvent *event, bool isShortcutOverride)
     case KeyAction::None:
         break;
     case KeyAction::Copy:
-        browser->GetFocusedFrame()->Copy();
-        break;
-    case KeyAction::Paste:
-        browser->GetFocusedFrame()->Paste();
-        break;
+    case KeyAction::Paste: {
+        if (decision.action == KeyAction::Copy)
+            browser->GetFocusedFrame()->Copy();
+        else
+            browser->GetFocusedFrame()->Paste();
+        // The page still gets the key, but without its text: the engine would otherwise
+        // type the letter after the paste.
+        QKeyEvent withoutText(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                              event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                              event->isAutoRepeat(), event->count());
+        m_forwarding = true;
+        QCoreApplication::sendEvent(target, &withoutText);
+        m_forwarding = false;
+        return true;
+    }
     case KeyAction::RefuseClipboard:
         std::cout << RefusedClipboardLine(keyEventOf(event, false)) << std::flush;
         break;

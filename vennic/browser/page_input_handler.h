@@ -47,7 +47,7 @@ private:
 
     void watchChild(QObject *child);
     void watchParent();
-    bool preKeyEvent(QKeyEvent *event, bool isShortcutOverride);
+    bool preKeyEvent(QObject *target, QKeyEvent *event, bool isShortcutOverride);
     bool unhandledKeyEvent(QKeyEvent *event);
     bool focusOnEditableField() const;
     bool viewHasFocus() const;
@@ -59,6 +59,7 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_watchedParent;
     QPointer<QWebEngineView> m_devtools;
+    bool m_forwarding = false;
 };
 
 }  // namespace vennic
