@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qtwebengine5-dev-tools
+  qtdeclarative5-dev
   libminizip-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
