@@ -26,29 +26,21 @@ RefPtr<Browser> BrowserHost::CreateBrowserSync(const WindowInfo &window_info, Re
     if (!client)
         return nullptr;
     QWebEngineProfile *profile = request_context ? request_context : client->GetProfile();
-    RefPtr<Browser> browser = makeBrowser(window_info, client, profile, false);
+    RefPtr<Browser> browser = adopt(new PageAdapter(profile, nullptr), window_info, client, false);
     if (!url.isEmpty())
         browser->GetMainFrame()->LoadURL(url);
     return browser;
 }
 
-RefPtr<Browser> BrowserHost::CreatePopupBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
-                                                QWebEngineProfile *profile)
-{
-    if (!client)
-        return nullptr;
-    return makeBrowser(window_info, client, profile ? profile : client->GetProfile(), true);
-}
-
-RefPtr<Browser> BrowserHost::makeBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
-                                         QWebEngineProfile *profile, bool popup)
+RefPtr<Browser> BrowserHost::adopt(PageAdapter *page, const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                   bool popup)
 {
     auto d = std::make_unique<Browser::Private>();
     d->id = g_nextBrowserId++;
     d->popup = popup;
     d->client = client;
     auto *view = new QWebEngineView(window_info.parent_view);
-    auto *page = new PageAdapter(profile, view);
+    page->setParent(view);
     view->setPage(page);
     view->setGeometry(window_info.bounds);
     d->view = view;
@@ -57,7 +49,6 @@ RefPtr<Browser> BrowserHost::makeBrowser(const WindowInfo &window_info, RefPtr<C
     page->Attach(browser);
     if (!window_info.hidden)
         view->show();
-
     client->OnAfterCreated(browser);
     return browser;
 }

@@ -12,6 +12,7 @@ namespace vennic {
 
 class Browser;
 class ClientHandler;
+class PageAdapter;
 
 class BrowserHost {
 public:
@@ -26,12 +27,6 @@ public:
     static bool CreateBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
                               const QString &url, const BrowserSettings &settings,
                               RefPtr<DictionaryValue> extra_info, QWebEngineProfile *request_context);
-
-    // A popup's page, made when a page asks for a new window: a child of
-    // window_info.parent_view, reported to the client (OnAfterCreated) before returning.
-    // Loads nothing: the engine puts the popup's document into it.
-    static RefPtr<Browser> CreatePopupBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
-                                              QWebEngineProfile *profile);
 
     RefPtr<Browser> GetBrowser() const;
     RefPtr<ClientHandler> GetClient() const;
@@ -55,9 +50,13 @@ public:
 
 private:
     friend class Browser;
-    static RefPtr<Browser> makeBrowser(const WindowInfo &window_info, RefPtr<ClientHandler> client,
-                                       QWebEngineProfile *profile, bool popup);
+    friend class PageAdapter;
     explicit BrowserHost(std::weak_ptr<Browser> browser);
+    // Puts page into a new view under window_info and makes its browser, reported to the
+    // client before returning. Used for new pages and for popups, whose page the engine
+    // made first.
+    static RefPtr<Browser> adopt(PageAdapter *page, const WindowInfo &window_info, RefPtr<ClientHandler> client,
+                                 bool popup);
 
     std::weak_ptr<Browser> m_browser;
 };

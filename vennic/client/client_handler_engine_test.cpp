@@ -279,6 +279,35 @@ TEST_F(ClientHandlerEngineTest, DownloadsGoWhereTheDelegateSays)
     EXPECT_EQ(delegate.downloads.size(), 1u);
 }
 
+// Qt asks for a popup's page before it names the address; the client decides once the
+// address is known, so the new-page filter and the application see it.
+TEST_F(ClientHandlerEngineTest, PopupsAreDecidedWithTheirAddress)
+{
+    QWidget host;
+    host.resize(400, 300);
+    delegate.popupParent = &host;
+    KovUtil::SetNewUrlBlockFilter([](const std::wstring &url) { return url.find(L"blocked") != std::wstring::npos; });
+    delegate.newPageBlockedAnswer = true;
+    auto opener = open(cdn("/other.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+
+    evalJs(opener, "window.open('/blocked.html', 'x', 'width=100'); 0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.contains("newPageBlocked"); }));
+    EXPECT_EQ(QString::fromStdWString(delegate.newPages.back()), cdn("/blocked.html"));
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(delegate.events.contains("beforePopup"));
+    EXPECT_EQ(handler->GetBrowserList().size(), 1u);
+
+    evalJs(opener, "window.open('/other.html', 'y', 'width=100'); 0");
+    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
+    auto popup = handler->GetBrowserList().back();
+    EXPECT_TRUE(popup->IsPopup());
+    EXPECT_EQ(popup->GetHost()->GetWindowHandle()->parentWidget(), &host);
+    ASSERT_TRUE(waitUntil([&] { return popup->GetMainFrame()->GetURL() == cdn("/other.html"); }));
+    popup->GetHost()->CloseBrowser(true);
+    KovUtil::SetNewUrlBlockFilter([](const std::wstring &) { return false; });
+}
+
 TEST_F(ClientHandlerEngineTest, NotificationsFromOtherThreadsArriveOnTheMainThread)
 {
     auto browser = open(QString());

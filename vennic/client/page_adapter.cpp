@@ -1,6 +1,7 @@
 #include "vennic/client/page_adapter.h"
 
 #include "vennic/archive/archive_url.h"
+#include "vennic/client/browser_host.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/load_error_table.h"
@@ -8,8 +9,9 @@
 #include "vennic/messaging/page_channel.h"
 
 #include <QAuthenticator>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QIcon>
 #include <QPointer>
 #include <QWebEngineCertificateError>
@@ -45,17 +47,6 @@ bool isEngineScheme(const QString &scheme)
                                         "chrome", "chrome-error", "devtools", "view-source", "ws", "wss",
                                         "javascript", "filesystem"};
     return schemes.contains(scheme);
-}
-
-WindowOpenDisposition dispositionOf(QWebEnginePage::WebWindowType type)
-{
-    switch (type) {
-    case QWebEnginePage::WebBrowserWindow: return WOD_NEW_WINDOW;
-    case QWebEnginePage::WebBrowserTab: return WOD_NEW_FOREGROUND_TAB;
-    case QWebEnginePage::WebDialog: return WOD_NEW_POPUP;
-    case QWebEnginePage::WebBrowserBackgroundTab: return WOD_NEW_BACKGROUND_TAB;
-    }
-    return WOD_UNKNOWN;
 }
 
 }  // namespace
@@ -201,10 +192,57 @@ bool PageAdapter::HasRecentUserGesture() const
     return m_lastGesture.isValid() && m_lastGesture.msecsTo(QDateTime::currentDateTimeUtc()) <= kGestureWindowMs;
 }
 
+QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!browser || !c)
+        return nullptr;
+    WindowOpenDisposition disposition = WOD_NEW_FOREGROUND_TAB;
+    switch (type) {
+    case WebBrowserWindow: disposition = WOD_NEW_WINDOW; break;
+    case WebBrowserTab: disposition = WOD_NEW_FOREGROUND_TAB; break;
+    case WebDialog: disposition = WOD_NEW_POPUP; break;
+    case WebBrowserBackgroundTab: disposition = WOD_NEW_BACKGROUND_TAB; break;
+    }
+    // Qt asks for the new page before it knows its address. Links the user opens in a
+    // background tab (middle or Ctrl click) are refused at once, as new tabs are.
+    if (type == WebBrowserBackgroundTab && c->OnOpenURLFromTab(browser, browser->GetMainFrame(), QString(), disposition,
+                                                              HasRecentUserGesture()))
+        return nullptr;
+    auto *popup = new PageAdapter(profile(), nullptr);
+    popup->m_opener = browser;
+    popup->m_pendingPopup = true;
+    popup->m_disposition = disposition;
+    // A popup opened without an address never navigates: decide on about:blank.
+    QPointer<PageAdapter> guarded(popup);
+    QTimer::singleShot(500, popup, [guarded]() {
+        if (guarded && guarded->m_pendingPopup)
+            guarded->decidePopup(QUrl(QStringLiteral("about:blank")));
+    });
+    return popup;
+}
+
+bool PageAdapter::decidePopup(const QUrl &url)
+{
+    m_pendingPopup = false;
+    auto opener = m_opener.lock();
+    auto c = opener ? opener->d->client : nullptr;
+    WindowInfo info;
+    if (c && c->CreatePopupWindow(opener, ToNetworkUrl(url).toString(), QString(), m_disposition, info)) {
+        BrowserHost::adopt(this, info, c, true);
+        return true;
+    }
+    // Refused: the page's window object ends up closed.
+    deleteLater();
+    return false;
+}
+
 bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     Q_UNUSED(type);
-    Q_UNUSED(isMainFrame);
+    if (m_pendingPopup && isMainFrame && !decidePopup(url))
+        return false;
     // Qt asks here before it hands a URL of an unknown scheme to the system.
     if (!isEngineScheme(url.scheme())) {
         auto c = client();
@@ -218,6 +256,113 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         return allow;
     }
     return true;
+}
+
+bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &prompt, bool &success, QString &input)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!browser || !c)
+        return false;
+    // The page waits for the answer; the delegate may give it later, from the event loop.
+    struct Answer {
+        bool done = false;
+        bool success = false;
+        QString input;
+        QEventLoop *loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto callback = std::make_shared<JSDialogCallback>([answer](bool ok, const QString &text) {
+        answer->done = true;
+        answer->success = ok;
+        answer->input = text;
+        if (answer->loop)
+            answer->loop->quit();
+    });
+    bool suppress = false;
+    const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, prompt, callback,
+                                       suppress);
+    if (!handled) {
+        if (!suppress)
+            return false;
+        answer->done = true;  // suppressed: answered as dismissed, no dialog
+    }
+    callback.reset();  // a callback the delegate did not keep answers "dismissed"
+    if (!answer->done) {
+        QEventLoop loop;
+        answer->loop = &loop;
+        loop.exec();
+        answer->loop = nullptr;
+    }
+    success = answer->success;
+    input = answer->input;
+    return true;
+}
+
+void PageAdapter::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_ALERT, securityOrigin, msg, QString(), success, input))
+        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool PageAdapter::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_CONFIRM, securityOrigin, msg, QString(), success, input))
+        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    return success;
+}
+
+bool PageAdapter::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                   QString *result)
+{
+    bool success = false;
+    QString input;
+    if (!runScriptDialog(JSDIALOGTYPE_PROMPT, securityOrigin, msg, defaultValue, success, input))
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    if (success && result)
+        *result = input;
+    return success;
+}
+
+QStringList PageAdapter::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    auto browser = GetBrowser();
+    auto c = client();
+    if (!browser || !c)
+        return QStringList();
+    struct Answer {
+        bool done = false;
+        QStringList files;
+        QEventLoop *loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto callback = std::make_shared<FileDialogCallback>(
+        [answer](bool accepted, int, const std::vector<QString> &paths) {
+            answer->done = true;
+            if (accepted)
+                for (const QString &path : paths)
+                    answer->files << path;
+            if (answer->loop)
+                answer->loop->quit();
+        });
+    std::vector<QString> filters(acceptedMimeTypes.begin(), acceptedMimeTypes.end());
+    const FileDialogMode dialogMode = mode == FileSelectOpenMultiple ? FILE_DIALOG_OPEN_MULTIPLE : FILE_DIALOG_OPEN;
+    if (!c->OnFileDialog(browser, dialogMode, QString(), oldFiles.value(0), filters, 0, callback))
+        return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    callback.reset();
+    if (!answer->done) {
+        QEventLoop loop;
+        answer->loop = &loop;
+        loop.exec();
+        answer->loop = nullptr;
+    }
+    return answer->files;
 }
 
 bool PageAdapter::certificateError(const QWebEngineCertificateError &error)
@@ -305,119 +450,6 @@ void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorNa
     const int code = NetErrorCodeFromName(errorName.toString());
     c->OnLoadError(browser, browser->GetMainFrame(), code, QString(), failedUrl.toString());
     c->OnLoadEnd(browser, browser->GetMainFrame(), 0);
-}
-
-QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
-{
-    // Qt names the target address only once the popup's page exists, so the application
-    // and the new-page filter see an empty address here.
-    auto opener = GetBrowser();
-    auto c = client();
-    if (!opener || !c || m_closing)
-        return nullptr;
-    WindowInfo info;
-    if (!c->CreatePopupWindow(opener, QString(), QString(), dispositionOf(type), info))
-        return nullptr;
-    RefPtr<Browser> popup = BrowserHost::CreatePopupBrowser(info, c, profile());
-    return popup ? popup->GetQtPage() : nullptr;
-}
-
-bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &defaultPrompt, bool &success, QString &input)
-{
-    auto browser = GetBrowser();
-    auto c = client();
-    if (!browser || !c)
-        return false;
-    struct Answer {
-        bool done = false;
-        bool success = false;
-        QString input;
-        QEventLoop loop;
-    };
-    auto answer = std::make_shared<Answer>();
-    auto callback = std::make_shared<JSDialogCallback>([answer](bool ok, const QString &text) {
-        answer->done = true;
-        answer->success = ok;
-        answer->input = text;
-        answer->loop.quit();
-    });
-    bool suppress = false;
-    const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, defaultPrompt,
-                                       callback, suppress);
-    if (!handled) {
-        if (!suppress)
-            return false;
-        callback->Continue(false, QString());  // suppressed: dismissed without a dialog
-    }
-    // Only the application holds the callback now; dropping it unanswered dismisses.
-    callback.reset();
-    if (!answer->done)
-        answer->loop.exec();
-    success = answer->success;
-    input = answer->input;
-    return true;
-}
-
-void PageAdapter::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
-{
-    bool success = false;
-    QString input;
-    if (!runScriptDialog(JSDIALOGTYPE_ALERT, securityOrigin, msg, QString(), success, input))
-        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
-}
-
-bool PageAdapter::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
-{
-    bool success = false;
-    QString input;
-    if (!runScriptDialog(JSDIALOGTYPE_CONFIRM, securityOrigin, msg, QString(), success, input))
-        return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
-    return success;
-}
-
-bool PageAdapter::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
-                                   QString *result)
-{
-    bool success = false;
-    QString input;
-    if (!runScriptDialog(JSDIALOGTYPE_PROMPT, securityOrigin, msg, defaultValue, success, input))
-        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
-    if (success && result)
-        *result = input;
-    return success;
-}
-
-QStringList PageAdapter::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
-                                     const QStringList &acceptedMimeTypes)
-{
-    auto browser = GetBrowser();
-    auto c = client();
-    if (!browser || !c)
-        return QStringList();
-    struct Answer {
-        bool done = false;
-        QStringList paths;
-        QEventLoop loop;
-    };
-    auto answer = std::make_shared<Answer>();
-    auto callback = std::make_shared<FileDialogCallback>(
-        [answer](bool accepted, int, const std::vector<QString> &paths) {
-            answer->done = true;
-            if (accepted)
-                answer->paths = QStringList(paths.begin(), paths.end());
-            answer->loop.quit();
-        });
-    // Qt's modes (open 0, open multiple 1) have the engine's numbers.
-    const std::vector<QString> filters(acceptedMimeTypes.begin(), acceptedMimeTypes.end());
-    if (!c->OnFileDialog(browser, FileDialogMode(mode), QString(), oldFiles.value(0), filters, 0, callback)) {
-        callback.reset();
-        return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
-    }
-    callback.reset();
-    if (!answer->done)
-        answer->loop.exec();
-    return answer->paths;
 }
 
 }  // namespace vennic

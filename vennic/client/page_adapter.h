@@ -29,32 +29,30 @@ public:
     bool HasRecentUserGesture() const;
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    bool certificateError(const QWebEngineCertificateError &error) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
-                                  const QString &sourceID) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // A page's window.open, new-window link or form: the application names the view the
-    // popup opens in before its page exists; no view, no popup.
     QWebEnginePage *createWindow(WebWindowType type) override;
-    // Script dialogs and file choosers go to the application first; the engine's own run
-    // only when the application leaves them.
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    bool certificateError(const QWebEngineCertificateError &error) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs a script dialog through the client; false when the engine's own dialog is to run.
+    bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
+                         bool &success, QString &input);
+    // A popup page made by the engine waits here for its first address, then the client
+    // decides whether it opens and where.
+    bool decidePopup(const QUrl &url);
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void reportLoadError(const QUrl &failedUrl, const QVariant &errorName);
     void watchInput();
-    // Asks the application to run a script dialog and waits for its answer. False when the
-    // application leaves the dialog to the engine.
-    bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                         const QString &defaultPrompt, bool &success, QString &input);
     std::shared_ptr<ClientHandler> client() const;
 
     std::weak_ptr<Browser> m_browser;
@@ -63,6 +61,10 @@ private:
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
+    // Set on a popup page until the client has decided on it.
+    std::weak_ptr<Browser> m_opener;
+    bool m_pendingPopup = false;
+    WindowOpenDisposition m_disposition = WOD_UNKNOWN;
 };
 
 }  // namespace vennic
