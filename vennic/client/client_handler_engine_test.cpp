@@ -230,6 +230,15 @@ TEST_F(ClientHandlerEngineTest, PageScriptsRunAfterEveryLoad)
         return evalJs(browser, "String(window.showModalDialog)").toString().contains("window.open");
     }));
     EXPECT_EQ(evalJs(browser, "String(window.print)").toString(), QStringLiteral("function(){}"));
+    // Sub-frames too.
+    evalJs(browser, "var f = document.createElement('iframe'); f.src = '/other.html';"
+                    " document.body.appendChild(f); 0");
+    EXPECT_TRUE(waitUntil([&] {
+        return evalJs(browser, "(function(){ try { var w = document.querySelector('iframe').contentWindow;"
+                               " return String(w.print) === 'function(){}' &&"
+                               " String(w.showModalDialog).indexOf('window.open') > 0; } catch (e) { return false; } })()")
+            .toBool();
+    }));
     KovUtil::SetCanPrint(true);
 }
 

@@ -1,7 +1,9 @@
 #include "vennic/client/page_adapter.h"
 
 #include "vennic/archive/archive_url.h"
+#include "vennic/app/kov_util.h"
 #include "vennic/client/browser_host.h"
+#include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/load_error_table.h"
@@ -19,6 +21,8 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineQuotaRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 namespace vennic {
 namespace {
@@ -383,6 +387,16 @@ void PageAdapter::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 bool PageAdapter::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (auto c = client()) {
+            if (c->OnDragEnter(GetBrowser())) {
+                event->ignore();
+                return true;  // dragging content into pages is switched off
+            }
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
@@ -407,6 +421,7 @@ void PageAdapter::watchInput()
 void PageAdapter::onLoadStarted()
 {
     watchInput();
+    installFrameScripts();
     auto browser = GetBrowser();
     if (browser)
         browser->d->loading = true;
@@ -415,6 +430,26 @@ void PageAdapter::onLoadStarted()
         return;
     c->OnLoadingStateChange(browser, true, history()->canGoBack(), history()->canGoForward());
     c->OnLoadStart(browser, browser->GetMainFrame(), TT_EXPLICIT);
+}
+
+// The client runs its after-load scripts in the main frame; Qt reaches sub-frames only
+// through page scripts, so the same scripts go there as one, renewed for every load.
+void PageAdapter::installFrameScripts()
+{
+    static const QString name = QStringLiteral("vennic-after-load");
+    const QWebEngineScript old = scripts().findScript(name);
+    if (!old.isNull())
+        scripts().remove(old);
+    QString source = QString::fromLatin1(kModalDialogScript) + QLatin1Char(';');
+    if (!KovUtil::GetCanPrint())
+        source += QString::fromLatin1(kNoPrintScript) + QLatin1Char(';');
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::Deferred);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    scripts().insert(script);
 }
 
 void PageAdapter::onLoadFinished(bool ok)

@@ -49,6 +49,7 @@ private:
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
+    void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void reportLoadError(const QUrl &failedUrl, const QVariant &errorName);
