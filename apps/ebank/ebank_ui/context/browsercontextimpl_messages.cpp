@@ -1,9 +1,122 @@
 // The application context: page calls from the pages' script side.
 //
-// Not built yet: until then every page call is dropped without a reply.
+// A call arrives as a message named by the call's request id, "_" and the command. The
+// context serves five download and file commands itself and hands every other command to the
+// window that owns the page; the window's reply array goes back under the call's full name.
+// Only pages on the hosts the client trusts may call: anything else is dropped.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
-void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
-                                                  vennic::ProcessId, vennic::RefPtr<vennic::ProcessMessage>)
+#include "apps/ebank/ebank_ui/context/browserview.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
+#include "apps/ebank/services/config/buildsettings.h"
+
+#include <QDebug>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether path names something that opens for reading; a readable folder counts. Opened
+// without blocking, so a named pipe without a writer cannot hold the main thread.
+bool opensForReading(const QString &path)
 {
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Whether path is the file of a recorded or running download: pages may open only those.
+// The download record is not kept yet, so no path is one.
+bool isDownloadFile(const QString &path)
+{
+    (void)path;
+    return false;
+}
+
+void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::RefPtr<vennic::ProcessMessage> &reply)
+{
+    if (vennic::RefPtr<vennic::Frame> frame = browser->GetMainFrame())
+        frame->SendProcessMessage(vennic::PID_RENDERER, reply);
+}
+
+}  // namespace
+
+void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser> browser,
+                                                  vennic::RefPtr<vennic::Frame> frame,
+                                                  vennic::ProcessId sourceProcess,
+                                                  vennic::RefPtr<vennic::ProcessMessage> message)
+{
+    (void)frame;
+    (void)sourceProcess;
+    if (!message)
+        return;
+    const std::string fullName = message->GetName();
+    const std::string command = ebank_ui::CommandOfMessageName(fullName);
+
+    // The sender check: the calling page's main frame must be on a trusted host. A reply
+    // would go through that frame too, so a message without a page is dropped here as well.
+    const vennic::RefPtr<vennic::Frame> mainFrame = browser ? browser->GetMainFrame() : nullptr;
+    const QString pageUrl = mainFrame ? mainFrame->GetURL() : QString();
+    if (!ebank_ui::IsTrustedPageUrl(pageUrl, BuildSettings::instance().trustedHosts())) {
+        qWarning() << "Page command refused, the page's host is not trusted:" << QString::fromStdString(command)
+                   << QUrl(pageUrl).host();
+        return;
+    }
+
+    const vennic::RefPtr<vennic::ListValue> args = message->GetArgumentList();
+
+    if (command == "checkFileExists") {
+        const vennic::RefPtr<vennic::ProcessMessage> reply = vennic::ProcessMessage::Create(fullName);
+        reply->GetArgumentList()->SetBool(0, opensForReading(args->GetString(0)));
+        sendToPage(browser, reply);
+        return;
+    }
+    if (command == "changeDownloadState") {
+        // Pause (0), resume (1) or cancel (2) reach the downloads once they are kept.
+        qDebug() << "changeDownloadState: downloads are not kept yet; nothing changed";
+        return;
+    }
+    if (command == "openFileDir" || command == "openDownloadFile") {
+        const QString path = args->GetString(0);
+        BrowserView *view = GetViewByBrowser(browser);
+        if (!view || path.isEmpty())
+            return;
+        if (!isDownloadFile(path)) {
+            qDebug() << QString::fromStdString(command) << ": only files of downloads are opened; nothing opened";
+            return;
+        }
+        if (command == "openFileDir")
+            view->OpenFilePath(path.toStdWString());
+        else
+            view->OpenFile(path.toStdWString());
+        return;
+    }
+    if (command == "deleteDownloadFile") {
+        // The file of a recorded download and the record with the given number go once the
+        // download record is kept; until then there is neither.
+        if (!args->GetString(0).isEmpty())
+            qDebug() << "deleteDownloadFile: the download record is not kept yet; nothing deleted";
+        return;
+    }
+
+    BrowserView *view = GetViewByBrowser(browser);
+    if (!view)
+        return;
+    std::wstring replyText;
+    view->OnProcessMessageReceived(command, ebank_ui::ArgumentListJson(*args), true, replyText);
+    if (replyText.empty())
+        return;  // the window's own commands answer nothing
+
+    const vennic::RefPtr<vennic::ProcessMessage> reply = vennic::ProcessMessage::Create(fullName);
+    if (!ebank_ui::ReplyArguments(replyText, *reply->GetArgumentList())) {
+        qWarning() << "Page command reply is not a JSON array; none sent:" << QString::fromStdString(command);
+        return;
+    }
+    sendToPage(browser, reply);
 }
