@@ -46,6 +46,9 @@ QVariant evalJs(const RefPtr<Browser> &browser, const QString &code)
     return result;
 }
 
+// A 16 by 16 red PNG.
+const char kIconPng[] = "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAGUlEQVR4nGP4z8DwnxLMMGrAqAGjBgwXAwAwxP4QHCfkAAAAAABJRU5ErkJggg==";
+
 class ClientHandlerEngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -65,6 +68,12 @@ protected:
         server->setResponse("/net.js", LoopbackHttpServer::ok("window.fromNetwork = 'yes';", "application/javascript"));
         server->setResponse("/other.html",
                             LoopbackHttpServer::ok("<html><head><title>network page</title></head></html>", "text/html"));
+        server->setResponse("/icon.html",
+                            LoopbackHttpServer::ok("<html><head><link rel=\"icon\" href=\"/first.png\">"
+                                                   "<link rel=\"icon\" href=\"/second.png\"></head></html>",
+                                                   "text/html"));
+        server->setResponse("/first.png", LoopbackHttpServer::ok(QByteArray::fromBase64(kIconPng), "image/png"));
+        server->setResponse("/second.png", LoopbackHttpServer::ok(QByteArray::fromBase64(kIconPng), "image/png"));
         server->setResponse("/blocked.html",
                             LoopbackHttpServer::ok("<html><head><title>blocked</title></head></html>", "text/html"));
     }
@@ -315,6 +324,15 @@ TEST_F(ClientHandlerEngineTest, PopupsAreDecidedWithTheirAddress)
     ASSERT_TRUE(waitUntil([&] { return popup->GetMainFrame()->GetURL() == cdn("/other.html"); }));
     popup->GetHost()->CloseBrowser(true);
     KovUtil::SetNewUrlBlockFilter([](const std::wstring &) { return false; });
+}
+
+TEST_F(ClientHandlerEngineTest, FaviconOfThePageReachesTheDelegate)
+{
+    auto browser = open(cdn("/icon.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.contains("favicon"); }));
+    // Qt fetches every icon the page names and reports the one it chose: one notice.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(delegate.events.count("favicon"), 1);
 }
 
 TEST_F(ClientHandlerEngineTest, NotificationsFromOtherThreadsArriveOnTheMainThread)
