@@ -221,6 +221,26 @@ TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
     EXPECT_FALSE(delegate.titles.contains("blocked"));
 }
 
+// Qt gives the interceptor neither the body nor the headers of a request: a blocked form
+// post reaches the delegate with its address only.
+TEST_F(ClientHandlerEngineTest, BlockedFormPostReachesTheDelegate)
+{
+    KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
+        return url.find(L"blocked") != std::wstring::npos;
+    });
+    delegate.navigateBlockedAnswer = true;
+    auto browser = open(cdn("/other.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    evalJs(browser, "var f = document.createElement('form'); f.method = 'POST'; f.action = '/blocked.html';"
+                    " var i = document.createElement('input'); i.name = 'a'; i.value = '1'; f.appendChild(i);"
+                    " document.body.appendChild(f); f.submit(); 0");
+    ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
+    EXPECT_EQ(QString::fromStdWString(delegate.blocked.front().url), cdn("/blocked.html"));
+    waitUntil([] { return false; }, 500);
+    for (const auto &request : server->requests())
+        EXPECT_NE(request.target, QByteArray("/blocked.html"));
+}
+
 TEST_F(ClientHandlerEngineTest, AboutBlankShowsTheNewTabPageUnderItsOwnAddress)
 {
     auto browser = open("about:blank");
