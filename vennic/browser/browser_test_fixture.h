@@ -142,6 +142,7 @@ public:
     bool takeDialogs = true;
     bool dialogSuccess = true;
     QString promptAnswer;
+    std::vector<QString> filesToChoose;
     std::vector<std::pair<int, QString>> dialogs;  // type, message
     QWidget *parentSeenWhileClosing = reinterpret_cast<QWidget *>(1);
     std::function<void(RefPtr<Browser>)> onCreated;
@@ -258,7 +259,10 @@ public:
                       const std::vector<QString> &, int, RefPtr<FileDialogCallback> callback) override
     {
         add("fileDialog", browser, {}, mode);
-        callback->Cancel();
+        if (filesToChoose.empty())
+            callback->Cancel();
+        else
+            callback->Continue(0, filesToChoose);
         return true;
     }
     void OnProcessMessageReceived(RefPtr<Browser> browser, RefPtr<Frame>, ProcessId,

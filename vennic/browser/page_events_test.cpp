@@ -6,7 +6,10 @@
 #include "vennic/browser/key_table.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace vennic {
 namespace {
@@ -42,7 +45,7 @@ protected:
     LoopbackServer server;
 };
 
-TEST_F(PageEventsTest, DISABLED_PopupsOpenInTheViewTheApplicationNamesWithTheirDisposition)
+TEST_F(PageEventsTest, PopupsOpenInTheViewTheApplicationNamesWithTheirDisposition)
 {
     const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));
     ASSERT_GE(opener, 0);
@@ -53,13 +56,15 @@ TEST_F(PageEventsTest, DISABLED_PopupsOpenInTheViewTheApplicationNamesWithTheirD
         const char *name;
         QString script;
         int disposition;
+        QString path;
     } const cases[] = {
-        {"window.open without features", QStringLiteral("window.open('/tab');"), WOD_NEW_FOREGROUND_TAB},
+        {"window.open without features", QStringLiteral("window.open('/tab');"), WOD_NEW_FOREGROUND_TAB,
+         QStringLiteral("/tab")},
         {"window.open with features", QStringLiteral("window.open('/popup', 'p', 'width=300,height=200');"),
-         WOD_NEW_POPUP},
+         WOD_NEW_POPUP, QStringLiteral("/popup")},
         {"target=_blank", QStringLiteral("var a = document.createElement('a'); a.href = '/blank';"
                                          " a.target = '_blank'; document.body.appendChild(a); a.click();"),
-         WOD_NEW_FOREGROUND_TAB},
+         WOD_NEW_FOREGROUND_TAB, QStringLiteral("/blank")},
     };
     for (const auto &c : cases) {
         delegate.popupDispositions.clear();
@@ -67,6 +72,12 @@ TEST_F(PageEventsTest, DISABLED_PopupsOpenInTheViewTheApplicationNamesWithTheirD
         ASSERT_GE(popup, 0) << c.name;
         ASSERT_EQ(delegate.popupDispositions.size(), 1u) << c.name;
         EXPECT_EQ(delegate.popupDispositions.front(), c.disposition) << c.name;
+        for (auto it = delegate.events.rbegin(); it != delegate.events.rend(); ++it) {
+            if (it->name == "beforePopup") {
+                EXPECT_EQ(it->text, server.url(c.path).toStdWString()) << c.name;
+                break;
+            }
+        }
         QWidget *view = viewOf(popup);
         ASSERT_NE(view, nullptr) << c.name;
         EXPECT_EQ(view->parentWidget(), popupHost) << c.name;
@@ -79,19 +90,23 @@ TEST_F(PageEventsTest, DISABLED_PopupsOpenInTheViewTheApplicationNamesWithTheirD
     EXPECT_TRUE(waitFor([&]() { return !server.requestsFor("/popup").empty(); }));
 }
 
-TEST_F(PageEventsTest, DISABLED_NoViewNoPopup)
+TEST_F(PageEventsTest, NoViewNoPopup)
 {
     const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));
     ASSERT_GE(opener, 0);
     delegate.popupParent = nullptr;
-    EXPECT_EQ(runScript(opener, QStringLiteral("window.open('/nowhere') === null")).toBool(), true);
+    // Qt's engine has made the window object before it asks; refused, it ends up closed.
+    runScript(opener, QStringLiteral("window.w = window.open('/nowhere'); 1"));
+    EXPECT_TRUE(waitFor([&]() {
+        return runScript(opener, QStringLiteral("window.w === null || window.w.closed")).toBool();
+    }, 5000));
     QTest::qWait(300);
     EXPECT_EQ(delegate.count("beforePopup"), 1);
     EXPECT_EQ(delegate.count("popupCreated"), 0);
     EXPECT_TRUE(server.requestsFor("/nowhere").empty());
 }
 
-TEST_F(PageEventsTest, DISABLED_ScriptDialogsReachTheDelegateAndItsAnswersReachThePage)
+TEST_F(PageEventsTest, ScriptDialogsReachTheDelegateAndItsAnswersReachThePage)
 {
     const int id = newLoadedPage(server.url(QStringLiteral("/dialogs")));
     ASSERT_GE(id, 0);
@@ -242,6 +257,85 @@ TEST_F(PageEventsTest, ContextMenuOnALinkOpensANewPage)
     }
     KovUtil::SetCanCopy(true);
     KovUtil::SetContextMenuState(false);
+}
+
+TEST_F(PageEventsTest, FileChoosersReachTheDelegateWithTheEngineModes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chosen.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+
+    const int id = newLoadedPage(server.url(QStringLiteral("/files")));
+    ASSERT_GE(id, 0);
+    host->ShowPage(id, 0, 0, 800, 600);
+    QWidget *view = viewOf(id);
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    const struct {
+        const char *attributes;
+        int mode;
+    } cases[] = {{"", FILE_DIALOG_OPEN}, {" multiple", FILE_DIALOG_OPEN_MULTIPLE}};
+    for (const auto &c : cases) {
+        runScript(id, QStringLiteral("document.body.style.margin = '0'; document.body.innerHTML ="
+                                     " '<input id=f type=file%1 style=\"width:400px;height:100px\">'; 1")
+                          .arg(QLatin1String(c.attributes)));
+        delegate.filesToChoose = {file};
+        const int before = delegate.count("fileDialog");
+        // A file chooser opens only on a user's click.
+        QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        ASSERT_TRUE(waitFor([&]() { return delegate.count("fileDialog") > before; }, 5000)) << c.attributes;
+        EXPECT_EQ(delegate.events.back().number, c.mode);
+        EXPECT_TRUE(waitFor([&]() {
+            return runScript(id, QStringLiteral("var i = document.getElementById('f');"
+                                                " i.files.length === 1 && i.files[0].name"))
+                       .toString() == QStringLiteral("chosen.txt");
+        }, 5000)) << c.attributes;
+    }
+}
+
+TEST_F(PageEventsTest, PasteShortcutsPasteOnceAndOnlyWhenCopyIsAllowed)
+{
+    const int id = newLoadedPage(server.url(QStringLiteral("/paste")));
+    ASSERT_GE(id, 0);
+    host->ShowPage(id, 0, 0, 800, 600);
+    QWidget *view = viewOf(id);
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QApplication::setActiveWindow(window.get());
+    host->GetBrowser(id)->GetHost()->SendFocusEvent(true);
+    runScript(id, QStringLiteral("document.body.innerHTML = '<input id=t>'; window.seen = [];"
+                                 " document.addEventListener('keydown', function(e) {"
+                                 " if (e.keyCode > 18 && e.keyCode != 91) window.seen.push(e.keyCode); }); 1"));
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    const auto value = [&]() { return runScript(id, QStringLiteral("document.getElementById('t').value")).toString(); };
+    const auto reset = [&]() {
+        runScript(id, QStringLiteral("var t = document.getElementById('t'); t.value = ''; t.focus(); 1"));
+    };
+
+    struct {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        bool canCopy;
+        const char *expected;
+    } const cases[] = {
+        {"ctrl+v", Qt::ControlModifier, true, "abc"},
+        {"command+v", Qt::MetaModifier, true, "abc"},
+        {"ctrl+v refused", Qt::ControlModifier, false, ""},
+    };
+    for (const auto &c : cases) {
+        reset();
+        KovUtil::SetCanCopy(c.canCopy);
+        ::testing::internal::CaptureStdout();
+        QTest::keyClick(input, Qt::Key_V, c.modifiers);
+        QTest::qWait(300);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(value().toStdString(), c.expected) << c.name;
+        EXPECT_EQ(printed.find("ClientHandler::OnPreKeyEvent") != std::string::npos, !c.canCopy) << c.name;
+    }
+    KovUtil::SetCanCopy(true);
+    // The allowed shortcuts reached the page as keys, the refused one did not.
+    EXPECT_EQ(runScript(id, QStringLiteral("window.seen.join(',')")).toString().toStdString(), "86,86");
 }
 
 }  // namespace
