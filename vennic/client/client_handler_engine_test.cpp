@@ -355,6 +355,22 @@ TEST_F(ClientHandlerEngineTest, FaviconOfThePageReachesTheDelegate)
     EXPECT_EQ(delegate.events.count("favicon"), 1);
 }
 
+TEST_F(ClientHandlerEngineTest, PageDestroyedWithItsWindowEndsAsAClose)
+{
+    auto window = std::make_unique<QWidget>();
+    WindowInfo info;
+    info.parent_view = window.get();
+    auto browser = BrowserHost::CreateBrowserSync(info, handler, cdn("/other.html"), BrowserSettings(), nullptr,
+                                                  nullptr);
+    ASSERT_EQ(handler->GetBrowserList().size(), 1u);
+    window.reset();
+    EXPECT_TRUE(handler->GetBrowserList().empty());
+    EXPECT_LT(delegate.events.indexOf("closing"), delegate.events.indexOf("closed"));
+    EXPECT_EQ(browser->GetHost()->GetWindowHandle(), nullptr);
+    EXPECT_FALSE(browser->GetMainFrame()->IsValid());
+    EXPECT_TRUE(browser->GetMainFrame()->GetURL().isEmpty());
+}
+
 TEST_F(ClientHandlerEngineTest, NotificationsFromOtherThreadsArriveOnTheMainThread)
 {
     auto browser = open(QString());

@@ -150,6 +150,20 @@ PageAdapter::~PageAdapter()
 {
     // The interceptor must outlive no page that still refers to it.
     setUrlRequestInterceptor(nullptr);
+    // A page destroyed with its window, without being closed, still ends as a close, so
+    // no list keeps a page that is gone. Its view is being destroyed too: forget it first.
+    auto browser = m_browser.lock();
+    if (browser && !m_closing) {
+        m_closing = true;
+        browser->d->view = nullptr;
+        browser->d->page = nullptr;
+        auto c = browser->d->client;
+        if (c)
+            c->DoClose(browser);
+        browser->d->closed = true;
+        if (c)
+            c->OnBeforeClose(browser);
+    }
 }
 
 void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
