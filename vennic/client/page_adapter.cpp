@@ -96,7 +96,7 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEngi
         auto answer = std::make_shared<RequestCallback>([request](bool allow) mutable {
             allow ? request.accept() : request.reject();
         });
-        c->OnQuotaRequest(GetBrowser(), request.origin().toString(), request.requestedSize(), answer);
+        c->OnQuotaRequest(GetBrowser(), ToNetworkUrl(request.origin()).toString(), request.requestedSize(), answer);
     });
     connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
         auto c = client();
