@@ -1,5 +1,6 @@
 // Entry of the client executable. It serves the browser process and, started by the engine
 // with a "--type=" switch, every engine sub-process.
+#include "apps/ebank/bridge/page_bridge.h"
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
 #include "apps/ebank/ebank_ui/app/engine_settings.h"
 #include "apps/ebank/services/config/datapaths.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     // $HOME, else the user's entry in the password database.
     ebank_ui::FillEngineSettings(settings, DataPaths::homeFolder().toStdString());
     ebank_ui::ConfigureEngineSwitches();
+    InstallPageBridge();
 
     const int subProcessExit = vennic::InitCef(argc, argv, settings);
     if (subProcessExit >= 0)
