@@ -106,6 +106,15 @@ TEST_F(PageScriptTest, TheTableHoldsEveryDefinitionAndTheLaterOfTwoDefinitionsIs
                     .toBool());
 }
 
+TEST_F(PageScriptTest, RunningTheScriptAgainKeepsTheObjectsAndWhatThePageAddedToThem)
+{
+    run("var before = hvClient; hvClient.pageMember = 1;"
+        "(function (pageTransport) {\n" + QString::fromUtf8(PageScriptSource()) + "\n}).call(this, fakeTransport);");
+    EXPECT_TRUE(run("hvClient === before && hvClient.pageMember === 1").toBool());
+    EXPECT_EQ(run("Object.keys(hvClient).length").toInt(), 163);
+    EXPECT_EQ(run("Object.keys(magic).length").toInt(), 6);
+}
+
 TEST_F(PageScriptTest, EveryMemberSendsItsNameAndAnswersAsItsKindSays)
 {
     QSet<QString> seen;
