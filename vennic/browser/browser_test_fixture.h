@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -67,10 +68,14 @@ public:
                     if (!complete(*buffer))
                         return;
                     requests.push_back(*buffer);
+                    const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
                     buffer->clear();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                                  "Content-Length: 27\r\n\r\n<html><body>ok</body></html"
-                                  ">");
+                    const auto route = first.size() > 1 ? routes.find(first[1]) : routes.end();
+                    const QByteArray type = route != routes.end() ? route->second.first : QByteArray("text/html");
+                    const QByteArray body = route != routes.end() ? route->second.second
+                                                                  : QByteArray("<html><body>ok</body></html>");
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nConnection: close\r\n"
+                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -110,6 +115,8 @@ public:
     }
 
     std::vector<QByteArray> requests;
+    // Answers by path: content type and body; every other path gets a small HTML page.
+    std::map<QByteArray, std::pair<QByteArray, QByteArray>> routes;
 
 private:
     static bool complete(const QByteArray &data)

@@ -338,5 +338,39 @@ TEST_F(PageEventsTest, PasteShortcutsPasteOnceAndOnlyWhenCopyIsAllowed)
     EXPECT_EQ(runScript(id, QStringLiteral("window.seen.join(',')")).toString().toStdString(), "86,86");
 }
 
+TEST_F(PageEventsTest, ContextMenuOnAnImageOffersSaveOnlyAndDownloadsIt)
+{
+    server.routes["/i.png"] = {"image/png",
+                               QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AA"
+                                                      "RwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==")};
+    const int id = newLoadedPage(server.url(QStringLiteral("/image-page")));
+    ASSERT_GE(id, 0);
+    host->ShowPage(id, 0, 0, 800, 600);
+    runScript(id, QStringLiteral("document.body.style.margin = '0'; document.body.innerHTML ="
+                                 " '<img src=\"/i.png\" style=\"width:800px;height:600px\">'; 1"));
+    ASSERT_TRUE(waitFor([&]() {
+        return runScript(id, QStringLiteral("document.images[0].complete && document.images[0].naturalWidth"))
+                   .toInt() == 4;
+    }));
+    QWidget *view = viewOf(id);
+    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+
+    KovUtil::SetContextMenuState(true);
+    KovUtil::SetCanCopy(false);
+    KovUtil::SetCanSave(true);
+    QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitFor([&]() {
+        return (menu = qobject_cast<QMenu *>(findTopLevel(QStringLiteral("vennic-context-menu")))) != nullptr;
+    }, 5000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("图片另存为..."));
+    menu->actions().front()->trigger();
+    menu->close();
+    EXPECT_TRUE(waitFor([&]() { return delegate.count("beforeDownload") == 1; }));
+    KovUtil::SetCanCopy(true);
+    KovUtil::SetContextMenuState(false);
+}
+
 }  // namespace
 }  // namespace vennic
