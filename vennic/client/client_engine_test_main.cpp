@@ -5,7 +5,6 @@
 #include "testsupport/test_environment.h"
 
 #include <QApplication>
-#include <QWebEngineUrlScheme>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -15,17 +14,7 @@ int main(int argc, char **argv)
     flags.replace("--host-resolver-rules=\"", "--host-resolver-rules=\"MAP cdn.test 127.0.0.1, MAP web.test 127.0.0.1, ");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
-    QWebEngineUrlScheme plain(vennic::kArchiveScheme);
-    plain.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
-    plain.setDefaultPort(80);
-    plain.setFlags(QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(plain);
-    QWebEngineUrlScheme secure(vennic::kArchiveSecureScheme);
-    secure.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
-    secure.setDefaultPort(443);
-    secure.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                    QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(secure);
+    vennic::RegisterArchiveSchemes();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
