@@ -77,6 +77,7 @@ TEST_F(PageApiTest, AnyBrowserIsTheOldestOpenPage)
     control.CloseBrowser(first);
     ASSERT_TRUE(waitFor([&]() { return delegate.has("closed", first); }));
     // The view was out of its parent when the application heard of the close.
+    EXPECT_TRUE(delegate.has("closing", first));
     EXPECT_EQ(delegate.parentSeenWhileClosing, nullptr);
     EXPECT_FALSE(control.GetBrowser(first));
     ASSERT_TRUE(control.GetAnyBrowser());
@@ -102,7 +103,6 @@ TEST_F(PageApiTest, ClosingRunsTheUnloadHandlers)
 TEST_F(PageApiTest, UnknownIdsDoNothing)
 {
     const int id = host->NewPage(container, L"about:blank", BrowserSettings(), false);
-    const size_t eventsBefore = delegate.events.size();
     for (int unknown : {-1, 0, id + 1000}) {
         host->ShowPage(unknown, 1, 2, 3, 4);
         host->Invalidate(unknown, 1, 2, 3, 4);
@@ -124,7 +124,6 @@ TEST_F(PageApiTest, UnknownIdsDoNothing)
     EXPECT_EQ(delegate.count("closing"), 0);
     EXPECT_TRUE(host->GetBrowser(id));
     EXPECT_TRUE(viewOf(id)->geometry().isEmpty());
-    (void)eventsBefore;
 
     // A page that has closed is an unknown id too.
     host->DelPage(id);

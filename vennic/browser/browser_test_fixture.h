@@ -151,7 +151,7 @@ public:
     QString promptAnswer;
     std::vector<QString> filesToChoose;
     std::vector<std::pair<int, QString>> dialogs;  // type, message
-    QWidget *parentSeenWhileClosing = reinterpret_cast<QWidget *>(1);
+    QWidget *parentSeenWhileClosing = nullptr;
     std::function<void(RefPtr<Browser>)> onCreated;
 
     int count(const std::string &name) const
