@@ -1,3 +1,4 @@
+#include "vennic/archive/archive_url.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
@@ -214,6 +215,30 @@ TEST(RangeStart, ReadsTheStartAfterTheUnit)
         EXPECT_EQ(RequestDumpResourceProvider::RangeStart({{"Range", c.value}}), c.start) << c.value;
     EXPECT_EQ(RequestDumpResourceProvider::RangeStart({}), 0);
     EXPECT_EQ(RequestDumpResourceProvider::RangeStart({{"range", "bytes=5-"}}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArchiveUrl, MapsBetweenNetworkAndArchiveSchemesKeepingTheRest)
+{
+    const struct {
+        const char *network;
+        const char *archive;
+    } cases[] = {
+        {"http://cdn.test/a/b.js?v=3#top", "hvzip://cdn.test/a/b.js?v=3#top"},
+        {"https://bank.test:8443/index.html", "hvzips://bank.test:8443/index.html"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vennic::ToArchiveUrl(QUrl(c.network)).toString(), QString(c.archive));
+        EXPECT_EQ(vennic::ToNetworkUrl(QUrl(c.archive)).toString(), QString(c.network));
+        EXPECT_TRUE(vennic::IsArchiveUrl(QUrl(c.archive)));
+        EXPECT_FALSE(vennic::IsArchiveUrl(QUrl(c.network)));
+        EXPECT_EQ(vennic::ToNetworkUrlText(c.archive), QString(c.network));
+    }
+    EXPECT_EQ(vennic::ToArchiveUrl(QUrl("ftp://x.test/")).toString(), QStringLiteral("ftp://x.test/"));
+    EXPECT_EQ(vennic::ToNetworkUrlText("about:blank"), QStringLiteral("about:blank"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
 {
     testsupport::prepareEngineEnvironment();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags.replace("--host-resolver-rules=\"", "--host-resolver-rules=\"MAP cdn.test 127.0.0.1, MAP web.test 127.0.0.1, ");
+    flags.replace("--host-resolver-rules=\"", "--host-resolver-rules=\"MAP cdn.test 127.0.0.1, ");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     vennic::RegisterArchiveSchemes();
