@@ -20,6 +20,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
@@ -155,7 +156,9 @@ int main(int argc, char **argv)
     RefPtr<Browser> browser =
         BrowserHost::CreateBrowserSync(info, client, url.toString(), BrowserSettings(), nullptr, nullptr);
 
-    // The bare channel, on a profile of its own.
+    // The bare channel, on a profile of its own; declared first, so it outlives its page.
+    QWebChannel channel;
+    Echo echo;
     QWebEngineProfile bareProfile;
     QFile channelClient(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelClient.open(QIODevice::ReadOnly);
@@ -164,14 +167,17 @@ int main(int argc, char **argv)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     bareProfile.scripts()->insert(script);
-    LoggingPage barePage(&bareProfile);
-    QWebChannel channel;
-    Echo echo;
+    // Shown like the bridge's page: in a view of its own in the same host widget.
+    QWebEngineView bareView(&host);
+    bareView.setGeometry(0, 0, 800, 600);
+    auto *barePage = new LoggingPage(&bareProfile, &bareView);
+    bareView.setPage(barePage);
+    bareView.show();
     channel.registerObject(QStringLiteral("echo"), &echo);
-    barePage.setWebChannel(&channel);
+    barePage->setWebChannel(&channel);
     bool bareLoaded = false;
-    QObject::connect(&barePage, &QWebEnginePage::loadFinished, [&bareLoaded](bool) { bareLoaded = true; });
-    barePage.load(url);
+    QObject::connect(barePage, &QWebEnginePage::loadFinished, [&bareLoaded](bool) { bareLoaded = true; });
+    barePage->load(url);
 
     if (!waitFor([&] { return delegate.loads > 0 && bareLoaded; })) {
         std::fprintf(stderr, "page_call_bench: the pages did not load\n");
@@ -187,11 +193,11 @@ int main(int argc, char **argv)
             return 1;
         bridge.push_back(delegate.lines.last().toDouble());
 
-        const int bareBefore = barePage.lines.size();
-        barePage.runJavaScript(timingScript(QStringLiteral("window.bareCall()")));
-        if (!waitFor([&] { return barePage.lines.size() > bareBefore; }))
+        const int bareBefore = barePage->lines.size();
+        barePage->runJavaScript(timingScript(QStringLiteral("window.bareCall()")));
+        if (!waitFor([&] { return barePage->lines.size() > bareBefore; }))
             return 1;
-        bare.push_back(barePage.lines.last().toDouble());
+        bare.push_back(barePage->lines.last().toDouble());
     }
 
     const double bridgeMedian = median(bridge);
