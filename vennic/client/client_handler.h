@@ -55,7 +55,8 @@ public:
         virtual void OnBrowserClosing(RefPtr<Browser> browser) = 0;
         virtual void OnBrowserClosed(RefPtr<Browser> browser) = 0;
         virtual void OnLoadStart(RefPtr<Browser> browser, RefPtr<Frame> frame, TransitionType transition_type) = 0;
-        // Qt WebEngine gives no HTTP status: 200 for a load that succeeded.
+        // Qt WebEngine gives no HTTP status: 200 for a load that succeeded, 0 after a load
+        // error (the engine's error page has loaded).
         virtual void OnLoadEnd(RefPtr<Browser> browser, RefPtr<Frame> frame, int httpStatusCode) = 0;
         virtual void OnSetAddress(RefPtr<Browser> browser, const QString &url) = 0;
         virtual void OnSetTitle(RefPtr<Browser> browser, const QString &title) = 0;
@@ -70,7 +71,9 @@ public:
         virtual void OnSetDraggableRegions(RefPtr<Browser> browser,
                                            const std::vector<DraggableRegion> &regions) = 0;
         virtual void OnNewPage(RefPtr<Browser> browser, const std::wstring &url) = 0;
-        // true cancels the blocked navigation or request.
+        // true cancels the blocked navigation or request. Called from the request
+        // interceptor: answer at once, open no dialog. Qt gives no request body or headers, so
+        // postData and contentType are empty.
         virtual bool OnNavigateBlocked(RefPtr<Browser> browser, const std::wstring &url, const std::string &postData,
                                        const std::string &contentType) = 0;
         // true: the application has taken the blocked new page.
@@ -80,10 +83,12 @@ public:
                                           const QString &target_frame_name,
                                           WindowOpenDisposition target_disposition) = 0;
         virtual void OnKeyboardEmitted(RefPtr<Browser> browser, int windows_key_code) = 0;
-        // true: the changed headers replace the request's.
+        // true: the changed headers replace the request's. Qt does not show a request's
+        // headers: the map starts empty, and headers set in it are added to the request.
         virtual bool OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<Frame> frame, HeaderMap &headers,
                                           RefPtr<PostData> postData) = 0;
-        // true: write the (possibly changed) body now.
+        // true: write the (possibly changed) body now. Qt WebEngine has no response filter,
+        // so this is reached only through CryptoReplaceResponseFilter's own callers.
         virtual bool OnResourceResponse(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request,
                                         RefPtr<Response> response, std::vector<uint8_t> &body) = 0;
         // Index of the chosen certificate in certificates, -1 for none.
@@ -98,6 +103,8 @@ public:
                                   int selected_accept_filter, RefPtr<FileDialogCallback> callback) = 0;
         virtual void OnProcessMessageReceived(RefPtr<Browser> browser, RefPtr<Frame> frame,
                                               ProcessId source_process, RefPtr<ProcessMessage> message) = 0;
+        // The download starts only when callback->Continue is called before this returns
+        // (Qt drops a download that is not accepted while it is announced).
         virtual void OnBeforeDownload(RefPtr<Browser> browser, RefPtr<DownloadItem> download_item,
                                       const QString &suggested_name, RefPtr<BeforeDownloadCallback> callback) = 0;
         virtual void OnDownloadUpdated(RefPtr<Browser> browser, RefPtr<DownloadItem> download_item,
