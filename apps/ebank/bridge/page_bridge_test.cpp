@@ -91,10 +91,12 @@ protected:
                                                    "text/html");
     }
 
-    // Calls getUUID and alertWnd from a sub-frame and logs what they answer.
+    // Calls getUUID and alertWnd from a sub-frame and logs what they answer, through the top
+    // frame's log where it may (so that a frame that is gone could still be heard).
     static QByteArray frameScript(const QByteArray &which)
     {
-        return "<script>hvClient.getUUID().then(function (v) { log('" + which + "', v); });"
+        return "<script>var report = log; try { report = window.top.log; } catch (e) {}"
+               "hvClient.getUUID().then(function (v) { report('" + which + "', v); });"
                "log('" + which + " sync', magic.alertWnd('x'));</script>";
     }
 
@@ -279,6 +281,23 @@ TEST_F(PageBridgeTest, ASubFrameOfTheTopFramesOriginCallsThroughItAndOneOfAnothe
     QTest::qWait(300);
     EXPECT_EQ(calls(QStringLiteral("getUUID")).size(), 1u);
     EXPECT_EQ(calls(QStringLiteral("alertWnd")).size(), 1u);
+}
+
+TEST_F(PageBridgeTest, ASubFrameGoingAwayDropsOnlyItsOwnPendingCalls)
+{
+    RefPtr<Browser> browser = open(QStringLiteral("/frames"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("\"same sync\" true")));
+    const Received frameCall = waitForCall(QStringLiteral("getUUID"));
+    run(browser, "hvClient.getVersion().then(function (v) { log('top', v); });"
+                 "document.querySelectorAll('iframe').forEach(function (f) { f.remove(); });"
+                 "log('removed');");
+    const Received topCall = waitForCall(QStringLiteral("getVersion"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("\"removed\"")));
+
+    reply(frameCall, [](ListValue &list) { list.SetString(0, QStringLiteral("too late")); });
+    reply(topCall, [](ListValue &list) { list.SetInt(0, 2); });
+    ASSERT_TRUE(waitForLine(QStringLiteral("\"top\" 2")));
+    EXPECT_TRUE(s_delegate->lines.filter(QStringLiteral("too late")).isEmpty());
 }
 
 }  // namespace
