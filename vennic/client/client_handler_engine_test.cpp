@@ -202,6 +202,24 @@ TEST_F(ClientHandlerEngineTest, LoadErrorsCarryChromiumNumbersAndTheirMessages)
     }
 }
 
+TEST_F(ClientHandlerEngineTest, AbortedLoadIsNoError)
+{
+    LoopbackHttpServer::Response stall;
+    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
+    server->setResponse("/stall.html", stall);
+    auto browser = open(cdn("/stall.html"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &request : server->requests())
+            if (request.target == "/stall.html")
+                return true;
+        return false;
+    }));
+    browser->StopLoad();
+    ASSERT_TRUE(waitUntil([&] { return !browser->IsLoading(); }));
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(delegate.loadErrors.empty());
+}
+
 TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
 {
     KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
