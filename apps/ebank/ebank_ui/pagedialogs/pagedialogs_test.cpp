@@ -1,0 +1,330 @@
+// Script dialogs and file choosers: what each kind shows and what reaches the page.
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogs.h"
+
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers every dialog from its fields and records what was asked.
+class ScriptedDialogs : public ebank_ui::PageDialogProvider
+{
+public:
+    struct Asked {
+        QString kind;
+        QWidget *parent = nullptr;
+        QString title;
+        QString text;
+        QString initial;
+    };
+    std::vector<Asked> asked;
+
+    bool answerYes = false;
+    bool answerOk = false;
+    QString answerText;
+    QString answerPath;
+    QStringList answerPaths;
+
+    void information(QWidget *parent, const QString &title, const QString &text) override
+    {
+        asked.push_back({"information", parent, title, text, QString()});
+    }
+    bool question(QWidget *parent, const QString &title, const QString &text) override
+    {
+        asked.push_back({"question", parent, title, text, QString()});
+        return answerYes;
+    }
+    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                    bool *ok) override
+    {
+        asked.push_back({"getText", parent, title, label, text});
+        *ok = answerOk;
+        return answerOk ? answerText : QString();
+    }
+    QString getOpenFileName(QWidget *parent, const QString &caption) override
+    {
+        asked.push_back({"getOpenFileName", parent, caption, QString(), QString()});
+        return answerPath;
+    }
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption) override
+    {
+        asked.push_back({"getOpenFileNames", parent, caption, QString(), QString()});
+        return answerPaths;
+    }
+    QString getExistingDirectory(QWidget *parent, const QString &caption) override
+    {
+        asked.push_back({"getExistingDirectory", parent, caption, QString(), QString()});
+        return answerPath;
+    }
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath) override
+    {
+        asked.push_back({"getSaveFileName", parent, caption, QString(), startPath});
+        return answerPath;
+    }
+    void critical(QWidget *parent, const QString &title, const QString &text) override
+    {
+        asked.push_back({"critical", parent, title, text, QString()});
+    }
+    int chooseCertificate(const vennic::X509CertificateList &) override { return -1; }
+};
+
+// What the page received through one callback.
+struct PageAnswer {
+    int calls = 0;
+    bool success = false;
+    QString text;
+    bool accepted = false;
+    int filter = -1;
+    std::vector<QString> paths;
+};
+
+class PageDialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { previous = ebank_ui::SetPageDialogProvider(&dialogs); }
+    void TearDown() override { ebank_ui::SetPageDialogProvider(previous); }
+
+    vennic::RefPtr<vennic::JSDialogCallback> jsCallback(PageAnswer &answer)
+    {
+        return std::make_shared<vennic::JSDialogCallback>([&answer](bool success, const QString &text) {
+            ++answer.calls;
+            answer.success = success;
+            answer.text = text;
+        });
+    }
+    static vennic::RefPtr<vennic::FileDialogCallback> fileCallback(PageAnswer &answer)
+    {
+        return std::make_shared<vennic::FileDialogCallback>(
+            [&answer](bool accepted, int filter, const std::vector<QString> &paths) {
+                ++answer.calls;
+                answer.accepted = accepted;
+                answer.filter = filter;
+                answer.paths = paths;
+            });
+    }
+
+    ScriptedDialogs dialogs;
+    ebank_ui::PageDialogProvider *previous = nullptr;
+    QWidget window;
+    const QString origin = QStringLiteral("http://bank.test/");
+};
+
+}  // namespace
+
+TEST_F(PageDialogsTest, AlertShowsOneBoxAndIsDroppedForTheEngine)
+{
+    PageAnswer answer;
+    bool suppress = false;
+    auto callback = jsCallback(answer);  // held, so only the window could have answered
+    EXPECT_FALSE(ebank_ui::RunJSDialog(&window, origin, vennic::JSDIALOGTYPE_ALERT, "x", QString(), callback,
+                                       suppress));
+    EXPECT_TRUE(suppress);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].kind, "information");
+    EXPECT_EQ(dialogs.asked[0].parent, &window);
+    EXPECT_EQ(dialogs.asked[0].title, origin);
+    EXPECT_EQ(dialogs.asked[0].text, "x");
+    EXPECT_EQ(answer.calls, 0);
+}
+
+TEST_F(PageDialogsTest, ConfirmAnswersTrueOnlyForYes)
+{
+    for (bool yes : {true, false}) {
+        dialogs.answerYes = yes;
+        PageAnswer answer;
+        bool suppress = true;
+        EXPECT_TRUE(ebank_ui::RunJSDialog(&window, origin, vennic::JSDIALOGTYPE_CONFIRM, "sure?", QString(),
+                                          jsCallback(answer), suppress));
+        EXPECT_FALSE(suppress);
+        EXPECT_EQ(answer.calls, 1);
+        EXPECT_EQ(answer.success, yes);
+        EXPECT_TRUE(answer.text.isEmpty());
+        EXPECT_EQ(dialogs.asked.back().kind, "question");
+        EXPECT_EQ(dialogs.asked.back().title, origin);
+        EXPECT_EQ(dialogs.asked.back().text, "sure?");
+    }
+}
+
+TEST_F(PageDialogsTest, PromptGivesTheEnteredTextOrAnEmptyFailure)
+{
+    struct Case {
+        bool ok;
+        QString entered;
+        bool success;
+        QString reply;
+    };
+    const Case cases[] = {
+        {true, "abc", true, "abc"},
+        {true, QString::fromUtf8("名字 ✓"), true, QString::fromUtf8("名字 ✓")},
+        {false, QString(), false, QString()},
+    };
+    for (const Case &c : cases) {
+        dialogs.answerOk = c.ok;
+        dialogs.answerText = c.entered;
+        PageAnswer answer;
+        bool suppress = true;
+        EXPECT_TRUE(ebank_ui::RunJSDialog(&window, origin, vennic::JSDIALOGTYPE_PROMPT, "name", "abc",
+                                          jsCallback(answer), suppress));
+        EXPECT_TRUE(suppress);  // left as the engine passed it
+        EXPECT_EQ(answer.calls, 1);
+        EXPECT_EQ(answer.success, c.success);
+        EXPECT_EQ(answer.text, c.reply);
+        EXPECT_EQ(dialogs.asked.back().kind, "getText");
+        EXPECT_EQ(dialogs.asked.back().text, "name");
+        EXPECT_EQ(dialogs.asked.back().initial, "abc");
+    }
+}
+
+TEST_F(PageDialogsTest, OtherDialogKindsAreLeftToTheEngine)
+{
+    PageAnswer answer;
+    bool suppress = false;
+    auto callback = jsCallback(answer);
+    EXPECT_FALSE(ebank_ui::RunJSDialog(&window, origin, static_cast<vennic::JSDialogType>(3), "m", QString(),
+                                       callback, suppress));
+    EXPECT_FALSE(suppress);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(answer.calls, 0);
+}
+
+TEST_F(PageDialogsTest, FileChooserModes)
+{
+    struct Case {
+        int mode;
+        const char *kind;
+        QString caption;
+        QString initial;
+    };
+    const QString defaultPath = QStringLiteral("/tmp/report.pdf");
+    const int overwritePrompt = 0x01000000;
+    const Case cases[] = {
+        {0, "getOpenFileName", QStringLiteral("打开"), QString()},
+        {2, "getExistingDirectory", QStringLiteral("选择要上传的文件夹"), QString()},
+        {3, "getSaveFileName", QStringLiteral("另存为"), defaultPath},
+        {3 | overwritePrompt, "getSaveFileName", QStringLiteral("另存为"), defaultPath},
+    };
+    dialogs.answerPath = QStringLiteral("/home/u/chosen");
+    for (const Case &c : cases) {
+        PageAnswer answer;
+        EXPECT_TRUE(ebank_ui::RunFileDialog(&window, c.mode, defaultPath, 2, fileCallback(answer)));
+        ASSERT_FALSE(dialogs.asked.empty());
+        EXPECT_EQ(dialogs.asked.back().kind, c.kind) << c.mode;
+        EXPECT_EQ(dialogs.asked.back().parent, &window);
+        EXPECT_EQ(dialogs.asked.back().title, c.caption);
+        EXPECT_EQ(dialogs.asked.back().initial, c.initial);
+        EXPECT_EQ(answer.calls, 1);
+        EXPECT_TRUE(answer.accepted);
+        EXPECT_EQ(answer.filter, 2);
+        EXPECT_EQ(answer.paths, std::vector<QString>{"/home/u/chosen"});
+    }
+}
+
+TEST_F(PageDialogsTest, SeveralFilesKeepQtsOrder)
+{
+    dialogs.answerPaths = QStringList{"/b/2.txt", "/a/1.txt", "/c/3.txt"};
+    PageAnswer answer;
+    EXPECT_TRUE(ebank_ui::RunFileDialog(&window, 1, QString(), 0, fileCallback(answer)));
+    EXPECT_EQ(dialogs.asked.back().kind, "getOpenFileNames");
+    EXPECT_EQ(dialogs.asked.back().title, QStringLiteral("打开"));
+    ASSERT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.paths, (std::vector<QString>{"/b/2.txt", "/a/1.txt", "/c/3.txt"}));
+}
+
+TEST_F(PageDialogsTest, CancelledChooserAnswersNothingAndTheEngineSeesACancel)
+{
+    for (int mode : {0, 1, 2, 3}) {
+        PageAnswer answer;
+        EXPECT_TRUE(ebank_ui::RunFileDialog(&window, mode, QString(), 0, fileCallback(answer)));
+        // The only call is the callback's own cancel when it is dropped unanswered.
+        EXPECT_EQ(answer.calls, 1) << mode;
+        EXPECT_FALSE(answer.accepted) << mode;
+        EXPECT_TRUE(answer.paths.empty());
+    }
+}
+
+TEST_F(PageDialogsTest, UnknownModeShowsTheErrorBoxAndCancels)
+{
+    dialogs.answerPath = QStringLiteral("/never/asked");
+    PageAnswer answer;
+    EXPECT_TRUE(ebank_ui::RunFileDialog(&window, 4, QStringLiteral("/tmp/a b.pdf"), 0, fileCallback(answer)));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].kind, "critical");
+    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("open file \"/tmp/a b.pdf\" for save!"));
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_FALSE(answer.accepted);
+}
+
+// The shipped provider's boxes, answered through their buttons once they are up.
+class ShippedDialogsTest : public ::testing::Test
+{
+protected:
+    // Runs act on the modal box as soon as it is shown.
+    static void whenModal(std::function<void(QWidget *)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box) {
+                whenModal(act);
+                return;
+            }
+            act(box);
+        });
+    }
+    ebank_ui::PageDialogProvider &shipped = ebank_ui::CurrentPageDialogProvider();
+    QWidget window;
+};
+
+TEST_F(ShippedDialogsTest, InformationHasOneCloseButton)
+{
+    QString title;
+    QList<QAbstractButton *> buttons;
+    QMessageBox::StandardButton role = QMessageBox::NoButton;
+    whenModal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        ASSERT_TRUE(box);
+        title = box->windowTitle();
+        buttons = box->buttons();
+        role = box->standardButton(buttons.value(0));
+        box->button(QMessageBox::Close)->click();
+    });
+    shipped.information(&window, "http://bank.test/", "x");
+    EXPECT_EQ(title, "http://bank.test/");
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_EQ(role, QMessageBox::Close);
+}
+
+TEST_F(ShippedDialogsTest, QuestionIsYesOnlyForYes)
+{
+    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click(); });
+    EXPECT_TRUE(shipped.question(&window, "t", "q"));
+    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::No)->click(); });
+    EXPECT_FALSE(shipped.question(&window, "t", "q"));
+    whenModal([](QWidget *widget) { QTest::keyClick(widget, Qt::Key_Escape); });
+    EXPECT_FALSE(shipped.question(&window, "t", "q"));
+}
+
+TEST_F(ShippedDialogsTest, TextInputStartsWithTheDefault)
+{
+    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->accept(); });
+    bool ok = false;
+    EXPECT_EQ(shipped.getText(&window, "t", "label", "abc", &ok), "abc");
+    EXPECT_TRUE(ok);
+    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->reject(); });
+    EXPECT_TRUE(shipped.getText(&window, "t", "label", "abc", &ok).isEmpty());
+    EXPECT_FALSE(ok);
+}
