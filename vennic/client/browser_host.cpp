@@ -129,6 +129,33 @@ void BrowserHost::SetZoomLevel(double level)
         browser->d->page->setZoomFactor(std::clamp(std::pow(1.2, level), 0.25, 5.0));
 }
 
+void BrowserHost::Find(int /*identifier*/, const QString &text, bool forward, bool match_case, bool find_next)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->page)
+        return;
+    QWebEnginePage::FindFlags flags;
+    if (!forward)
+        flags |= QWebEnginePage::FindBackward;
+    if (match_case)
+        flags |= QWebEnginePage::FindCaseSensitively;
+    // The engine continues from the last match while the text stays the same; an empty
+    // search resets it so that a new search starts from the top.
+    if (!find_next)
+        browser->d->page->findText(QString());
+    browser->d->page->findText(text, flags);
+}
+
+void BrowserHost::StopFinding(bool clear_selection)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->page)
+        return;
+    browser->d->page->findText(QString());
+    if (clear_selection)
+        browser->d->page->triggerAction(QWebEnginePage::Unselect);
+}
+
 void BrowserHost::NotifyMoveOrResizeStarted()
 {
 }

@@ -44,6 +44,12 @@ public:
     double GetZoomLevel() const;
     void SetZoomLevel(double level);
 
+    // Highlights text in the page. Without find_next a search starts anew from the top
+    // instead of moving on from the last match. The identifier only names the search.
+    void Find(int identifier, const QString &text, bool forward, bool match_case, bool find_next);
+    // Ends the search and removes its highlighting (the selection stays unless asked).
+    void StopFinding(bool clear_selection);
+
     void NotifyMoveOrResizeStarted();
     void StartDownload(const QString &url);
     void Print();

@@ -12,6 +12,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
 #include "platform/logger/filelogger.h"
+#include "vennic/client/browser_host.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -332,16 +333,14 @@ void EBankViewImpl::searchBrowserContent(QString searchContent)
 {
     if (!d->m_browser)
         return;
-    // The engine's find-in-page goes here once vennic offers it on the page's host: search
-    // identifier 0, forward, case-sensitive, each search starting anew (not find-next).
-    (void)searchContent;
+    d->m_browser->GetHost()->Find(0, searchContent, true, true, false);
 }
 
 void EBankViewImpl::stopSearching()
 {
     if (!d->m_browser)
         return;
-    // The engine's stop-finding (clearing the selection) goes here with find-in-page.
+    d->m_browser->GetHost()->StopFinding(true);
 }
 
 void EBankViewImpl::changeToMaxWindow()
