@@ -258,8 +258,10 @@ TEST_F(PageBridgeTest, SynchronousMembersAnswerTrueAndTheLastFunctionArgumentRun
     EXPECT_TRUE(s_delegate->lines.filter(QStringLiteral("show")).isEmpty());
 }
 
-TEST_F(PageBridgeTest, ACallMadeBeforeTheChannelIsReadyIsDelivered)
+TEST_F(PageBridgeTest, ACallFromThePagesFirstScriptIsDelivered)
 {
+    // The page side queues what is sent before its channel is ready (page_transport_test
+    // holds the channel back); here the page calls from its first own script.
     open(QStringLiteral("/early"));
     const Received call = waitForCall(QStringLiteral("getSystemUsername"));
     ASSERT_TRUE(call.message);
