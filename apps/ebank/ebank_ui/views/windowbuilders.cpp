@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/views/windowbuilders.h"
 
+#include "apps/ebank/ebank_ui/browserwindow/browserviewimpl.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 namespace ebank_ui {
@@ -15,6 +16,9 @@ ViewFactory WindowBuilder(ViewType type)
             return new EBankViewImpl(context);
         };
     case ViewType::Browser:
+        return [](const PopupViewInfo &, BrowserContext *context) -> BrowserView * {
+            return new BrowserViewImpl(context);
+        };
     case ViewType::Dialog:
         break;
     }

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "apps/ebank/ebank_ui/context/browserview.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class BrowserContext;
+class BrowserViewImplPrivate;
+class QByteArray;
+class QCloseEvent;
+class QFocusEvent;
+class QMouseEvent;
+class QResizeEvent;
+class QTabBar;
+class receivedSyncMsg;
+struct TabInfo;
+
+// The tabbed browser window: holds the pages that other pages open as new tabs or as popups
+// that are not dialogs. One tab per page in a tab bar; the selected tab's page fills the page
+// host below it, the other pages are hidden. The application context creates it
+// (ebank_ui::CreateView, ViewType::Browser), registers it under its container handle and
+// reports its pages' events to it. The window closes 10 ms after its last page has closed.
+// Main thread only.
+class BrowserViewImpl : public QWidget, public BrowserView
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserViewImpl(BrowserContext *context, QWidget *parent = nullptr);
+    ~BrowserViewImpl() override;
+
+    BrowserContext *GetBrowserContext() const;
+
+    // BrowserView
+    // The widget that hosts the pages; every tab's page is its child.
+    vennic::WindowHandle GetContanierHandle() override;
+    // Loads url into the selected tab; without one, opens a tab on url 100 ms later.
+    void LoadUrl(std::wstring url) override;
+    // Where a download of fileName is saved: the "downloadPath" setting (at least two
+    // characters) or the home folder's "Downloads", then "/" and the name's last path
+    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
+    std::wstring GetSaveFilePath(std::wstring fileName) override;
+    // Links this window to the main window of handle: its back, reload and home actions
+    // act on this window's selected tab. A handle that names no window links nothing.
+    void connectEbankWithBrowser(vennic::WindowHandle handle) override;
+    // Download notices go to the main window; nothing here.
+    void showDownloadCompleteWnd() override;
+    void showStartDownloadWnd() override;
+    // Opens the folder that holds path, or the file itself, with the system's handler.
+    void OpenFilePath(std::wstring path) override;
+    void OpenFile(std::wstring path) override;
+    // "backToLogin" closes the window; every other command goes to the window's dispatcher,
+    // which writes its reply array into result. Arguments that are no JSON array run nothing.
+    void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
+                                  std::wstring &result) override;
+
+    // A page asked for with AddTab becomes a tab, selected unless asked for in the background.
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
+    void OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser) override;
+    // Removes the page's tab; selects the most recently active remaining tab when the closed
+    // one was selected; closes the window 10 ms after the last tab has gone.
+    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
+    // A popup placed in this window becomes a new, selected tab.
+    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
+    // A page asked for a new tab on url.
+    void OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
+    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override;
+    void OnSetFavicon(vennic::RefPtr<vennic::Browser> browser, vennic::RefPtr<vennic::Image> image,
+                      const QString &iconUrl) override;
+    void OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
+    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
+    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
+                           const std::string &postBody, const std::string &contentType) override;
+    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
+    // Client certificate, script dialogs and file choosers, answered as every window does.
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
+                                  int port, const vennic::X509CertificateList &certificates) override;
+    // A certificate's serial text: its serial number's bytes (at most 512) in upper-case hex.
+    static std::string GetCertSerial(const QByteArray &serial);
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin_url,
+                    vennic::JSDialogType dialog_type, const QString &message_text,
+                    const QString &default_prompt_text, vennic::RefPtr<vennic::JSDialogCallback> callback,
+                    bool &suppress_message) override;
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
+                      const QString &default_file_path, const std::vector<QString> &accept_filters,
+                      int selected_accept_filter, vennic::RefPtr<vennic::FileDialogCallback> callback) override;
+
+    // Tabs. AddTab asks the context for a page on url in this window; the tab exists once
+    // the engine reports the page (OnBrowserCreated). The third flag has no effect.
+    void AddTab(std::wstring url, bool background, bool third);
+    // Selects the tab at index and shows its page; an index without a tab changes nothing.
+    void SelectTab(int index);
+    // Closes the page of the tab at index; the tab goes when the page has closed.
+    void CloseTab(int index);
+    // Selects the tab with the highest activation counter when tabs remain and none is
+    // selected.
+    void SortTopTab();
+    // Closes every tab's page.
+    void CloseAllTabs();
+    // The lowest tab-bar index whose data is browserId; -1 when none is.
+    int GetTabbarIndexByData(int browserId) const;
+    void SetTitle(std::wstring title);
+
+    // What tests and the window's owner may read of the tabs.
+    int tabCount() const;
+    // The selected tab's browser id; -1 when no tab is selected.
+    int currentBrowserId() const;
+    // The tab of browserId; null when the window has none.
+    const TabInfo *tab(int browserId) const;
+    QTabBar *tabBar() const;
+
+    // No caller: asks the main window for the one-click repair window.
+    void showOneClickReassembly();
+    // No caller; the end of a plug-in installation is not told to this window's pages.
+    void installAllPluginsFinished();
+
+signals:
+    void settingButton_clicked();
+    void downloadButton_clicked();
+    void showfixAll();
+
+public slots:
+    void on_settingButton_clicked();
+    void on_downloadButton_clicked();
+    void on_closeButton_clicked();
+    void on_MaxAndNormal_Changed();
+    void on_Minimized_click();
+    void on_gobackButton_clicked();
+    void on_refreshButton_clicked();
+    void on_homeButton_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // With tabs: closes every page and keeps the window until the last one has gone.
+    // Without: hides the window and has the context destroy it on the next turn of the loop.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void InitUI();
+    void InitSyncMsg();
+    // The tab-bar entry and record of a page reported to this window.
+    std::unique_ptr<TabInfo> MakeBundle(int id);
+    // Shows the placeholder while no tab's page covers the page host.
+    void updatePlaceholder();
+    QSize pageAreaSize() const;
+
+    bool m_maximizeNext = true;
+    // Dragging the window with the left button on its own surface.
+    bool m_dragging = false;
+    QPoint m_dragStartPos;
+    QPoint m_dragWindowPos;
+    std::unique_ptr<BrowserViewImplPrivate> d;
+    std::unique_ptr<receivedSyncMsg> m_syncMsg;
+};
