@@ -1,6 +1,7 @@
 #include "apps/ebank/ebank_ui/views/windowbuilders.h"
 
 #include "apps/ebank/ebank_ui/browserwindow/browserviewimpl.h"
+#include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 namespace ebank_ui {
@@ -20,7 +21,9 @@ ViewFactory WindowBuilder(ViewType type)
             return new BrowserViewImpl(context);
         };
     case ViewType::Dialog:
-        break;
+        return [](const PopupViewInfo &info, BrowserContext *context) -> BrowserView * {
+            return new DialogViewImpl(info, context);
+        };
     }
     return ViewFactory();
 }

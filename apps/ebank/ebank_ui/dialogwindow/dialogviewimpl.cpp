@@ -1,0 +1,305 @@
+#include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/dialogwindow/dialogviewimplprivate.h"
+#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
+#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+#include "apps/ebank/services/config/config.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A window without a page asks for it once the event loop runs.
+constexpr int kNewPageDelayMs = 100;
+// The window's page has closed: the context destroys the window a moment later, outside
+// the engine's close notification.
+constexpr int kCloseViewDelayMs = 10;
+
+}  // namespace
+
+DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *context, QWidget *parent)
+    : QWidget(parent), d(new DialogViewImplPrivate)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setGeometry(info.x, info.y, info.width, info.height);
+    d->m_context = context;
+    InitSyncMsg();
+    InitUI();
+}
+
+DialogViewImpl::~DialogViewImpl()
+{
+    // The page is not closed here: the context destroys a window once its page has closed.
+    d->m_browser.reset();
+}
+
+void DialogViewImpl::InitSyncMsg()
+{
+    m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    // Each connection ends with the window. The page commands "closeClient" and
+    // "restartClient" close only this window's page, never the application.
+    connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, [this] { CloseBrowser(); });
+    connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgHide, this, [this] { hide(); });
+    connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, [this] { installAllPluginsFinished(); });
+    connect(m_syncMsg.get(), &receivedSyncMsg::goToUpdate, this, [this] {
+        qDebug() << "emit startUpdate";
+        emit startUpdate();
+    });
+}
+
+void DialogViewImpl::InitUI()
+{
+    // Top-level because it has no parent; the page draws the window's frame and title.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+
+    // The page host fills the window; the page's view is its child and is placed by the
+    // context (ShowPage, InvalidateView) whenever the host's size changes.
+    auto *host = new QWidget(this);
+    host->setObjectName(QStringLiteral("pageHost"));
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto *browserLayout = new QHBoxLayout(this);
+    browserLayout->setObjectName(QStringLiteral("browser_layout"));
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    browserLayout->addWidget(host);
+
+    d->m_hostWindow = host;
+    show();
+}
+
+vennic::WindowHandle DialogViewImpl::GetContanierHandle()
+{
+    return d->m_hostWindow.data();
+}
+
+void DialogViewImpl::LoadUrl(std::wstring url)
+{
+    if (d->m_browser) {
+        if (d->m_context)
+            d->m_context->LoadURL(browserId(), url);
+        return;
+    }
+    // The page is adopted when the engine reports it (OnBrowserCreated); the id is not kept.
+    QTimer::singleShot(kNewPageDelayMs, this, [this, url] {
+        if (d->m_context)
+            d->m_context->NewPage(GetContanierHandle(), url, false);
+    });
+}
+
+std::wstring DialogViewImpl::GetSaveFilePath(std::wstring fileName)
+{
+    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
+    if (name.isEmpty()) {
+        qDebug().noquote() << "DialogViewImpl::GetSaveFilePath: file name refused";
+        return std::wstring();
+    }
+    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
+    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
+    if (setting.size() >= 2)
+        qDebug().noquote() << "DialogViewImpl::GetSaveFilePath:" << path;
+    return path.toStdWString();
+}
+
+void DialogViewImpl::showHideWindow()
+{
+    raise();
+    show();
+}
+
+void DialogViewImpl::showDownloadCompleteWnd()
+{
+}
+
+void DialogViewImpl::showStartDownloadWnd()
+{
+}
+
+void DialogViewImpl::OpenFilePath(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    qDebug().noquote() << "DialogViewImpl::OpenFilePath:" << file;
+    if (file.isEmpty())
+        return;  // would name the working folder
+    const QFileInfo info(file);
+    qDebug().noquote() << "fileInfo.absoluteFilePath():" << info.absoluteFilePath();
+    qDebug().noquote() << "fileInfo.absoluteDir().absolutePath():" << info.absoluteDir().absolutePath();
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absoluteDir().absolutePath()));
+}
+
+void DialogViewImpl::OpenFile(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    qDebug().noquote() << "DialogViewImpl::OpenFile:" << file;
+    if (file.isEmpty())
+        return;
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+void DialogViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
+{
+    adoptPage(browser);
+}
+
+void DialogViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
+{
+    adoptPage(browser);
+}
+
+void DialogViewImpl::adoptPage(vennic::RefPtr<vennic::Browser> browser)
+{
+    if (!browser)
+        return;
+    // A former page keeps running; only its reference is dropped.
+    d->m_browser = browser;
+    const QSize area = pageAreaSize();
+    if (d->m_context)
+        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+}
+
+void DialogViewImpl::OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser)
+{
+    (void)browser;
+}
+
+void DialogViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
+{
+    if (!browser || !d->m_browser || !d->m_context)
+        return;
+    if (browser->GetIdentifier() != d->m_browser->GetIdentifier())
+        return;
+    d->m_browser.reset();
+    QTimer::singleShot(kCloseViewDelayMs, this, [this] {
+        // Destroys this window; nothing of it may be touched after the call.
+        d->m_context->CloseView(GetContanierHandle());
+    });
+}
+
+void DialogViewImpl::OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
+{
+    (void)browser;
+    (void)url;
+}
+
+void DialogViewImpl::OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title)
+{
+    (void)browser;
+    setWindowTitle(QString::fromStdWString(title));
+}
+
+void DialogViewImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
+{
+    (void)browser;
+    (void)url;
+}
+
+void DialogViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
+{
+    (void)browser;
+    if (fullscreen)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+bool DialogViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
+                                       const std::string &postBody, const std::string &contentType)
+{
+    (void)browser;
+    (void)url;
+    (void)postBody;
+    (void)contentType;
+    return true;
+}
+
+bool DialogViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
+{
+    (void)browser;
+    (void)url;
+    return true;
+}
+
+void DialogViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
+{
+    (void)browser;
+    (void)keyCode;
+}
+
+void DialogViewImpl::CloseBrowser()
+{
+    if (d->m_browser && d->m_context)
+        d->m_context->DelPage(browserId());
+}
+
+BrowserContext *DialogViewImpl::GetBrowserContext()
+{
+    return d->m_context;
+}
+
+void DialogViewImpl::installAllPluginsFinished()
+{
+    if (!d->m_browser)
+        return;
+    d->m_browser->GetMainFrame()->ExecuteJavaScript(QStringLiteral("hvClient.installAllPluginsFinished();"),
+                                                    QString(), 0);
+}
+
+receivedSyncMsg *DialogViewImpl::syncMsg() const
+{
+    return m_syncMsg.get();
+}
+
+void DialogViewImpl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (d->m_context)
+        d->m_context->SetCurrentBrowserView(this);
+}
+
+void DialogViewImpl::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The keyboard focus lies in the page's view, so the window itself sees it arrive only
+    // as its activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_context)
+        d->m_context->SetCurrentBrowserView(this);
+}
+
+void DialogViewImpl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!d->m_browser || !d->m_context)
+        return;
+    const QSize area = pageAreaSize();
+    d->m_context->InvalidateView(browserId(), 0, 0, area.width(), area.height());
+}
+
+void DialogViewImpl::closeEvent(QCloseEvent *event)
+{
+    if (d->m_browser) {
+        event->ignore();
+        CloseBrowser();
+        return;
+    }
+    // Without a page the window is only hidden; it stays registered with the context.
+    event->accept();
+}
+
+QSize DialogViewImpl::pageAreaSize() const
+{
+    // The layout has placed the host by the time a resize reaches the window's handler.
+    return d->m_hostWindow ? d->m_hostWindow->size() : size();
+}
+
+int DialogViewImpl::browserId() const
+{
+    return d->m_browser ? d->m_browser->GetIdentifier() : -1;
+}

@@ -1,0 +1,584 @@
+// The dialog window against a recording context that makes real pages through the engine's
+// page API (offscreen, pages on about:blank only).
+#include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "vennic/browser/browser_delegate.h"
+#include "vennic/browser/kov_browser_host.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kBankHost[] = "ebank.bank.test";
+const std::wstring kEmptyReply = L"[\n]\n";
+
+// Points the build settings at a file of the test's own before anything reads them.
+class SettingsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\ntrustedHosts=") + kBankHost + "\npreferredClientCertSerials=1057194439\n");
+        file.close();
+        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+::testing::Environment *const settingsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+
+// One call the window made on its context.
+struct Call {
+    explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
+                  vennic::WindowHandle handle = nullptr, bool flag = true, BrowserView *view = nullptr)
+        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag), view(view)
+    {
+    }
+    std::string name;
+    int id;
+    std::wstring url;
+    QRect rect;
+    vennic::WindowHandle handle;
+    bool flag;
+    BrowserView *view;
+};
+
+// A BrowserContext that records every call and makes real pages for NewPage; the engine's
+// page events and dialogs go to the window under test, as the application context sends them.
+class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
+{
+public:
+    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
+    ~RecordingContext() override { m_host.reset(); }
+
+    DialogViewImpl *view = nullptr;
+    std::vector<Call> calls;
+
+    std::vector<Call> callsNamed(const std::string &name) const
+    {
+        std::vector<Call> out;
+        for (const Call &call : calls) {
+            if (call.name == name)
+                out.push_back(call);
+        }
+        return out;
+    }
+    void closePage(int id) { m_host->DelPage(id); }
+    void runScript(int id, const QString &script)
+    {
+        for (const auto &browser : pages) {
+            if (browser->GetIdentifier() == id)
+                browser->GetMainFrame()->ExecuteJavaScript(script, QString(), 0);
+        }
+    }
+    std::vector<vennic::RefPtr<vennic::Browser>> pages;
+    std::wstring lastTitle;
+
+    // BrowserContext
+    void CloseView(vennic::WindowHandle handle) override
+    {
+        calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
+    }
+    void SetCurrentBrowserView(BrowserView *current) override
+    {
+        calls.push_back(Call("SetCurrentBrowserView", -1, std::wstring(), QRect(), nullptr, true, current));
+    }
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
+    {
+        const size_t index = calls.size();
+        calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
+        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
+        calls[index].id = id;
+        return id;
+    }
+    // Closes the page as the application context does: the engine reports it later.
+    void DelPage(int id) override
+    {
+        calls.push_back(Call("DelPage", id));
+        m_host->DelPage(id);
+    }
+    void ShowPage(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void HidePage(int id) override { calls.push_back(Call("HidePage", id)); }
+    void LoadURL(int id, const std::wstring &url) override { calls.push_back(Call("LoadURL", id, url)); }
+    void GoBack(int id) override { calls.push_back(Call("GoBack", id)); }
+    void GoForward(int id) override { calls.push_back(Call("GoForward", id)); }
+    void ReLoad(int id) override { calls.push_back(Call("ReLoad", id)); }
+    void InvalidateView(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("InvalidateView", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
+    void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
+    void ClearCache(int) override { calls.push_back(Call("ClearCache")); }
+
+    // vennic::BrowserDelegate
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        pages.push_back(browser);
+        if (view)
+            view->OnBrowserCreated(browser);
+    }
+    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
+    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        if (view)
+            view->OnBrowserClosed(browser);
+    }
+    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
+    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
+    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
+    {
+        lastTitle = title;
+        if (view)
+            view->OnSetTitle(browser, title);
+    }
+    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
+    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
+    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
+                          int) override
+    {
+    }
+    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
+    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
+    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
+    {
+    }
+    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
+                           const std::string &) override
+    {
+        return false;
+    }
+    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
+    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
+                                      vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
+    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
+                              vennic::RefPtr<vennic::PostData>) override
+    {
+        return false;
+    }
+    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
+                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
+                            std::vector<uint8_t> &) override
+    {
+        return false;
+    }
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
+                                  int port, const vennic::X509CertificateList &certificates) override
+    {
+        return view ? view->OnSelectClientCertificate(browser, isProxy, host, port, certificates) : -1;
+    }
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin, vennic::JSDialogType type,
+                    const QString &message, const QString &prompt, vennic::RefPtr<vennic::JSDialogCallback> callback,
+                    bool &suppress) override
+    {
+        return view && view->OnJSDialog(browser, origin, type, message, prompt, callback, suppress);
+    }
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
+                      const QString &path, const std::vector<QString> &filters, int filter,
+                      vennic::RefPtr<vennic::FileDialogCallback> callback) override
+    {
+        return view && view->OnFileDialog(browser, mode, title, path, filters, filter, callback);
+    }
+    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
+                                  vennic::RefPtr<vennic::ProcessMessage>) override
+    {
+    }
+    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
+                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
+    {
+    }
+    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
+                           vennic::RefPtr<vennic::DownloadItemCallback>) override
+    {
+    }
+
+private:
+    std::unique_ptr<vennic::KovBrowserHost> m_host;
+};
+
+// Answers the page's dialogs without a user and records their parents.
+class ScriptedDialogs : public ebank_ui::PageDialogProvider
+{
+public:
+    std::vector<QString> asked;
+    std::vector<QWidget *> parents;
+    bool answerYes = true;
+    QString answerText;
+    QString answerPath;
+    int chooserCalls = 0;
+
+    void information(QWidget *parent, const QString &, const QString &text) override
+    {
+        asked.push_back("information:" + text);
+        parents.push_back(parent);
+    }
+    bool question(QWidget *parent, const QString &, const QString &text) override
+    {
+        asked.push_back("question:" + text);
+        parents.push_back(parent);
+        return answerYes;
+    }
+    QString getText(QWidget *parent, const QString &, const QString &label, const QString &text, bool *ok) override
+    {
+        asked.push_back("getText:" + label + "/" + text);
+        parents.push_back(parent);
+        *ok = true;
+        return answerText;
+    }
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath) override
+    {
+        asked.push_back("getSaveFileName:" + caption + "/" + startPath);
+        parents.push_back(parent);
+        return answerPath;
+    }
+    int chooseCertificate(const vennic::X509CertificateList &) override
+    {
+        ++chooserCalls;
+        return -1;
+    }
+};
+
+class DialogViewImplTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Config::GetInstance()->init();
+        PopupViewInfo info{480, 232, 100, 50, L"http://cdn.example.test/halvor/dist/setting.html"};
+        view.reset(new DialogViewImpl(info, &context));
+        context.view = view.get();
+    }
+    void TearDown() override
+    {
+        context.view = nullptr;
+        view.reset();
+    }
+
+    // Asks for the window's page and waits until the engine has reported it.
+    int createPage()
+    {
+        const size_t before = context.callsNamed("ShowPage").size();
+        view->LoadUrl(L"about:blank");
+        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
+        EXPECT_TRUE(shown);
+        return shown ? context.callsNamed("ShowPage").back().id : -1;
+    }
+    std::wstring command(const std::string &name, const std::wstring &args = L"[]")
+    {
+        std::wstring result;
+        view->OnProcessMessageReceived(name, args, true, result);
+        return result;
+    }
+    // Runs script in the page and waits until the page's title is title.
+    bool titleAfter(int id, const QString &script, const std::wstring &title)
+    {
+        context.runScript(id, script);
+        return QTest::qWaitFor([&] { return context.lastTitle == title; }, 10000);
+    }
+    QSize hostSize() const { return view->GetContanierHandle()->size(); }
+
+    RecordingContext context;
+    std::unique_ptr<DialogViewImpl> view;
+};
+
+}  // namespace
+
+TEST_F(DialogViewImplTest, PlacedByItsInfoAndShownBeforeItHasAPage)
+{
+    EXPECT_EQ(view->geometry(), QRect(100, 50, 480, 232));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_TRUE(view->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_NE(view->GetContanierHandle(), nullptr);
+    EXPECT_TRUE(view->isAncestorOf(view->GetContanierHandle()));
+    EXPECT_EQ(hostSize(), QSize(480, 232));
+    EXPECT_EQ(view->GetBrowserContext(), &context);
+    EXPECT_TRUE(context.callsNamed("NewPage").empty());  // nothing is loaded until asked
+}
+
+TEST_F(DialogViewImplTest, LoadUrlCreatesThePageLaterThenNavigatesIt)
+{
+    view->LoadUrl(L"http://cdn.example.test/halvor/dist/setting.html");
+    EXPECT_TRUE(context.callsNamed("NewPage").empty());  // not before the loop runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000));
+    const std::vector<Call> created = context.callsNamed("NewPage");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].handle, view->GetContanierHandle());
+    EXPECT_EQ(created[0].url, L"http://cdn.example.test/halvor/dist/setting.html");
+    EXPECT_FALSE(created[0].flag);
+    const Call shown = context.callsNamed("ShowPage").front();
+    EXPECT_EQ(shown.id, created[0].id);
+    EXPECT_EQ(shown.rect, QRect(QPoint(0, 0), hostSize()));
+
+    view->LoadUrl(L"about:blank#next");
+    ASSERT_EQ(context.callsNamed("LoadURL").size(), 1u);
+    EXPECT_EQ(context.callsNamed("LoadURL").front().id, shown.id);
+    EXPECT_EQ(context.callsNamed("LoadURL").front().url, L"about:blank#next");
+}
+
+TEST_F(DialogViewImplTest, TwoLoadsBeforeThePageMakeTwoPagesAndOnlyTheLastClosesTheWindow)
+{
+    view->LoadUrl(L"about:blank");
+    view->LoadUrl(L"about:blank");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() == 2; }, 10000));
+    const int first = context.callsNamed("ShowPage").front().id;
+    const int second = context.callsNamed("ShowPage").back().id;
+    ASSERT_NE(first, second);
+
+    context.closePage(first);  // not the window's page any more: changes nothing
+    QTest::qWait(300);
+    EXPECT_TRUE(context.callsNamed("CloseView").empty());
+
+    context.closePage(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
+    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
+    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+}
+
+TEST_F(DialogViewImplTest, ClosingTheWindowClosesThePageFirst)
+{
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    EXPECT_FALSE(view->close());  // the window stays until its page has closed
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("DelPage").front().id, id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
+    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+
+    // Without a page a close only hides the window; the context keeps it.
+    EXPECT_TRUE(view->close());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("CloseView").size(), 1u);
+}
+
+TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)
+{
+    // Without a page the close signal has nothing to close.
+    emit view->syncMsg()->receivedSyncMsgClose();
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());
+
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    emit view->syncMsg()->receivedSyncMsgClose();
+    ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("DelPage").front().id, id);
+    EXPECT_TRUE(view->isVisible());
+
+    emit view->syncMsg()->receivedSyncMsgHide();
+    EXPECT_FALSE(view->isVisible());
+    view->showHideWindow();
+    EXPECT_TRUE(view->isVisible());
+
+    QSignalSpy update(view.get(), &DialogViewImpl::startUpdate);
+    emit view->syncMsg()->goToUpdate();
+    EXPECT_EQ(update.count(), 1);
+}
+
+TEST_F(DialogViewImplTest, PluginInstallationEndReachesThePageAndTheTitleFollows)
+{
+    view->installAllPluginsFinished();  // no page: nothing happens
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    context.runScript(id, "window.hvClient = {installAllPluginsFinished: function() { document.title = 'done'; }};");
+    emit view->syncMsg()->installPluginsFinsh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.lastTitle == L"done"; }, 10000));
+    EXPECT_EQ(view->windowTitle(), "done");
+}
+
+TEST_F(DialogViewImplTest, ResizePlacesThePageAnew)
+{
+    view->resize(500, 300);
+    EXPECT_TRUE(context.callsNamed("InvalidateView").empty());
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+    view->resize(640, 360);
+    ASSERT_FALSE(context.callsNamed("InvalidateView").empty());
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().id, id);
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(0, 0, 640, 360));
+}
+
+TEST_F(DialogViewImplTest, DragWindowMovesByEachStep)
+{
+    const QPoint start = view->pos();
+    QCursor::setPos(300, 300);
+    EXPECT_EQ(command("dragWindow", L"[2]"), L"");  // no drag started: nothing moves
+    EXPECT_EQ(view->pos(), start);
+
+    EXPECT_EQ(command("dragWindow", L"[0]"), L"");
+    QCursor::setPos(340, 315);
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(40, 15));
+    QCursor::setPos(345, 315);
+    command("dragWindow", L"[0]");  // a start during a drag changes nothing
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
+
+    command("dragWindow", L"[1]");
+    QCursor::setPos(400, 400);
+    command("dragWindow", L"[2]");
+    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
+
+    EXPECT_EQ(command("dragWindow", L"[]"), L"");
+    EXPECT_EQ(command("dragWindow", L"[7]"), L"");
+}
+
+TEST_F(DialogViewImplTest, OtherNamesGoToTheDispatcherAndBadArgumentsRunNothing)
+{
+    // Differs only in case: not the window's command, so the dispatcher answers.
+    EXPECT_EQ(command("DragWindow", L"[0]"), kEmptyReply);
+    EXPECT_EQ(command("noSuchCommand"), kEmptyReply);
+
+    std::wstring result = L"kept";
+    view->OnProcessMessageReceived("noSuchCommand", L"{\"a\": 1}", true, result);
+    EXPECT_EQ(result, L"kept");
+    const QPoint before = view->pos();
+    view->OnProcessMessageReceived("dragWindow", L"0", true, result);
+    EXPECT_EQ(result, L"kept");
+    EXPECT_EQ(view->pos(), before);
+}
+
+TEST_F(DialogViewImplTest, GainingFocusMakesTheWindowCurrent)
+{
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_FALSE(context.callsNamed("SetCurrentBrowserView").empty());
+    EXPECT_EQ(context.callsNamed("SetCurrentBrowserView").back().view, static_cast<BrowserView *>(view.get()));
+}
+
+TEST_F(DialogViewImplTest, BlockedNavigationsAndNewPagesAreDropped)
+{
+    EXPECT_TRUE(view->OnNavigateBlocked(nullptr, L"http://x.test/", "a=1", "text/plain"));
+    EXPECT_TRUE(view->OnNewPageBlocked(nullptr, L"http://x.test/"));
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(DialogViewImplTest, SaveFilePathAndOpeners)
+{
+    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
+    struct Case {
+        QString setting;
+        std::wstring name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
+        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
+        {QStringLiteral("/tmp/dl"), L"../../etc/passwd", QStringLiteral("/tmp/dl/passwd")},
+        {QStringLiteral("/tmp/dl"), L"..", QString()},
+    };
+    for (const Case &c : cases) {
+        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
+        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected);
+    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
+
+    std::vector<QUrl> opened;
+    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    view->OpenFilePath(L"/tmp/dl/a b.pdf");
+    view->OpenFile(L"/tmp/dl/a b.pdf");
+    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
+}
+
+// The page's own script dialogs, answered through the window's boxes.
+class DialogViewPageDialogsTest : public DialogViewImplTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogViewImplTest::SetUp();
+        previous = ebank_ui::SetPageDialogProvider(&dialogs);
+    }
+    void TearDown() override
+    {
+        ebank_ui::SetPageDialogProvider(previous);
+        DialogViewImplTest::TearDown();
+    }
+    ScriptedDialogs dialogs;
+    ebank_ui::PageDialogProvider *previous = nullptr;
+};
+
+TEST_F(DialogViewPageDialogsTest, ScriptDialogAnswersReachThePage)
+{
+    const int id = createPage();
+    ASSERT_GE(id, 0);
+
+    EXPECT_TRUE(titleAfter(id, "alert('x'); document.title = 'after alert';", L"after alert"));
+    dialogs.answerYes = true;
+    EXPECT_TRUE(titleAfter(id, "document.title = confirm('sure?') ? 'yes' : 'no';", L"yes"));
+    dialogs.answerYes = false;
+    EXPECT_TRUE(titleAfter(id, "document.title = confirm('sure?') ? 'yes' : 'no';", L"no"));
+    dialogs.answerText = QString::fromUtf8("张三 ✓");
+    EXPECT_TRUE(titleAfter(id, "document.title = 'p:' + prompt('name', 'abc');", L"p:张三 ✓"));
+
+    EXPECT_EQ(dialogs.asked, (std::vector<QString>{"information:x", "question:sure?", "question:sure?",
+                                                  "getText:name/abc"}));
+    for (QWidget *parent : dialogs.parents)
+        EXPECT_EQ(parent, view.get());
+}
+
+TEST_F(DialogViewPageDialogsTest, FileChooserAndCertificateUseTheSharedAnswers)
+{
+    dialogs.answerPath = QStringLiteral("/tmp/out/report.pdf");
+    std::vector<QString> paths;
+    auto callback = std::make_shared<vennic::FileDialogCallback>(
+        [&paths](bool accepted, int, const std::vector<QString> &chosen) {
+            if (accepted)
+                paths = chosen;
+        });
+    EXPECT_TRUE(view->OnFileDialog(nullptr, vennic::FILE_DIALOG_SAVE, "ignored", "/tmp/report.pdf", {"*.pdf"}, 0,
+                                   callback));
+    EXPECT_EQ(paths, std::vector<QString>{"/tmp/out/report.pdf"});
+    EXPECT_EQ(dialogs.asked.back(), QStringLiteral("getSaveFileName:另存为//tmp/report.pdf"));
+    EXPECT_EQ(dialogs.parents.back(), view.get());
+
+    // No certificates offered: the user is asked (and cancels).
+    EXPECT_EQ(view->OnSelectClientCertificate(nullptr, false, kBankHost, 443, {}), -1);
+    EXPECT_EQ(dialogs.chooserCalls, 1);
+    EXPECT_EQ(DialogViewImpl::GetCertSerial(QByteArray::fromHex("01ab")), "01AB");
+}
