@@ -69,6 +69,16 @@ public:
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // Key code 70 (the find key) shows the search bar.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
+    // Client certificates, script dialogs and file choosers, answered as every window answers.
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
+                                  int port, const vennic::X509CertificateList &certificates) override;
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin_url,
+                    vennic::JSDialogType dialog_type, const QString &message_text,
+                    const QString &default_prompt_text, vennic::RefPtr<vennic::JSDialogCallback> callback,
+                    bool &suppress_message) override;
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
+                      const QString &default_file_path, const std::vector<QString> &accept_filters,
+                      int selected_accept_filter, vennic::RefPtr<vennic::FileDialogCallback> callback) override;
     // A page command: the window's own commands leave result untouched; every other name
     // goes to the window's dispatcher, which writes its reply array into result.
     void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,

@@ -1,0 +1,96 @@
+// The main window answers client certificates, script dialogs and file choosers through the
+// shared page dialogs, as its own modal boxes.
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A context that does nothing: no page is made here.
+class IdleContext : public BrowserContext
+{
+public:
+    void CloseView(vennic::WindowHandle) override {}
+    void SetCurrentBrowserView(BrowserView *) override {}
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
+    void DelPage(int) override {}
+    void ShowPage(int, int, int, int, int) override {}
+    void HidePage(int) override {}
+    void LoadURL(int, const std::wstring &) override {}
+    void GoBack(int) override {}
+    void GoForward(int) override {}
+    void ReLoad(int) override {}
+    void InvalidateView(int, int, int, int, int) override {}
+    void UpdateZoom(int, int) override {}
+    void PrintPage(int) override {}
+    void ClearCache(int) override {}
+};
+
+// Answers without a user and records each dialog's parent.
+class ScriptedDialogs : public ebank_ui::PageDialogProvider
+{
+public:
+    std::vector<QWidget *> parents;
+    int chooserCalls = 0;
+    bool question(QWidget *parent, const QString &, const QString &) override
+    {
+        parents.push_back(parent);
+        return true;
+    }
+    QString getExistingDirectory(QWidget *parent, const QString &) override
+    {
+        parents.push_back(parent);
+        return QStringLiteral("/tmp/upload");
+    }
+    int chooseCertificate(const vennic::X509CertificateList &) override
+    {
+        ++chooserCalls;
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(EBankViewImplPageDialogsTest, AnsweredThroughTheSharedDialogs)
+{
+    IdleContext context;
+    EBankViewImpl view(&context);
+    ScriptedDialogs dialogs;
+    ebank_ui::PageDialogProvider *previous = ebank_ui::SetPageDialogProvider(&dialogs);
+
+    bool confirmed = false;
+    bool suppress = true;
+    auto confirm = std::make_shared<vennic::JSDialogCallback>([&](bool ok, const QString &) { confirmed = ok; });
+    EXPECT_TRUE(view.OnJSDialog(nullptr, "http://bank.test/", vennic::JSDIALOGTYPE_CONFIRM, "sure?", QString(),
+                                confirm, suppress));
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(suppress);
+
+    std::vector<QString> chosen;
+    auto files = std::make_shared<vennic::FileDialogCallback>(
+        [&](bool accepted, int, const std::vector<QString> &paths) {
+            if (accepted)
+                chosen = paths;
+        });
+    EXPECT_TRUE(view.OnFileDialog(nullptr, vennic::FILE_DIALOG_OPEN_FOLDER, QString(), QString(), {}, 0, files));
+    EXPECT_EQ(chosen, std::vector<QString>{"/tmp/upload"});
+
+    EXPECT_EQ(view.OnSelectClientCertificate(nullptr, false, "shop.example.test", 443, {}), -1);
+    EXPECT_EQ(dialogs.chooserCalls, 1);
+
+    ebank_ui::SetPageDialogProvider(previous);
+    ASSERT_EQ(dialogs.parents.size(), 2u);
+    EXPECT_EQ(dialogs.parents[0], &view);
+    EXPECT_EQ(dialogs.parents[1], &view);
+}
