@@ -34,6 +34,7 @@ void PageChannel::Attach(const RefPtr<Browser> &browser)
     browser->SetRendererMessageSink([target, weak](RefPtr<Frame> frame, RefPtr<ProcessMessage> message) {
         if (!target)
             return;
+        // As in a renderer process, the application's message hook sees it first.
         if (ClientAppRenderer().OnProcessMessageReceived(weak.lock(), frame, PID_BROWSER, message))
             return;
         emit target->reply(QString::fromStdString(message->GetName()), ValuesForPage(*message));
