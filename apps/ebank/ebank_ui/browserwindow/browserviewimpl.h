@@ -12,6 +12,7 @@ class BrowserContext;
 class BrowserViewImplPrivate;
 class QByteArray;
 class QCloseEvent;
+class QEvent;
 class QFocusEvent;
 class QMouseEvent;
 class QResizeEvent;
@@ -138,7 +139,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Gaining the keyboard focus makes this the context's current window.
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // With tabs: closes every page and keeps the window until the last one has gone.
     // Without: hides the window and has the context destroy it on the next turn of the loop.

@@ -66,6 +66,15 @@ void BrowserViewImpl::focusInEvent(QFocusEvent *event)
         d->m_context->SetCurrentBrowserView(this);
 }
 
+void BrowserViewImpl::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The keyboard focus lies in the page's view, so the window itself sees it arrive only
+    // as its activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_context)
+        d->m_context->SetCurrentBrowserView(this);
+}
+
 void BrowserViewImpl::closeEvent(QCloseEvent *event)
 {
     if (!d->m_tabs.empty()) {

@@ -335,7 +335,8 @@ TEST_F(BrowserViewImplTest, OpensEmptyAndMaximisedWithItsPageHostInside)
     EXPECT_EQ(window->tabCount(), 0);
     EXPECT_EQ(window->tabBar()->count(), 0);
     EXPECT_EQ(window->currentBrowserId(), -1);
-    EXPECT_TRUE(context.calls.empty());
+    // No page is asked for until something is loaded (its activation may make it current).
+    EXPECT_EQ(context.calls.size(), context.callsNamed("SetCurrentBrowserView").size());
 }
 
 TEST_F(BrowserViewImplTest, TabsComeWhenTheEngineReportsTheirPages)
@@ -632,9 +633,14 @@ TEST_F(BrowserViewImplTest, ResizeFocusAndDragging)
     EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(QPoint(0, 0), hostSize()));
     EXPECT_EQ(hostSize().width(), 1000);
 
+    // The focus lies in the page, so the window learns of it as its activation.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
+    const size_t activations = context.callsNamed("SetCurrentBrowserView").size();
+    EXPECT_GE(activations, 1u);
     QFocusEvent focus(QEvent::FocusIn);
     QApplication::sendEvent(window.data(), &focus);
-    EXPECT_EQ(context.callsNamed("SetCurrentBrowserView").size(), 1u);
+    EXPECT_EQ(context.callsNamed("SetCurrentBrowserView").size(), activations + 1);
 
     window->move(100, 100);
     const QPoint start = window->frameGeometry().topLeft();
