@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -327,4 +329,74 @@ TEST_F(ShippedDialogsTest, TextInputStartsWithTheDefault)
     whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->reject(); });
     EXPECT_TRUE(shipped.getText(&window, "t", "label", "abc", &ok).isEmpty());
     EXPECT_FALSE(ok);
+}
+
+TEST_F(ShippedDialogsTest, ErrorBoxHasOneOkButton)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    whenModal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        ASSERT_TRUE(box);
+        icon = box->icon();
+        buttons = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    shipped.critical(&window, QStringLiteral("错误"), "open file \"/tmp/x\" for save!");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(ShippedDialogsTest, SaveChooserStartsOnTheDefaultPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString start = dir.filePath("report.pdf");
+    QString caption;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QStringList selected;
+    whenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        ASSERT_TRUE(dialog);
+        caption = dialog->windowTitle();
+        mode = dialog->acceptMode();
+        selected = dialog->selectedFiles();
+        dialog->reject();
+    });
+    EXPECT_TRUE(shipped.getSaveFileName(&window, QStringLiteral("另存为"), start).isEmpty());  // cancelled
+    EXPECT_EQ(caption, QStringLiteral("另存为"));
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(selected.value(0), start);
+}
+
+TEST_F(ShippedDialogsTest, FolderChooserShowsOnlyFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool dirsOnly = false;
+    whenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        ASSERT_TRUE(dialog);
+        mode = dialog->fileMode();
+        dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+        dialog->selectFile(dir.path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(shipped.getExistingDirectory(&window, QStringLiteral("选择要上传的文件夹")), dir.path());
+    EXPECT_TRUE(mode == QFileDialog::Directory || mode == QFileDialog::DirectoryOnly) << mode;
+    EXPECT_TRUE(dirsOnly);
+}
+
+TEST_F(ShippedDialogsTest, SeveralFilesChooserTakesExistingFiles)
+{
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    whenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        ASSERT_TRUE(dialog);
+        mode = dialog->fileMode();
+        dialog->reject();
+    });
+    EXPECT_TRUE(shipped.getOpenFileNames(&window, QStringLiteral("打开")).isEmpty());
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
 }
