@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// File names for new downloads. Names are UTF-8.
+namespace ebank_ui {
+
+// The name a download of suggested gets against the recorded names: when a recorded name
+// starts with the suggested name's base (the part before its last "."), the base gets a
+// number in brackets one above the highest one recorded, e.g. "report.pdf" becomes
+// "report(1).pdf" next to a recorded "report.pdf". A name without "." stays as it is.
+std::string RecordedDownloadName(const std::string &suggested, const std::vector<std::string> &recordNames);
+
+// name with "(n)" before its last "." (at the end when it has none).
+std::string NumberedDownloadName(const std::string &name, long long n);
+
+// RecordedDownloadName, then, while that name is taken (a file on disk or a running
+// download), the first "(n)" form, n = 1, 2, ..., that is neither taken nor recorded.
+// Empty when no free name is found within a bounded number of tries.
+std::string UniqueDownloadName(const std::string &suggested, const std::vector<std::string> &recordNames,
+                               const std::function<bool(const std::string &name)> &taken);
+
+// name cut to at most maxBytes bytes, keeping its extension (from the last ".") and whole
+// UTF-8 characters; empty when even the extension does not fit with one character before it.
+std::string FitDownloadName(const std::string &name, size_t maxBytes);
+
+}  // namespace ebank_ui

@@ -1,0 +1,71 @@
+// Names of new downloads: the recorded-name rule and uniqueness on disk and among running downloads.
+#include "apps/ebank/ebank_ui/context/downloadnames.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(DownloadNames, RecordedNamesGiveTheNextNumber)
+{
+    struct Case {
+        std::string suggested;
+        std::vector<std::string> records;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"report.pdf", {}, "report.pdf"},
+        {"report.pdf", {"report.pdf"}, "report(1).pdf"},
+        {"report.pdf", {"report.pdf", "report(1).pdf"}, "report(2).pdf"},
+        {"report.pdf", {"report(3).pdf", "report(1).pdf"}, "report(4).pdf"},
+        {"report.pdf", {"report(1).pdf", "report.pdf"}, "report(2).pdf"},
+        {"report.pdf", {"report.docx"}, "report(1).pdf"},
+        {"report.pdf", {"reportage.pdf"}, "report(1).pdf"},
+        {"report.pdf", {"report(2).docx"}, "report(3).pdf"},
+        {"report.pdf", {"other.pdf", "rep"}, "report.pdf"},
+        {"report.pdf", {"report( 7).pdf"}, "report(8).pdf"},
+        {"report.pdf", {"report(x).pdf"}, "report(1).pdf"},
+        {"report.pdf", {"report(-4).pdf"}, "report.pdf"},
+        {"report.pdf", {"report(99999999999999999999).pdf"}, "report(2147483647).pdf"},
+        {"a.tar.gz", {"a.tar.gz"}, "a.tar(1).gz"},
+        {"README", {"README", "README(1)"}, "README"},
+        {"回单.pdf", {"回单.pdf"}, "回单(1).pdf"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ebank_ui::RecordedDownloadName(c.suggested, c.records), c.expected) << c.suggested;
+}
+
+TEST(DownloadNames, TakenNamesOnDiskOrRunningAreSkipped)
+{
+    std::set<std::string> taken;
+    auto isTaken = [&](const std::string &name) { return taken.count(name) > 0; };
+
+    // Nothing taken: the recorded-name rule alone, so two same-named downloads of one run
+    // are told apart only by the running-downloads check.
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("report.pdf", {}, isTaken), "report.pdf");
+    taken = {"report.pdf"};  // a running download or a file on disk
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("report.pdf", {}, isTaken), "report(1).pdf");
+    taken = {"report(1).pdf", "report(2).pdf"};
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("report.pdf", {"report.pdf"}, isTaken), "report(3).pdf");
+    // A candidate that a record names is not given again even when its file is gone.
+    taken = {"report(4).pdf"};
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("report.pdf", {"report(3).pdf", "report(1).pdf"}, isTaken),
+              "report(2).pdf");
+    taken = {"README"};
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("README", {}, isTaken), "README(1)");
+    // Everything taken: no name.
+    EXPECT_EQ(ebank_ui::UniqueDownloadName("x.bin", {}, [](const std::string &) { return true; }), "");
+}
+
+TEST(DownloadNames, LongNamesAreCutKeepingTheExtension)
+{
+    EXPECT_EQ(ebank_ui::FitDownloadName("short.pdf", 99), "short.pdf");
+    EXPECT_EQ(ebank_ui::FitDownloadName(std::string(120, 'a') + ".pdf", 99), std::string(95, 'a') + ".pdf");
+    std::string wide;
+    for (int i = 0; i < 40; ++i)
+        wide += "单";
+    // 10 bytes: ".pdf" and two whole characters (6 bytes).
+    EXPECT_EQ(ebank_ui::FitDownloadName(wide + ".pdf", 10), "单单.pdf");
+    EXPECT_EQ(ebank_ui::FitDownloadName("abcdef", 3), "abc");
+    EXPECT_EQ(ebank_ui::FitDownloadName("a.verylongextension", 5), "a.ver");
+    EXPECT_EQ(ebank_ui::FitDownloadName("单单", 2), "");
+}

@@ -1,0 +1,71 @@
+#include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace ebank_ui {
+
+std::vector<DownloadRecord> ReadDownloadRecords(const QString &path)
+{
+    std::vector<DownloadRecord> records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    for (;;) {
+        DownloadRecord record;
+        if (file.read(reinterpret_cast<char *>(&record), sizeof record) != qint64(sizeof record))
+            break;
+        records.push_back(record);
+    }
+    return records;
+}
+
+bool WriteDownloadRecords(const QString &path, const std::vector<DownloadRecord> &records)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 size = qint64(records.size() * sizeof(DownloadRecord));
+    if (size > 0 && file.write(reinterpret_cast<const char *>(records.data()), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int32_t NextDownloadRecordNumber(const std::vector<DownloadRecord> &records)
+{
+    return records.empty() ? 1 : records.back().nID + 1;
+}
+
+std::string RecordFieldText(const char *field, size_t width)
+{
+    return std::string(field, strnlen(field, width));
+}
+
+bool SetRecordFieldText(char *field, size_t width, const std::string &text)
+{
+    std::memset(field, 0, width);
+    if (width == 0)
+        return text.empty();
+    size_t length = std::min(text.size(), width - 1);
+    const bool whole = length == text.size();
+    // Never cut inside a character: step back over continuation bytes.
+    if (!whole) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(field, text.data(), length);
+    return whole;
+}
+
+DownloadRecord EmptyDownloadRecord()
+{
+    DownloadRecord record;
+    std::memset(&record, 0, sizeof record);
+    return record;
+}
+
+}  // namespace ebank_ui
