@@ -3,6 +3,7 @@
 #include "apps/ebank/bridge/page_bridge.h"
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
 #include "apps/ebank/ebank_ui/app/engine_settings.h"
+#include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "vennic/app/cef_settings.h"
 #include "vennic/app/init_cef.h"
@@ -30,9 +31,12 @@ int main(int argc, char **argv)
 
     ebank_ui::AppInit(argc, argv);
     ebank_ui::StartMessageLoop();
-    // The application context and its main window are created here once they exist; until
-    // then the client runs its loop without a window until it is asked to quit.
+    // The context owns every window; its main window loads the first page once the loop runs.
+    BrowserContextImpl *context = new BrowserContextImpl();
+    context->InitEBankView(L"about:blank");
     const int result = ebank_ui::AppExec();
+    // Writes the download record and destroys the windows left and the page API.
+    delete context;
     ebank_ui::StopMessageLoop();
     vennic::ShutdownCef();
     return result;
