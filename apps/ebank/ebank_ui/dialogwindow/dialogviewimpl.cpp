@@ -11,7 +11,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,13 +25,28 @@ constexpr int kNewPageDelayMs = 100;
 // the engine's close notification.
 constexpr int kCloseViewDelayMs = 10;
 
+// A popup opened by a page names no size (the engine does not pass window.open's features),
+// so it gets this size, centred, instead of an empty window nobody can see.
+constexpr QSize kUnsizedPopupSize(1000, 700);
+
+QRect InitialGeometry(const PopupViewInfo &info)
+{
+    if (info.width > 0 && info.height > 0)
+        return QRect(info.x, info.y, info.width, info.height);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kUnsizedPopupSize);
+    QRect rect(QPoint(0, 0), kUnsizedPopupSize.boundedTo(available.size()));
+    rect.moveCenter(available.center());
+    return rect;
+}
+
 }  // namespace
 
 DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *context, QWidget *parent)
     : QWidget(parent), d(new DialogViewImplPrivate)
 {
     setContentsMargins(0, 0, 0, 0);
-    setGeometry(info.x, info.y, info.width, info.height);
+    setGeometry(InitialGeometry(info));
     d->m_context = context;
     InitSyncMsg();
     InitUI();

@@ -14,12 +14,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,6 +335,18 @@ TEST_F(DialogViewImplTest, PlacedByItsInfoAndShownBeforeItHasAPage)
     EXPECT_EQ(hostSize(), QSize(480, 232));
     EXPECT_EQ(view->GetBrowserContext(), &context);
     EXPECT_TRUE(context.callsNamed("NewPage").empty());  // nothing is loaded until asked
+}
+
+TEST(DialogViewImplPopupTest, AWindowWithoutASizeOpensCentredAtAVisibleSize)
+{
+    RecordingContext context;
+    DialogViewImpl view(PopupViewInfo{}, &context);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GT(view.width(), 0);
+    EXPECT_GT(view.height(), 0);
+    EXPECT_TRUE(available.contains(view.geometry()));
+    EXPECT_LE(std::abs(view.geometry().center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(view.geometry().center().y() - available.center().y()), 1);
 }
 
 TEST_F(DialogViewImplTest, LoadUrlCreatesThePageLaterThenNavigatesIt)
