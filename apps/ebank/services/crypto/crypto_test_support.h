@@ -1,4 +1,4 @@
-// OpenSSL as the independent reference of the crypto tests, and small helpers they share.
+// OpenSSL as the independent reference of the crypto tests, and the small functions they share.
 #pragma once
 
 #include <openssl/core_names.h>

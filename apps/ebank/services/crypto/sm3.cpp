@@ -7,14 +7,12 @@
 
 namespace {
 
+using halvor_crypto_detail::loadBE;
+using halvor_crypto_detail::rotl;
+using halvor_crypto_detail::storeBE;
+
 constexpr uint32_t kIV[8] = {0x7380166f, 0x4914b2b9, 0x172442d7, 0xda8a0600,
                              0xa96f30bc, 0x163138aa, 0xe38dee4d, 0xb0fb0e4e};
-
-constexpr uint32_t rotl(uint32_t x, int n)
-{
-    n &= 31;
-    return n ? (x << n) | (x >> (32 - n)) : x;
-}
 
 // T_j rotated left by j mod 32, as each round adds it.
 constexpr std::array<uint32_t, 64> makeK()
@@ -25,19 +23,6 @@ constexpr std::array<uint32_t, 64> makeK()
     return k;
 }
 constexpr std::array<uint32_t, 64> kK = makeK();
-
-inline uint32_t loadBE(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-inline void storeBE(unsigned char *p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
 
 inline uint32_t P0(uint32_t x)
 {

@@ -7,6 +7,10 @@
 
 namespace {
 
+using halvor_crypto_detail::loadBE;
+using halvor_crypto_detail::rotl;
+using halvor_crypto_detail::storeBE;
+
 constexpr uint8_t kSbox[256] = {
     0xd6, 0x90, 0xe9, 0xfe, 0xcc, 0xe1, 0x3d, 0xb7, 0x16, 0xb6, 0x14, 0xc2, 0x28, 0xfb, 0x2c, 0x05,
     0x2b, 0x67, 0x9a, 0x76, 0x2a, 0xbe, 0x04, 0xc3, 0xaa, 0x44, 0x13, 0x26, 0x49, 0x86, 0x06, 0x99,
@@ -39,11 +43,6 @@ constexpr bool isPermutation(const uint8_t (&box)[256])
 static_assert(isPermutation(kSbox), "the S-box must be a permutation");
 
 constexpr uint32_t kFK[4] = {0xa3b1bac6, 0x56aa3350, 0x677d9197, 0xb27022dc};
-
-constexpr uint32_t rotl(uint32_t x, int n)
-{
-    return (x << n) | (x >> (32 - n));
-}
 
 // CK[i] byte j = (4i + j) * 7 mod 256.
 constexpr std::array<uint32_t, 32> makeCK()
@@ -79,19 +78,6 @@ constexpr TTables makeTTables()
     return tt;
 }
 alignas(64) constexpr TTables kT = makeTTables();
-
-inline uint32_t loadBE(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-inline void storeBE(unsigned char *p, uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
 
 inline uint32_t roundT(uint32_t x)
 {
