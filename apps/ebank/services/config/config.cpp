@@ -19,8 +19,7 @@ const QString kGroup = QStringLiteral("General");
 
 Config *Config::GetInstance()
 {
-    // Function-local static: created once, thread-safe since C++11, never destroyed early
-    // enough to matter (the settings are read until the process ends).
+    // Never destroyed: windows may still read settings while static objects are torn down.
     static Config *instance = new Config();
     return instance;
 }
@@ -36,12 +35,10 @@ void Config::initSettings()
 {
     if (m_settingsPath.isEmpty())
         return;
-    const bool exists = QFileInfo::exists(m_settingsPath);
-    const bool setUp = exists && !getItem(QStringLiteral("VersionName")).isEmpty();
-
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
-    if (!setUp) {
+    // A file without "VersionName" has never been set up (first start or a damaged file).
+    if (settings.value(QStringLiteral("VersionName")).toString().isEmpty()) {
         settings.setValue(QStringLiteral("ProxyEnable"), false);
         settings.setValue(QStringLiteral("Proxy"), QString());
         settings.setValue(QStringLiteral("bIsWndMax"), false);
@@ -67,53 +64,43 @@ void Config::initSettings()
     settings.sync();
 }
 
-QString Config::getItem(const QString &key)
+QVariant Config::readValue(const QString &key) const
 {
-    QString value;
-    if (!m_settingsPath.isEmpty()) {
-        QSettings settings(m_settingsPath, QSettings::IniFormat);
-        settings.beginGroup(kGroup);
-        value = settings.value(key, QString()).toString();
-        settings.endGroup();
-    }
     // Values may be tokens or page data: only the key name goes to the log.
     qDebug() << "getItem() name:" << key;
-    return value;
+    if (m_settingsPath.isEmpty())
+        return QVariant();
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    return settings.value(kGroup + QLatin1Char('/') + key, QString());
+}
+
+void Config::writeValue(const QString &key, const QVariant &value)
+{
+    if (m_settingsPath.isEmpty())
+        return;
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    settings.setValue(kGroup + QLatin1Char('/') + key, value);
+    settings.sync();
+}
+
+QString Config::getItem(const QString &key)
+{
+    return readValue(key).toString();
 }
 
 bool Config::getBool(const QString &key)
 {
-    bool value = false;
-    if (!m_settingsPath.isEmpty()) {
-        QSettings settings(m_settingsPath, QSettings::IniFormat);
-        settings.beginGroup(kGroup);
-        value = settings.value(key, QString()).toBool();
-        settings.endGroup();
-    }
-    qDebug() << "getItem() name:" << key;
-    return value;
+    return readValue(key).toBool();
 }
 
 void Config::setItem(const QString &key, const QString &value)
 {
-    if (m_settingsPath.isEmpty())
-        return;
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    settings.setValue(key, value);
-    settings.endGroup();
-    settings.sync();
+    writeValue(key, value);
 }
 
 void Config::setBool(const QString &key, bool value)
 {
-    if (m_settingsPath.isEmpty())
-        return;
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
-    settings.beginGroup(kGroup);
-    settings.setValue(key, value);
-    settings.endGroup();
-    settings.sync();
+    writeValue(key, value);
 }
 
 QString Config::getAppVersion()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 // The client's user settings: "profile.ini" (group "General") in the cache folder's data
@@ -15,7 +16,6 @@ public:
     // Points the object at "<cache>/data/profile.ini" and writes the first-run and
     // every-start keys. Called once by the main window.
     void init();
-    void initSettings();
 
     // Value of the key in group "General" as text; empty when absent or before init().
     QString getItem(const QString &key);
@@ -47,6 +47,12 @@ public:
 
 private:
     Config() = default;
+
+    // Writes the defaults on the first start and the keys renewed at every start.
+    void initSettings();
+    // The key's value in group "General"; invalid before init().
+    QVariant readValue(const QString &key) const;
+    void writeValue(const QString &key, const QVariant &value);
 
     int m_entOrPer = 0;
     QString m_settingsPath;
