@@ -42,7 +42,7 @@ QString DataPaths::homeFolder()
 
 QString DataPaths::cacheFolder()
 {
-    return homeFolder() + QStringLiteral("/.cache/halvor/") + QStringLiteral("DorvanClient");
+    return homeFolder() + QStringLiteral("/.cache/halvor/DorvanClient");
 }
 
 QString DataPaths::dataFolder()
@@ -52,22 +52,22 @@ QString DataPaths::dataFolder()
 
 QString DataPaths::settingsFile()
 {
-    return cacheFolder() + QStringLiteral("/data/profile.ini");
+    return dataFolder() + QStringLiteral("/profile.ini");
 }
 
 QString DataPaths::browserConfigFile()
 {
-    return cacheFolder() + QStringLiteral("/data/BrowserConfig.json");
+    return dataFolder() + QStringLiteral("/BrowserConfig.json");
 }
 
 QString DataPaths::homeZipFile()
 {
-    return cacheFolder() + QStringLiteral("/data/home.zip");
+    return dataFolder() + QStringLiteral("/home.zip");
 }
 
 QString DataPaths::baseCdnFile()
 {
-    return cacheFolder() + QStringLiteral("/data/Config.json");
+    return dataFolder() + QStringLiteral("/Config.json");
 }
 
 QString DataPaths::appConfigFile()
@@ -77,28 +77,28 @@ QString DataPaths::appConfigFile()
 
 QString DataPaths::timeLineFile()
 {
-    return cacheFolder() + QStringLiteral("/data/TimeLine.txt");
+    return dataFolder() + QStringLiteral("/TimeLine.txt");
 }
 
 QString DataPaths::downloadRecordFile()
 {
-    return cacheFolder() + QStringLiteral("/data/downloaded.dat");
+    return dataFolder() + QStringLiteral("/downloaded.dat");
 }
 
 QString DataPaths::logFile(const QDate &startDate)
 {
-    return cacheFolder() + QStringLiteral("/data/client-") + startDate.toString(QStringLiteral("yyyy-MM-dd"))
+    return dataFolder() + QStringLiteral("/client-") + startDate.toString(QStringLiteral("yyyy-MM-dd"))
            + QStringLiteral(".log");
 }
 
 QString DataPaths::clientCertFlagFile()
 {
-    return cacheFolder() + QStringLiteral("/data/useClientCerSSL.json");
+    return dataFolder() + QStringLiteral("/useClientCerSSL.json");
 }
 
 QString DataPaths::updateFolder()
 {
-    return cacheFolder() + QStringLiteral("/data/update/");
+    return dataFolder() + QStringLiteral("/update/");
 }
 
 QString DataPaths::storeFolder()
@@ -116,12 +116,12 @@ QString DataPaths::hostStoreFile(const QString &host)
 
 QString DataPaths::netInfoFile()
 {
-    return cacheFolder() + QStringLiteral("/config/NetInfo.txt");
+    return storeFolder() + QStringLiteral("/NetInfo.txt");
 }
 
 QString DataPaths::netInfoFinishedFile()
 {
-    return cacheFolder() + QStringLiteral("/config/NetInfoFinished");
+    return storeFolder() + QStringLiteral("/NetInfoFinished");
 }
 
 QString DataPaths::sdkDataFolder()

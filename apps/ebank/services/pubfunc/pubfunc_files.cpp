@@ -1,7 +1,7 @@
-// File and folder helpers.
+// Files and folders: checks, reading, writing, removal.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
-#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -85,7 +85,7 @@ void pubFunc::qDeleteFile(const QString &path)
 
 std::string pubFunc::GetCrashFilePath()
 {
-    return QString(Config::GetCachePath() + QStringLiteral("/config/")).toStdString();
+    return QString(DataPaths::storeFolder() + QLatin1Char('/')).toStdString();
 }
 
 void pubFunc::MoveWindow(std::uint64_t)

@@ -1,7 +1,7 @@
 // The start-up time line: records kept for the run, snapshots appended to a file.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
-#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,7 +34,7 @@ void pubFunc::SetTimeLineInfo(tagTimeLineInfo info)
 
 void pubFunc::SetTimeLineInfoFinal()
 {
-    const QString path = Config::GetCachePath() + QStringLiteral("/data/TimeLine.txt");
+    const QString path = DataPaths::timeLineFile();
 
     // Earlier snapshots are kept when the file holds an array (or null); anything else is
     // replaced.
