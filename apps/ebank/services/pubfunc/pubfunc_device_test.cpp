@@ -3,6 +3,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "testsupport/test_environment.h"
+#include "testsupport/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,9 @@
 
 namespace {
 
-pubFunc *pf() { return pubFunc::GetInstance(); }
+using testsupport::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+pubFunc *pf() { return pubFunc::GetInstance(); }
 
 TEST(PubFuncDevice, SingletonIsOneObject)
 {

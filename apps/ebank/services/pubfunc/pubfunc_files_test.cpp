@@ -1,5 +1,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include "testsupport/test_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,21 +10,10 @@
 
 namespace {
 
+using testsupport::fileContent;
+using testsupport::writeFile;
+
 pubFunc *pf() { return pubFunc::GetInstance(); }
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class PubFuncFiles : public ::testing::Test
 {
@@ -35,15 +26,15 @@ protected:
 TEST_F(PubFuncFiles, MD5Check)
 {
     EXPECT_EQ(pf()->MD5Check(at(QStringLiteral("missing"))), QString());
-    put(at(QStringLiteral("empty")), QByteArray());
+    writeFile(at(QStringLiteral("empty")), QByteArray());
     EXPECT_EQ(pf()->MD5Check(at(QStringLiteral("empty"))), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    put(at(QStringLiteral("abc")), "abc");
+    writeFile(at(QStringLiteral("abc")), "abc");
     EXPECT_EQ(pf()->MD5Check(at(QStringLiteral("abc"))), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
 }
 
 TEST_F(PubFuncFiles, PathExistAndCreateDirectory)
 {
-    put(at(QStringLiteral("file")), "x");
+    writeFile(at(QStringLiteral("file")), "x");
     EXPECT_TRUE(pf()->PathExist(at(QStringLiteral("file"))));
     EXPECT_TRUE(pf()->PathExist(tmp.path()));
     EXPECT_FALSE(pf()->PathExist(at(QStringLiteral("nothing"))));
@@ -53,26 +44,26 @@ TEST_F(PubFuncFiles, PathExistAndCreateDirectory)
     EXPECT_TRUE(pf()->createDirectory(at(QStringLiteral("a/b/c"))));
     // A file in the way is not a folder.
     EXPECT_FALSE(pf()->createDirectory(at(QStringLiteral("file"))));
-    EXPECT_EQ(contentOf(at(QStringLiteral("file"))), QByteArray("x"));
+    EXPECT_EQ(fileContent(at(QStringLiteral("file"))), QByteArray("x"));
 }
 
 TEST_F(PubFuncFiles, DeleteDirectory)
 {
     EXPECT_FALSE(pf()->deleteDirectory(QString()));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("missing"))));
-    put(at(QStringLiteral("plain")), "x");
+    writeFile(at(QStringLiteral("plain")), "x");
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("plain"))));
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("plain"))));
 
-    put(at(QStringLiteral("parent/tree/a.txt")), "a");
-    put(at(QStringLiteral("parent/tree/sub/deeper/b.txt")), "b");
+    writeFile(at(QStringLiteral("parent/tree/a.txt")), "a");
+    writeFile(at(QStringLiteral("parent/tree/sub/deeper/b.txt")), "b");
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("parent/tree"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("parent/tree"))));
     // Only the folder asked for goes, not the parent it leaves empty.
     EXPECT_TRUE(QFileInfo(at(QStringLiteral("parent"))).isDir());
 
-    put(at(QStringLiteral("hidden/.keep")), "k");
-    put(at(QStringLiteral("hidden/other")), "o");
+    writeFile(at(QStringLiteral("hidden/.keep")), "k");
+    writeFile(at(QStringLiteral("hidden/other")), "o");
     EXPECT_FALSE(pf()->deleteDirectory(at(QStringLiteral("hidden"))));
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("hidden/.keep"))));
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("hidden/other"))));
@@ -80,21 +71,21 @@ TEST_F(PubFuncFiles, DeleteDirectory)
 
 TEST_F(PubFuncFiles, DeleteDirectoryNeverFollowsALink)
 {
-    put(at(QStringLiteral("outside/precious.txt")), "keep me");
-    put(at(QStringLiteral("target/own.txt")), "mine");
+    writeFile(at(QStringLiteral("outside/precious.txt")), "keep me");
+    writeFile(at(QStringLiteral("target/own.txt")), "mine");
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("target/link-to-outside"))));
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside/precious.txt")), at(QStringLiteral("target/link-to-file"))));
 
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("target"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("target"))));
-    EXPECT_EQ(contentOf(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
+    EXPECT_EQ(fileContent(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
 
     // The folder asked for may itself be a link: nothing behind it is touched.
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("alias"))));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias"))));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/"))));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/."))));
-    EXPECT_EQ(contentOf(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
+    EXPECT_EQ(fileContent(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
 }
 
 TEST_F(PubFuncFiles, WriteReadDelete)
@@ -102,7 +93,7 @@ TEST_F(PubFuncFiles, WriteReadDelete)
     const QString path = at(QStringLiteral("text.txt"));
     pf()->writeToFile(path, QStringLiteral("first, longer text"));
     pf()->writeToFile(path, QStringLiteral("中文 ok"));
-    EXPECT_EQ(contentOf(path), QStringLiteral("中文 ok").toUtf8());
+    EXPECT_EQ(fileContent(path), QStringLiteral("中文 ok").toUtf8());
 
     QString text = QStringLiteral("x");
     pf()->qReadFile(path, text);

@@ -4,6 +4,7 @@
 
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
+#include "testsupport/test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +15,9 @@
 
 namespace {
 
+using testsupport::fileContent;
+using testsupport::writeFile;
+
 using Server = testsupport::LoopbackHttpServer;
 using Delivery = Server::Delivery;
 
@@ -21,19 +25,6 @@ pubFunc *pf() { return pubFunc::GetInstance(); }
 
 const QByteArray kOld = "old content\n\x01\x02";
 const QByteArray kBody = QByteArray("fresh body ") + QByteArray(4096, 'z');
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 Server::Response stalled(Delivery delivery)
 {
@@ -98,9 +89,9 @@ TEST_F(PubFuncNetwork, SyncDownloadWritesOnlyAFinished200)
         {"refused port", Server::refusedUrl(QStringLiteral("/ok")).toString(), false, kOld},
     };
     for (const auto &c : cases) {
-        put(file(), kOld);
+        writeFile(file(), kOld);
         EXPECT_EQ(pf()->syncDownloadFile(file(), c.url), c.ok) << c.what;
-        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+        EXPECT_EQ(fileContent(file()), c.after) << c.what;
     }
     // The redirect's target was never asked for.
     int okRequests = 0;
@@ -116,7 +107,7 @@ TEST_F(PubFuncNetwork, SyncDownloadCreatesAnEmptyFileForAnEmptyBody)
     server.setResponse(QStringLiteral("/empty"), Server::ok(QByteArray()));
     EXPECT_TRUE(pf()->syncDownloadFile(file(QStringLiteral("new.bin")), server.url(QStringLiteral("/empty")).toString()));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("new.bin"))));
-    EXPECT_EQ(contentOf(file(QStringLiteral("new.bin"))), QByteArray());
+    EXPECT_EQ(fileContent(file(QStringLiteral("new.bin"))), QByteArray());
 }
 
 TEST_F(PubFuncNetwork, SyncDownloadReportsAnUnwritableTarget)
@@ -127,9 +118,9 @@ TEST_F(PubFuncNetwork, SyncDownloadReportsAnUnwritableTarget)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    put(dir.filePath(QStringLiteral("folder/inside")), kOld);
+    writeFile(dir.filePath(QStringLiteral("folder/inside")), kOld);
     EXPECT_FALSE(pf()->syncDownloadFile(dir.filePath(QStringLiteral("folder")), url));
-    EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("folder/inside"))), kOld);
+    EXPECT_EQ(fileContent(dir.filePath(QStringLiteral("folder/inside"))), kOld);
 }
 
 TEST_F(PubFuncNetwork, SyncDownloadWithDigestCommitsOnlyAMatch)
@@ -145,9 +136,9 @@ TEST_F(PubFuncNetwork, SyncDownloadWithDigestCommitsOnlyAMatch)
         {"upper case", md5.toUpper(), true, kBody},
     };
     for (const auto &c : cases) {
-        put(file(), kOld);
+        writeFile(file(), kOld);
         EXPECT_EQ(pf()->syncDownloadFile(file(), url, c.digest), c.ok) << c.what;
-        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+        EXPECT_EQ(fileContent(file()), c.after) << c.what;
     }
 }
 
@@ -169,9 +160,9 @@ TEST_F(PubFuncNetwork, StreamedDownloadIsAllOrNothing)
         {"refused port", Server::refusedUrl().toString(), 2000, false, kOld},
     };
     for (const auto &c : cases) {
-        put(file(), kOld);
+        writeFile(file(), kOld);
         EXPECT_EQ(pf()->downloadFileFromURL(c.url, file(), c.idleMs), c.ok) << c.what;
-        EXPECT_EQ(contentOf(file()), c.after) << c.what;
+        EXPECT_EQ(fileContent(file()), c.after) << c.what;
     }
 
     const int before = server.requestCount();

@@ -3,6 +3,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/config/config.h"
+#include "testsupport/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,22 +15,12 @@
 
 namespace {
 
+using testsupport::fileContent;
+using testsupport::writeFile;
+
 pubFunc *pf() { return pubFunc::GetInstance(); }
 
 QString timeLinePath() { return Config::GetCachePath() + QStringLiteral("/data/TimeLine.txt"); }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 Json::Value parsed(const QByteArray &text)
 {
@@ -82,7 +73,7 @@ TEST(TimeLine, SnapshotsOfOneRun)
     ASSERT_TRUE(QDir().mkpath(dataFolder));
     pf()->SetTimeLineInfoFinal();
     {
-        const Json::Value root = parsed(contentOf(path));
+        const Json::Value root = parsed(fileContent(path));
         ASSERT_TRUE(root.isArray());
         ASSERT_EQ(root.size(), 1u);
         EXPECT_TRUE(root[0].isNull());
@@ -128,13 +119,13 @@ TEST(TimeLine, SnapshotsOfOneRun)
         "      }\n"
         "   ]\n"
         "]\n";
-    EXPECT_EQ(contentOf(path), QByteArray(expected));
+    EXPECT_EQ(fileContent(path), QByteArray(expected));
 
     // A second call repeats the earlier records and adds the newer one.
     pf()->SetTimeLineInfo(record("Version Update", "2024-03-05 14:07:10.000"));
     pf()->SetTimeLineInfoFinal();
     {
-        const Json::Value root = parsed(contentOf(path));
+        const Json::Value root = parsed(fileContent(path));
         EXPECT_EQ(snapshotSizes(root), (std::vector<int>{2, 3}));
         EXPECT_EQ(root[1][0], root[0][0]);
         EXPECT_EQ(root[1][2]["nodeName"].asString(), "Version Update");
@@ -143,9 +134,9 @@ TEST(TimeLine, SnapshotsOfOneRun)
     // Anything but an array or null is replaced by the new snapshot alone.
     for (const QByteArray &old : {QByteArray("not json {"), QByteArray(R"({"a": 1})"), QByteArray("null"),
                                   QByteArray()}) {
-        put(path, old);
+        writeFile(path, old);
         pf()->SetTimeLineInfoFinal();
-        EXPECT_EQ(snapshotSizes(parsed(contentOf(path))), std::vector<int>{3}) << old.constData();
+        EXPECT_EQ(snapshotSizes(parsed(fileContent(path))), std::vector<int>{3}) << old.constData();
     }
 }
 
