@@ -58,19 +58,22 @@ Table buildTable(Column column)
     return table;
 }
 
+// Each table is built on its first use: most runs only ever read "gb".
 const Table &table(Column column)
 {
-    static const Table gb = buildTable(Column::Gb);
-    static const Table big5 = buildTable(Column::Big5);
-    static const Table en = buildTable(Column::En);
     switch (column) {
-    case Column::Big5:
+    case Column::Big5: {
+        static const Table big5 = buildTable(Column::Big5);
         return big5;
-    case Column::En:
+    }
+    case Column::En: {
+        static const Table en = buildTable(Column::En);
         return en;
+    }
     case Column::Gb:
         break;
     }
+    static const Table gb = buildTable(Column::Gb);
     return gb;
 }
 
