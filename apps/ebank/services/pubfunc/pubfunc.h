@@ -15,7 +15,7 @@
 #include <string>
 
 // The client's process-wide utility object: facts about the machine and its user, the
-// identifiers reported to the bank, blocking HTTP downloads, file and JSON helpers, the
+// identifiers reported to the bank, blocking HTTP downloads, file and JSON operations, the
 // browser-configuration readers and the start-up time line. Used on the UI thread only.
 //
 // The blocking network calls (GetHtml, syncDownloadFile, downloadFileFromURL) wait in a
@@ -105,6 +105,7 @@ public:
     void qReadFile(const QString &path, QString &text);   // appends the file's text
     void qDeleteFile(const QString &path);
     std::string GetCrashFilePath();   // "<cache>/config/"
+    // Kept in the interface; windows are moved by their own views, so both do nothing.
     void MoveWindow(std::uint64_t window);
     void MoveWindowToNormal(std::uint64_t window, int state);
 
