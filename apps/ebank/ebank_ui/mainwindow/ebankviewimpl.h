@@ -26,9 +26,8 @@ class searchForm;
 // browser id and reports the page's events to it. Main thread only.
 //
 // Still to come with their own features: the menus, tray icon, dialog pages, download
-// notices and close flow; the crypto library load; the browser-configuration refresh
-// (GetUrlFromConfig, GetHomeZipInfoConfig), the version and update queries, the device
-// report and the password-input plug-in start.
+// notices and close flow; the crypto library load; the version and update queries, the
+// device report and the password-input plug-in start.
 class EBankViewImpl : public QMainWindow, public BrowserView
 {
     Q_OBJECT
@@ -54,6 +53,11 @@ public:
     void OpenFilePath(std::wstring path) override;
     // Opens the file with the system's handler.
     void OpenFile(std::wstring path) override;
+    // The first address: "address" of the documents-folder config_app when set, else g_page_homezip.
+    void GetUrlFromConfig(std::wstring &url) override;
+    // The bank host, the cached home archive and its password from the browser configuration;
+    // all three left as they are when the configuration does not decrypt.
+    void GetHomeZipInfoConfig(std::wstring &host, std::wstring &archivePath, std::wstring &password) override;
 
     // The page the engine made for this window becomes its page and fills the page host.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
@@ -123,6 +127,9 @@ private:
     void InitSearchForm();
     void InitTrayIcon();
     void RunStartupTasks();
+
+    // The browser configuration of the cache folder, decrypted; "" when it does not decrypt.
+    std::string decryptBrowserConfig();
 
     // Size of the page host, the area the page fills.
     QSize pageAreaSize() const;
