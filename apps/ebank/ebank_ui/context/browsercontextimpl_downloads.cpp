@@ -1,29 +1,407 @@
 // The application context: downloads, the download record and the download pages.
 //
-// Not built yet: until then a download is not continued (the engine drops it), the record
-// stays empty and download pages are not filled.
+// A download gets a name that no record, file or running download has, is saved without a
+// dialog where the page's window says, and is reported to every download page the context
+// opened; a completed one is appended to the record, which is written at once.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
+#include "apps/ebank/ebank_ui/context/builtinpages.h"
+#include "apps/ebank/ebank_ui/context/downloadnames.h"
+#include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "vennic/common/utils.h"
 
-void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
-                                          const QString &, vennic::RefPtr<vennic::BeforeDownloadCallback>)
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+constexpr size_t kMaxFileNameBytes = sizeof(DownloadRecord::filename) - 1;
+constexpr size_t kMaxSavePathBytes = sizeof(DownloadRecord::SavePath) - 1;
+
+// Local time of Unix seconds as "YYYY-MM-DD hh:mm:ss".
+std::string timeText(qint64 seconds)
 {
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    localtime_r(&t, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }
 
-void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
-                                           vennic::RefPtr<vennic::DownloadItemCallback>)
+qint64 secondsOf(const QDateTime &time, qint64 fallback)
 {
+    return time.isValid() ? time.toSecsSinceEpoch() : fallback;
 }
 
-void BrowserContextImplPrivate::syncDownloadInfo(int)
+// The part of a path after its last "/"; the whole path when it has none.
+std::string lastComponent(const std::string &path)
 {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct DownloadObject {
+    int nID;
+    std::string filename, bytesReceived, totalBytes;
+    bool bIsComplete;
+    std::string state, StartTime, EndTime, SavePath;
+};
+
+std::string objectText(const DownloadObject &o)
+{
+    Json::Value value(Json::objectValue);
+    value["nID"] = o.nID;
+    value["filename"] = o.filename;
+    value["bytesReceived"] = o.bytesReceived;
+    value["totalBytes"] = o.totalBytes;
+    value["bIsComplete"] = o.bIsComplete;
+    value["state"] = o.state;
+    value["StartTime"] = o.StartTime;
+    value["EndTime"] = o.EndTime;
+    value["SavePath"] = o.SavePath;
+    return value.toStyledString();
+}
+
+DownloadObject objectOf(const DownloadRecord &r)
+{
+    using ebank_ui::RecordFieldText;
+    return {r.nID,
+            RecordFieldText(r.filename),
+            RecordFieldText(r.bytesReceived),
+            RecordFieldText(r.totalBytes),
+            r.bIsComplete != 0,
+            RecordFieldText(r.state),
+            RecordFieldText(r.StartTime),
+            RecordFieldText(r.EndTime),
+            RecordFieldText(r.SavePath)};
+}
+
+QString call(const char *function, const std::string &text)
+{
+    const std::string script = std::string("if(typeof(window.vue.") + function + ") === 'function') {window.vue." + function
+        + "(" + text + ");}";
+    return QString::fromStdString(script);
+}
+
+void runScript(const vennic::RefPtr<vennic::Browser> &browser, const QString &script)
+{
+    if (vennic::RefPtr<vennic::Frame> frame = browser ? browser->GetMainFrame() : nullptr)
+        frame->ExecuteJavaScript(script, QString::fromStdWString(g_downloadPageUrl), 0);
+}
+
+bool mainFrameIsBlank(const vennic::RefPtr<vennic::Browser> &browser)
+{
+    vennic::RefPtr<vennic::Frame> frame = browser ? browser->GetMainFrame() : nullptr;
+    return frame && frame->GetURL().isEmpty();
+}
+
+// The file name as the window's folder and the record's fields can hold it: at most 99
+// bytes, and a save path of at most 255 bytes, with room for a "(n)".
+std::string fittingName(const std::string &name, const std::string &pathOfName)
+{
+    const size_t folderBytes = pathOfName.size() >= name.size() ? pathOfName.size() - name.size() : 0;
+    if (name.size() <= kMaxFileNameBytes && folderBytes + name.size() <= kMaxSavePathBytes)
+        return name;
+    if (folderBytes + 16 > kMaxSavePathBytes)
+        return name;  // no name fits: recorded without its path
+    const size_t room = std::min(kMaxFileNameBytes, kMaxSavePathBytes - folderBytes) - 8;
+    const std::string fitted = ebank_ui::FitDownloadName(name, room);
+    return fitted.empty() ? name : fitted;
+}
+
+}  // namespace
+
+void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browser,
+                                          vennic::RefPtr<vennic::DownloadItem> downloadItem,
+                                          const QString &suggestedName,
+                                          vennic::RefPtr<vennic::BeforeDownloadCallback> callback)
+{
+    if (!downloadItem || !callback)
+        return;
+    const int32_t id = int32_t(downloadItem->GetId());
+    d->m_downloadStates.push_back({id, "resume"});
+
+    std::wstring path;
+    BrowserView *view = GetViewByBrowser(browser);
+    if (view) {
+        std::vector<std::string> recordNames;
+        for (const DownloadRecord &record : d->m_downloadRecords)
+            recordNames.push_back(ebank_ui::RecordFieldText(record.filename));
+        auto pathOf = [view](const std::string &name) { return view->GetSaveFilePath(vennic::utils::utf8_decode(name)); };
+        // Taken: a file (or a link, even a broken one) on disk, or the path of a running download.
+        auto taken = [&](const std::string &name) {
+            const QString candidate = QString::fromStdWString(pathOf(name));
+            if (candidate.isEmpty())
+                return false;
+            const QFileInfo info(candidate);
+            if (info.exists() || info.isSymLink())
+                return true;
+            return std::any_of(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
+                               [&](const RunningDownload &running) { return running.path == candidate; });
+        };
+        std::string suggested = vennic::utils::utf8_encode(suggestedName.toStdWString());
+        suggested = fittingName(suggested, vennic::utils::utf8_encode(pathOf(suggested)));
+        const std::string name = ebank_ui::UniqueDownloadName(suggested, recordNames, taken);
+        if (!name.empty())
+            path = pathOf(name);
+    }
+
+    if (!path.empty()) {
+        const QString target = QString::fromStdWString(path);
+        callback->Continue(target, false);
+        d->m_runningDownloads.push_back({id, target, QDateTime::currentSecsSinceEpoch(), 0, nullptr});
+        if (BrowserView *notice = d->m_mainView ? d->m_mainView : view)
+            notice->showStartDownloadWnd();
+        return;
+    }
+    // Not continued: the engine drops the download. A blank page opened only for it goes.
+    if (browser && mainFrameIsBlank(browser))
+        d->m_host->DelPage(browser->GetIdentifier());
+}
+
+void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> browser,
+                                           vennic::RefPtr<vennic::DownloadItem> downloadItem,
+                                           vennic::RefPtr<vennic::DownloadItemCallback> callback)
+{
+    if (!downloadItem)
+        return;
+    const int32_t id = int32_t(downloadItem->GetId());
+    const std::string fullPath = downloadItem->GetFullPath().toStdString();
+    std::cout << "path: " << fullPath << std::endl;
+
+    const bool complete = downloadItem->IsComplete();
+    const bool cancelled = downloadItem->IsCanceled();
+    // Neither running nor complete nor cancelled: the engine gave up on the transfer.
+    const bool failed = !complete && !cancelled && !downloadItem->IsInProgress();
+    const bool ended = complete || cancelled || failed;
+    if (failed)
+        qWarning() << "Download failed:" << downloadItem->GetFullPath();
+
+    // The requests waiting for this download, taken out first: the engine may report the
+    // download again from inside a pause, resume or cancel.
+    std::vector<int32_t> requests;
+    for (auto it = d->m_pendingStateChanges.begin(); it != d->m_pendingStateChanges.end();) {
+        if (it->downloadId == id) {
+            requests.push_back(it->state);
+            it = d->m_pendingStateChanges.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::string state;
+    bool applied = false;
+    for (int32_t code : requests) {
+        switch (code) {
+        case 0: state = "pause", applied = true; break;
+        case 1: state = "resume", applied = true; break;
+        case 2: state = "cancel", applied = true; break;
+        default: break;
+        }
+    }
+
+    auto entry = std::find_if(d->m_downloadStates.begin(), d->m_downloadStates.end(),
+                              [id](const DownloadState &s) { return s.downloadId == id; });
+    if (entry != d->m_downloadStates.end()) {
+        if (applied) {
+            entry->state = state;
+        } else {
+            state = entry->state;
+            if (ended)
+                d->m_downloadStates.erase(entry);
+        }
+    }
+    // An end without completion that no request asked for (the engine could not create or
+    // write the file) is reported as cancelled, so the page does not show it running.
+    if ((failed || cancelled) && !applied)
+        state = "cancel";
+
+    // The requests themselves, in order, once the state text is kept.
+    for (int32_t code : requests) {
+        if (!callback)
+            break;
+        if (code == 0) {
+            d->m_pausedDownloads.push_back({id, callback});
+            callback->Pause();
+        } else if (code == 1) {
+            callback->Resume();
+        } else if (code == 2) {
+            callback->Cancel();
+        }
+    }
+
+    // The running download: its times, and its last update kept for requests to come.
+    qint64 startTime = 0, endTime = 0;
+    auto running = std::find_if(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
+                                [id](const RunningDownload &r) { return r.downloadId == id; });
+    if (running != d->m_runningDownloads.end()) {
+        if (ended && running->endTime == 0)
+            running->endTime = QDateTime::currentSecsSinceEpoch();
+        startTime = running->startTime;
+        endTime = running->endTime;
+        if (ended) {
+            d->m_runningDownloads.erase(running);
+        } else {
+            std::weak_ptr<vennic::Browser> page = browser;
+            running->repeatUpdate = [this, page, downloadItem, callback] {
+                if (auto live = page.lock())
+                    OnDownloadUpdated(live, downloadItem, callback);
+            };
+        }
+    }
+    if (ended) {
+        d->m_pausedDownloads.erase(std::remove_if(d->m_pausedDownloads.begin(), d->m_pausedDownloads.end(),
+                                                  [id](const PausedDownload &p) { return p.downloadId == id; }),
+                                   d->m_pausedDownloads.end());
+    }
+
+    if (!fullPath.empty()) {
+        const size_t slash = fullPath.find_last_of('/');
+        std::cout << "find_last_of nPos1 :" << (slash == std::string::npos ? -1 : long(slash)) << std::endl;
+        std::cout << "find_last_of nPos1 :" << lastComponent(fullPath) << std::endl;
+
+        DownloadObject object{int(id),
+                              lastComponent(fullPath),
+                              std::to_string(downloadItem->GetReceivedBytes()),
+                              std::to_string(downloadItem->GetTotalBytes()),
+                              complete,
+                              state,
+                              timeText(secondsOf(downloadItem->GetStartTime(), startTime)),
+                              timeText(secondsOf(downloadItem->GetEndTime(), endTime)),
+                              fullPath};
+        std::string text = objectText(object);
+        const std::vector<int> pages = d->m_downloadPageIds;
+        for (int pageId : pages) {
+            if (vennic::RefPtr<vennic::Browser> page = d->m_host->GetBrowser(pageId)) {
+                std::cout << "window.vue.DownloadUpdated: " << text << std::endl;
+                runScript(page, call("DownloadUpdated", text));
+            }
+        }
+
+        if (complete) {
+            DownloadRecord record = ebank_ui::EmptyDownloadRecord();
+            record.nID = ebank_ui::NextDownloadRecordNumber(d->m_downloadRecords);
+            ebank_ui::SetRecordFieldText(record.filename, object.filename);
+            ebank_ui::SetRecordFieldText(record.bytesReceived, object.bytesReceived);
+            ebank_ui::SetRecordFieldText(record.totalBytes, object.totalBytes);
+            record.bIsComplete = 1;
+            ebank_ui::SetRecordFieldText(record.state, object.state);
+            ebank_ui::SetRecordFieldText(record.StartTime, object.StartTime);
+            ebank_ui::SetRecordFieldText(record.EndTime, object.EndTime);
+            // A cut path would name another file, which the page could then open or delete.
+            if (!ebank_ui::SetRecordFieldText(record.SavePath, object.SavePath))
+                ebank_ui::SetRecordFieldText(record.SavePath, std::string());
+            d->m_downloadRecords.push_back(record);
+            d->saveDownloadInfo();
+
+            object.nID = record.nID;
+            text = objectText(object);
+            for (int pageId : pages) {
+                if (vennic::RefPtr<vennic::Browser> page = d->m_host->GetBrowser(pageId)) {
+                    std::cout << "window.vue.UpdateDownloadedJsonArry: " << text << std::endl;
+                    runScript(page, call("UpdateDownloadedJsonArry", text));
+                }
+            }
+            // Modal: returns when the user has closed it.
+            BrowserView *notice = d->m_mainView ? d->m_mainView : GetViewByBrowser(browser);
+            if (notice)
+                notice->showDownloadCompleteWnd();
+        }
+    }
+
+    if (ended && browser && mainFrameIsBlank(browser))
+        d->m_host->DelPage(browser->GetIdentifier());
+}
+
+void BrowserContextImplPrivate::changeDownloadState(int32_t downloadId, int32_t state)
+{
+    m_pendingStateChanges.push_back({downloadId, state});
+    auto paused = std::find_if(m_pausedDownloads.begin(), m_pausedDownloads.end(),
+                               [downloadId](const PausedDownload &p) { return p.downloadId == downloadId; });
+    if (paused != m_pausedDownloads.end()) {
+        vennic::RefPtr<vennic::DownloadItemCallback> callback = paused->callback;
+        m_pausedDownloads.erase(paused);
+        if (state == 1 && callback)
+            callback->Resume();
+    }
+    // The engine reports a stalled transfer no more; apply the request now with its last update.
+    auto running = std::find_if(m_runningDownloads.begin(), m_runningDownloads.end(),
+                                [downloadId](const RunningDownload &r) { return r.downloadId == downloadId; });
+    if (running != m_runningDownloads.end() && running->repeatUpdate) {
+        const std::function<void()> repeat = running->repeatUpdate;
+        repeat();
+    }
+}
+
+bool BrowserContextImplPrivate::isDownloadFile(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    const std::string text = path.toStdString();
+    for (const DownloadRecord &record : m_downloadRecords) {
+        if (ebank_ui::RecordFieldText(record.SavePath) == text)
+            return true;
+    }
+    return std::any_of(m_runningDownloads.begin(), m_runningDownloads.end(),
+                       [&](const RunningDownload &r) { return r.path == path; });
+}
+
+void BrowserContextImplPrivate::deleteDownloadFile(const QString &path, int32_t recordNumber)
+{
+    if (path.isEmpty())
+        return;
+    const std::string text = path.toStdString();
+    const bool recorded = std::any_of(m_downloadRecords.begin(), m_downloadRecords.end(), [&](const DownloadRecord &r) {
+        return ebank_ui::RecordFieldText(r.SavePath) == text;
+    });
+    if (recorded)
+        QFile::remove(path);  // a failed deletion is not reported
+    auto it = std::find_if(m_downloadRecords.begin(), m_downloadRecords.end(),
+                           [recordNumber](const DownloadRecord &r) { return r.nID == recordNumber; });
+    if (it != m_downloadRecords.end()) {
+        m_downloadRecords.erase(it);
+        saveDownloadInfo();
+    }
+}
+
+void BrowserContextImplPrivate::syncDownloadInfo(int browserId)
+{
+    vennic::RefPtr<vennic::Browser> browser = m_host ? m_host->GetBrowser(browserId) : nullptr;
+    if (!browser)
+        return;
+    for (const DownloadRecord &record : m_downloadRecords) {
+        const std::string text = objectText(objectOf(record));
+        std::cout << "window.vue.DownloadJsonInit: " << text << std::endl;
+        runScript(browser, call("DownloadJsonInit", text));
+    }
+    runScript(browser, QStringLiteral("if(typeof(initList) === 'function') {initList();}"));
 }
 
 void BrowserContextImplPrivate::loadDwonloadInfo()
 {
+    m_downloadRecords = ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile());
+}
+
+void BrowserContextImplPrivate::saveDownloadInfo()
+{
+    if (!ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), m_downloadRecords))
+        qWarning() << "The download record could not be written";
 }
 
 void BrowserContextImplPrivate::flushDownloadInfo()
 {
+    std::cout << "flushDownloadInfo" << std::endl;
+    saveDownloadInfo();
 }

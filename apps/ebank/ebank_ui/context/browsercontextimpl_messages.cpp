@@ -6,6 +6,7 @@
 // Only pages on the hosts the client trusts may call: anything else is dropped.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
+#include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/buildsettings.h"
@@ -29,14 +30,6 @@ bool opensForReading(const QString &path)
         return false;
     ::close(fd);
     return true;
-}
-
-// Whether path is the file of a recorded or running download: pages may open only those.
-// The download record is not kept yet, so no path is one.
-bool isDownloadFile(const QString &path)
-{
-    (void)path;
-    return false;
 }
 
 void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::RefPtr<vennic::ProcessMessage> &reply)
@@ -78,8 +71,8 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
         return;
     }
     if (command == "changeDownloadState") {
-        // Pause (0), resume (1) or cancel (2) reach the downloads once they are kept.
-        qDebug() << "changeDownloadState: downloads are not kept yet; nothing changed";
+        // Download id, then pause (0), resume (1) or cancel (2).
+        d->changeDownloadState(args->GetInt(0), args->GetInt(1));
         return;
     }
     if (command == "openFileDir" || command == "openDownloadFile") {
@@ -87,7 +80,8 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
         BrowserView *view = GetViewByBrowser(browser);
         if (!view || path.isEmpty())
             return;
-        if (!isDownloadFile(path)) {
+        // Only files of recorded or running downloads are opened for a page.
+        if (!d->isDownloadFile(path)) {
             qDebug() << QString::fromStdString(command) << ": only files of downloads are opened; nothing opened";
             return;
         }
@@ -98,10 +92,8 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
         return;
     }
     if (command == "deleteDownloadFile") {
-        // The file of a recorded download and the record with the given number go once the
-        // download record is kept; until then there is neither.
-        if (!args->GetString(0).isEmpty())
-            qDebug() << "deleteDownloadFile: the download record is not kept yet; nothing deleted";
+        // The file only when it is a recorded download's; the record with the number anyway.
+        d->deleteDownloadFile(args->GetString(0), args->GetInt(1));
         return;
     }
 

@@ -2,6 +2,8 @@
 
 #include "apps/ebank/ebank_ui/context/browserrecord.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
+#include "apps/ebank/ebank_ui/context/downloadrecord.h"
+#include "apps/ebank/ebank_ui/context/downloadstate.h"
 #include "vennic/browser/kov_browser_host.h"
 
 #include <QObject>
@@ -46,6 +48,11 @@ public:
     // The download record file, read when the context is built and written when it ends.
     void loadDwonloadInfo();
     void flushDownloadInfo();
+    // Download requests and commands of the download page (browsercontextimpl_downloads.cpp).
+    void changeDownloadState(int32_t downloadId, int32_t state);
+    bool isDownloadFile(const QString &path) const;
+    void deleteDownloadFile(const QString &path, int32_t recordNumber);
+    void saveDownloadInfo();
 
     std::unique_ptr<vennic::KovBrowserHost> m_host;
     // The window each known page belongs to, by browser id.
@@ -58,6 +65,11 @@ public:
     BrowserView *m_browserView = nullptr;  // not owned; at most one tabbed browser window
     BrowserView *m_currentView = nullptr;  // not owned
     std::vector<int> m_downloadPageIds;
+    std::vector<StateChange> m_pendingStateChanges;
+    std::vector<DownloadState> m_downloadStates;
+    std::vector<DownloadRecord> m_downloadRecords;
+    std::vector<PausedDownload> m_pausedDownloads;
+    std::vector<RunningDownload> m_runningDownloads;
     // Bounds the deferred destruction of closed windows to the context's life.
     QObject m_destroyGuard;
 };

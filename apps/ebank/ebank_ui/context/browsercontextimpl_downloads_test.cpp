@@ -1,0 +1,404 @@
+// Downloads through the application context: real downloads from a loopback server, a fake
+// download page that writes every call it receives into its title, the record file, and the
+// download page's commands.
+#include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
+#include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
+#include "apps/ebank/ebank_ui/context/builtinpages.h"
+#include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
+#include "apps/ebank/ebank_ui/views/createview.h"
+#include "apps/ebank/services/config/datapaths.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct BrowserContextInspector {
+    static vennic::RefPtr<vennic::Browser> browser(BrowserContextImpl &context, int id)
+    {
+        return context.d->m_host->GetBrowser(id);
+    }
+    static const std::vector<DownloadRecord> &records(BrowserContextImpl &context)
+    {
+        return context.d->m_downloadRecords;
+    }
+};
+
+namespace {
+
+const std::string kRequestId = "qwertyuiopasdfghjklzxcvbnmqwerty";
+
+// The shipped settings with the loopback address trusted, so the download page may call.
+class TrustedLoopbackSettings : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile shipped(testsupport::appDir() + QStringLiteral("/halvor.ini"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QByteArray text = shipped.readAll();
+        text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
+        ASSERT_TRUE(text.contains("\ntrustedHosts=127.0.0.1"));
+        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+::testing::Environment *const g_settings = ::testing::AddGlobalTestEnvironment(new TrustedLoopbackSettings);
+
+// Every call of the download page's functions is added to the title, "|"-separated.
+const char kDownloadPage[] = R"(<html><head><title>-</title></head><body><script>
+var log = [];
+function note(s) { log.push(s); document.title = log.join('|'); }
+window.vue = {
+  DownloadJsonInit: function (o) { note('init ' + o.nID + ' ' + o.filename + ' ' + o.state + ' ' + o.bIsComplete); },
+  DownloadUpdated: function (o) { note('update ' + o.nID + ' ' + o.state + ' ' + o.bIsComplete + ' ' + o.filename); },
+  UpdateDownloadedJsonArry: function (o) {
+    note('done ' + o.nID + ' ' + o.filename + ' ' + o.state + ' ' + o.bytesReceived + '/' + o.totalBytes);
+  }
+};
+function initList() { note('initList'); }
+</script></body></html>)";
+
+// The main window: saves downloads into its folder, writes down notices, titles and opened paths.
+class DownloadView : public BrowserView
+{
+public:
+    DownloadView() : m_container(new QWidget) { m_container->resize(400, 300); }
+
+    vennic::WindowHandle GetContanierHandle() override { return m_container.get(); }
+    std::wstring GetSaveFilePath(std::wstring fileName) override
+    {
+        if (folder.isEmpty())
+            return std::wstring();
+        return QString(folder + QLatin1Char('/') + QString::fromStdWString(fileName)).toStdWString();
+    }
+    void showStartDownloadWnd() override { ++started; }
+    void showDownloadCompleteWnd() override { ++completed; }
+    void OpenFilePath(std::wstring path) override { opened.push_back(L"folder " + path); }
+    void OpenFile(std::wstring path) override { opened.push_back(L"file " + path); }
+    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
+    {
+        titles[browser->GetIdentifier()] = QString::fromStdWString(title);
+    }
+
+    QString folder;
+    int started = 0;
+    int completed = 0;
+    std::vector<std::wstring> opened;
+    std::map<int, QString> titles;
+
+private:
+    std::unique_ptr<QWidget> m_container;
+};
+
+class DownloadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        ASSERT_TRUE(downloads.isValid());
+        QFile::remove(DataPaths::downloadRecordFile());
+        ASSERT_TRUE(QDir().mkpath(DataPaths::dataFolder()));
+        server.setDefaultResponse(testsupport::LoopbackHttpServer::ok("<html><title>page</title></html>", "text/html"));
+        server.setResponse(QStringLiteral("/halvor/dist/download.html"),
+                           testsupport::LoopbackHttpServer::ok(kDownloadPage, "text/html"));
+    }
+    void start()
+    {
+        m_saved = ebank_ui::SetViewFactory(ViewType::Main, [this](const PopupViewInfo &, BrowserContext *) {
+            window = new DownloadView;
+            window->folder = downloads.path();
+            return window;
+        });
+        context.reset(new BrowserContextImpl);
+        ASSERT_NE(context->InitEBankView(std::wstring()), nullptr);
+        ASSERT_NE(window, nullptr);
+        // The built-in download page's address, on the test server.
+        ebank_ui::SetBuiltInPageHost(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    }
+    void TearDown() override
+    {
+        context.reset();
+        if (m_saved)
+            ebank_ui::SetViewFactory(ViewType::Main, m_saved);
+    }
+
+    vennic::RefPtr<vennic::Browser> page(const QString &url)
+    {
+        const int id = context->NewPage(window->GetContanierHandle(), url.toStdWString(), false);
+        EXPECT_GE(id, 0);
+        vennic::RefPtr<vennic::Browser> browser = BrowserContextInspector::browser(*context, id);
+        if (browser) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return browser->GetMainFrame()->GetURL() == url; }, 15000));
+        }
+        return browser;
+    }
+    // A download page opened by the context, filled once it has loaded.
+    vennic::RefPtr<vennic::Browser> downloadPage()
+    {
+        vennic::RefPtr<vennic::Browser> browser = page(QString::fromStdWString(g_downloadPageUrl));
+        if (browser) {
+            EXPECT_TRUE(waitForTitle(browser, QStringLiteral("initList")));
+        }
+        return browser;
+    }
+    QString title(const vennic::RefPtr<vennic::Browser> &browser) { return window->titles[browser->GetIdentifier()]; }
+    bool waitForTitle(const vennic::RefPtr<vennic::Browser> &browser, const QString &part, int ms = 15000)
+    {
+        const bool found = QTest::qWaitFor([&] { return title(browser).contains(part); }, ms);
+        if (!found)
+            ADD_FAILURE() << "title lacks " << part.toStdString() << ": " << title(browser).toStdString();
+        return found;
+    }
+    // The id of the last download the page was told of.
+    int lastDownloadId(const vennic::RefPtr<vennic::Browser> &browser)
+    {
+        const QRegularExpression update(QStringLiteral("update (\\d+) "));
+        int id = -1;
+        auto it = update.globalMatch(title(browser));
+        while (it.hasNext())
+            id = it.next().captured(1).toInt();
+        return id;
+    }
+    static testsupport::LoopbackHttpServer::Response attachment(const QByteArray &body, const QByteArray &name)
+    {
+        testsupport::LoopbackHttpServer::Response r = testsupport::LoopbackHttpServer::ok(body, "application/pdf");
+        r.headers.append({"Content-Disposition", "attachment; filename=\"" + name + "\""});
+        return r;
+    }
+    void command(const vennic::RefPtr<vennic::Browser> &browser, const std::string &name,
+                 const vennic::RefPtr<vennic::ListValue> &args)
+    {
+        vennic::RefPtr<vennic::ProcessMessage> message = vennic::ProcessMessage::Create(kRequestId + "_" + name);
+        for (size_t i = 0; i < args->GetSize(); ++i) {
+            if (args->GetType(i) == vennic::VTYPE_INT)
+                message->GetArgumentList()->SetInt(i, args->GetInt(i));
+            else
+                message->GetArgumentList()->SetString(i, args->GetString(i));
+        }
+        context->OnProcessMessageReceived(browser, browser->GetMainFrame(), vennic::PID_RENDERER, message);
+    }
+    static vennic::RefPtr<vennic::ListValue> args(const QString &text, int number = -1)
+    {
+        vennic::RefPtr<vennic::ListValue> list = vennic::ListValue::Create();
+        list->SetString(0, text);
+        if (number >= 0)
+            list->SetInt(1, number);
+        return list;
+    }
+    static vennic::RefPtr<vennic::ListValue> ints(int a, int b)
+    {
+        vennic::RefPtr<vennic::ListValue> list = vennic::ListValue::Create();
+        list->SetInt(0, a);
+        list->SetInt(1, b);
+        return list;
+    }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    testsupport::LoopbackHttpServer server;
+    QTemporaryDir downloads;
+    std::unique_ptr<BrowserContextImpl> context;
+    DownloadView *window = nullptr;
+
+private:
+    ebank_ui::ViewFactory m_saved;
+};
+
+}  // namespace
+
+TEST_F(DownloadsTest, ACompletedDownloadIsRecordedAndReportedToTheDownloadPages)
+{
+    start();
+    const QByteArray body(200 * 1024, 'r');
+    server.setResponse(QStringLiteral("/get/report"), attachment(body, "report.pdf"));
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && other);
+
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/report")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral("done 1 report.pdf resume 204800/204800")));
+    const QString saved = downloads.filePath(QStringLiteral("report.pdf"));
+    EXPECT_EQ(readAll(saved), body);
+    EXPECT_TRUE(title(list).contains(QStringLiteral("update ")));  // running updates came first
+    EXPECT_EQ(window->started, 1);
+    EXPECT_EQ(window->completed, 1);
+
+    // Written at once, not only at exit.
+    std::vector<DownloadRecord> records = ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].nID, 1);
+    EXPECT_EQ(ebank_ui::RecordFieldText(records[0].filename), "report.pdf");
+    EXPECT_EQ(ebank_ui::RecordFieldText(records[0].SavePath), saved.toStdString());
+    EXPECT_EQ(ebank_ui::RecordFieldText(records[0].bytesReceived), "204800");
+    EXPECT_EQ(ebank_ui::RecordFieldText(records[0].state), "resume");
+    EXPECT_EQ(records[0].bIsComplete, 1);
+    EXPECT_EQ(ebank_ui::RecordFieldText(records[0].StartTime).size(), 19u);
+
+    // The same name again: the record and the file make it report(1).pdf.
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/report?again")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral("done 2 report(1).pdf")));
+    EXPECT_EQ(readAll(downloads.filePath(QStringLiteral("report(1).pdf"))), body);
+    EXPECT_EQ(readAll(saved), body);
+
+    // A download page opened now is filled with both records.
+    vennic::RefPtr<vennic::Browser> second = downloadPage();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(title(second).contains(QStringLiteral("init 1 report.pdf resume true|init 2 report(1).pdf")))
+        << title(second).toStdString();
+
+    // The record survives the context.
+    context.reset();
+    EXPECT_EQ(ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile()).size(), 2u);
+}
+
+TEST_F(DownloadsTest, PauseResumeAndCancelFromTheDownloadPage)
+{
+    start();
+    testsupport::LoopbackHttpServer::Response stalled = attachment(QByteArray(1024 * 1024, 's'), "big.bin");
+    stalled.delivery = testsupport::LoopbackHttpServer::Delivery::StallMidBody;
+    stalled.bodyBytesSent = 64 * 1024;
+    server.setResponse(QStringLiteral("/get/big"), stalled);
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && other);
+
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/big")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral(" resume false big.bin")));
+    const int id = lastDownloadId(list);
+    ASSERT_GT(id, 0);
+
+    // A running download's file may be opened.
+    const QString path = downloads.filePath(QStringLiteral("big.bin"));
+    command(list, "openFileDir", args(path));
+    ASSERT_EQ(window->opened.size(), 1u);
+    EXPECT_EQ(window->opened[0], L"folder " + path.toStdWString());
+
+    // The transfer is stalled, so no update of the engine carries the requests: they apply at once.
+    const QString prefix = QStringLiteral("update %1 ").arg(id);
+    command(list, "changeDownloadState", ints(id, 0));
+    ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("pause false")));
+    command(list, "changeDownloadState", ints(id, 1));
+    ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("pause false big.bin|") + prefix + QStringLiteral("resume")));
+    command(list, "changeDownloadState", ints(id, 2));
+    ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("cancel false")));
+    QTest::qWait(300);
+    EXPECT_FALSE(title(list).contains(QStringLiteral("done ")));
+    EXPECT_TRUE(BrowserContextInspector::records(*context).empty());
+    EXPECT_EQ(window->completed, 0);
+
+    // Ended: its file is no download's any more.
+    window->opened.clear();
+    command(list, "openDownloadFile", args(path));
+    EXPECT_TRUE(window->opened.empty());
+
+    // A request for a download that does not exist changes nothing.
+    command(list, "changeDownloadState", ints(9999, 2));
+}
+
+TEST_F(DownloadsTest, ADownloadWhoseFileCannotBeWrittenReportsFailure)
+{
+    start();
+    // The window's folder lies under a plain file: nothing can be written there.
+    QFile blocker(downloads.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window->folder = blocker.fileName() + QStringLiteral("/sub");
+    server.setResponse(QStringLiteral("/get/x"), attachment(QByteArray(4096, 'x'), "x.pdf"));
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && other);
+
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/x")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral(" cancel false x.pdf")));
+    EXPECT_FALSE(title(list).contains(QStringLiteral("done ")));
+    EXPECT_EQ(window->completed, 0);
+    EXPECT_TRUE(BrowserContextInspector::records(*context).empty());
+
+    // A window that gives no path refuses the download: no notice, nothing reported.
+    window->folder.clear();
+    const int started = window->started;
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/x?refused")).toString().toStdWString());
+    QTest::qWait(1000);
+    EXPECT_EQ(window->started, started);
+}
+
+TEST_F(DownloadsTest, FileCommandsActOnlyOnRecordedDownloads)
+{
+    // A record file from an earlier run: record 4 names a file that exists, record 5 one gone.
+    const QString recorded = downloads.filePath(QStringLiteral("回单.pdf"));
+    const QString stranger = downloads.filePath(QStringLiteral("stranger.txt"));
+    for (const QString &file : {recorded, stranger}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    std::vector<DownloadRecord> records;
+    for (int id : {4, 5}) {
+        DownloadRecord r = ebank_ui::EmptyDownloadRecord();
+        r.nID = id;
+        r.bIsComplete = 1;
+        const QString path = id == 4 ? recorded : downloads.filePath(QStringLiteral("gone.pdf"));
+        ebank_ui::SetRecordFieldText(r.filename, QFileInfo(path).fileName().toStdString());
+        ebank_ui::SetRecordFieldText(r.SavePath, path.toStdString());
+        records.push_back(r);
+    }
+    ASSERT_TRUE(ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), records));
+    start();
+    ASSERT_EQ(BrowserContextInspector::records(*context).size(), 2u);
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    ASSERT_TRUE(list);
+    // The title collapses the blanks around the empty state text.
+    EXPECT_TRUE(title(list).contains(QStringLiteral("init 4 回单.pdf true|init 5 gone.pdf"))) << title(list).toStdString();
+
+    // Opening: only recorded paths, exactly as recorded.
+    const QStringList refused = {stranger, QStringLiteral("/etc/passwd"), downloads.path(),
+                                 downloads.path() + QStringLiteral("/./回单.pdf"), QString()};
+    for (const QString &path : refused) {
+        command(list, "openFileDir", args(path));
+        command(list, "openDownloadFile", args(path));
+    }
+    EXPECT_TRUE(window->opened.empty());
+    command(list, "openDownloadFile", args(recorded));
+    command(list, "openFileDir", args(recorded));
+    ASSERT_EQ(window->opened.size(), 2u);
+    EXPECT_EQ(window->opened[0], L"file " + recorded.toStdWString());
+    EXPECT_EQ(window->opened[1], L"folder " + recorded.toStdWString());
+
+    // Deleting a path no record has deletes no file, but still drops the numbered record.
+    command(list, "deleteDownloadFile", args(stranger, 5));
+    EXPECT_TRUE(QFile::exists(stranger));
+    ASSERT_EQ(BrowserContextInspector::records(*context).size(), 1u);
+    // An empty path changes nothing.
+    command(list, "deleteDownloadFile", args(QString(), 4));
+    ASSERT_EQ(BrowserContextInspector::records(*context).size(), 1u);
+    // A recorded path: the file and the record go, and the file is written at once.
+    command(list, "deleteDownloadFile", args(recorded, 4));
+    EXPECT_FALSE(QFile::exists(recorded));
+    EXPECT_TRUE(BrowserContextInspector::records(*context).empty());
+    EXPECT_EQ(readAll(DataPaths::downloadRecordFile()), QByteArray());
+}
