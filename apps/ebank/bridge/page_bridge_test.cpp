@@ -7,7 +7,6 @@
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -23,19 +22,14 @@ namespace {
 using namespace vennic;
 using namespace bridge_testing;
 
+// Pages load in a software-rendered engine: allow far more than QTest's default 5 s.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
-const char kHelpers[] = R"html(<script>
+// log(...) prints "T " and its arguments as JSON to the console, where the delegate records it.
+const char kLogScript[] = R"html(<script>
 function log() {
     console.log('T ' + Array.prototype.map.call(arguments, function (a) { return JSON.stringify(a); }).join(' '));
 }
@@ -86,7 +80,7 @@ protected:
 
     static testsupport::LoopbackHttpServer::Response page(const QByteArray &body)
     {
-        return testsupport::LoopbackHttpServer::ok("<html><head>" + QByteArray(kHelpers) + "</head><body>" + body +
+        return testsupport::LoopbackHttpServer::ok("<html><head>" + QByteArray(kLogScript) + "</head><body>" + body +
                                                        "</body></html>",
                                                    "text/html");
     }
