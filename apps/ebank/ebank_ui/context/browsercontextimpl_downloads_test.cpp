@@ -237,11 +237,19 @@ TEST_F(DownloadsTest, ACompletedDownloadIsRecordedAndReportedToTheDownloadPages)
     const QByteArray body(200 * 1024, 'r');
     server.setResponse(QStringLiteral("/get/report"), attachment(body, "report.pdf"));
     vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> list2 = downloadPage();
     vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
-    ASSERT_TRUE(list && other);
+    // A page that went to the download page's address by itself is filled, but not told of downloads.
+    vennic::RefPtr<vennic::Browser> wandered = page(server.url(QStringLiteral("/start?wander")).toString());
+    ASSERT_TRUE(list && list2 && other && wandered);
+    context->LoadURL(wandered->GetIdentifier(), g_downloadPageUrl);
+    ASSERT_TRUE(waitForTitle(wandered, QStringLiteral("initList")));
 
     context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/report")).toString().toStdWString());
     ASSERT_TRUE(waitForTitle(list, QStringLiteral("done 1 report.pdf resume 204800/204800")));
+    ASSERT_TRUE(waitForTitle(list2, QStringLiteral("done 1 report.pdf resume 204800/204800")));
+    EXPECT_FALSE(title(wandered).contains(QStringLiteral("update")));
+    EXPECT_FALSE(title(wandered).contains(QStringLiteral("done")));
     const QString saved = downloads.filePath(QStringLiteral("report.pdf"));
     EXPECT_EQ(readAll(saved), body);
     EXPECT_TRUE(title(list).contains(QStringLiteral("update ")));  // running updates came first
