@@ -2,7 +2,14 @@
 
 pubFunc *pubFunc::GetInstance()
 {
-    // Created once, thread-safely, on first use.
     static pubFunc instance;
     return &instance;
+}
+
+void pubFunc::MoveWindow(std::uint64_t)
+{
+}
+
+void pubFunc::MoveWindowToNormal(std::uint64_t, int)
+{
 }

@@ -105,9 +105,6 @@ public:
     void qReadFile(const QString &path, QString &text);   // appends the file's text
     void qDeleteFile(const QString &path);
     std::string GetCrashFilePath();   // "<cache>/config/"
-    // Kept in the interface; windows are moved by their own views, so both do nothing.
-    void MoveWindow(std::uint64_t window);
-    void MoveWindowToNormal(std::uint64_t window, int state);
 
     // ---- JSON (pubfunc_json.cpp) ----
     void parseJson(const QString &key, const QString &json, QString &value);
@@ -132,6 +129,11 @@ public:
     void SetTimeLineInfo(tagTimeLineInfo info);
     // Appends a snapshot of the run's records to "<cache>/data/TimeLine.txt".
     void SetTimeLineInfoFinal();
+
+    // ---- Window moves (pubfunc.cpp) ----
+    // Kept in the interface; windows are moved by their own views, so both do nothing.
+    void MoveWindow(std::uint64_t window);
+    void MoveWindowToNormal(std::uint64_t window, int state);
 
     pubFunc(const pubFunc &) = delete;
     pubFunc &operator=(const pubFunc &) = delete;

@@ -87,11 +87,3 @@ std::string pubFunc::GetCrashFilePath()
 {
     return QString(DataPaths::storeFolder() + QLatin1Char('/')).toStdString();
 }
-
-void pubFunc::MoveWindow(std::uint64_t)
-{
-}
-
-void pubFunc::MoveWindowToNormal(std::uint64_t, int)
-{
-}
