@@ -1,14 +1,86 @@
 #include "apps/ebank/ebank_ui/mainwindow/browserconfigrefresh.h"
 
 #include "apps/ebank/services/config/buildsettings.h"
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
+#include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <iostream>
 
 namespace ebank_ui {
+
+namespace {
+
+enum RefreshState {
+    kAbsentYetPresent = 0,
+    kKeptOld = 1,
+    kDownloaded = 2,
+    kDefaultsCopied = 3,
+    kUndecryptable = 4,
+};
+
+tagTimeLineInfo startRecord(const char *nodeName, const char *nodeDesc)
+{
+    tagTimeLineInfo record;
+    record.system = "MacOS";
+    record.beginTime = pubFunc::GetInstance()->GetCurrentTimeString();
+    record.nodeName = nodeName;
+    record.nodeDesc = nodeDesc;
+    record.isBlock = true;
+    record.isMainPath = true;
+    record.status = true;  // the outcome is told by statusInfo alone
+    record.errorCode = 0;
+    return record;
+}
+
+void storeRecord(tagTimeLineInfo record, const QString &statusInfo)
+{
+    record.endTime = pubFunc::GetInstance()->GetCurrentTimeString();
+    record.statusInfo = statusInfo.toStdString();
+    pubFunc::GetInstance()->SetTimeLineInfo(record);
+}
+
+// Byte copy that replaces target whole, or leaves it as it was.
+bool copyWhole(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+// The shipped configuration and archive over the cached ones, only when both are shipped.
+// True when both were there to copy.
+bool copyDefaults(const QString &defaultConfig, const QString &defaultHomeZip)
+{
+    pubFunc *pub = pubFunc::GetInstance();
+    if (!pub->PathExist(defaultConfig) || !pub->PathExist(defaultHomeZip))
+        return false;
+    if (!copyWhole(defaultConfig, DataPaths::browserConfigFile()))
+        qDebug() << "BrowserConfig.json: default copy failed";
+    if (!copyWhole(defaultHomeZip, DataPaths::homeZipFile()))
+        qDebug() << "home.zip: default copy failed";
+    return true;
+}
+
+}  // namespace
 
 BrowserConfigSources BrowserConfigSources::fromBuild()
 {
@@ -18,6 +90,133 @@ BrowserConfigSources BrowserConfigSources::fromBuild()
     sources.configKey = settings.keyConfigFile();
     sources.defaultsFolder = QCoreApplication::applicationDirPath();
     return sources;
+}
+
+BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &sources)
+{
+    pubFunc *pub = pubFunc::GetInstance();
+    const QString defaultConfig = sources.defaultsFolder + QStringLiteral("/BrowserConfig.json");
+    const QString defaultHomeZip = sources.defaultsFolder + QStringLiteral("/home.zip");
+    const QString configFile = DataPaths::browserConfigFile();
+    const QString homeZipFile = DataPaths::homeZipFile();
+    pub->createDirectory(DataPaths::dataFolder());  // downloads and copies land there
+
+    QString lastBaseCdn = QString::fromStdString(GetConfig(QStringLiteral("baseCDN")));
+    if (lastBaseCdn.isEmpty())
+        lastBaseCdn = sources.downloadConfigUrl;
+
+    BrowserConfigRefreshResult result;
+    tagTimeLineInfo configRecord = startRecord("UpdateConfigFile", "update BrowserConfig.json file");
+
+    const bool existedBefore = QFile::exists(configFile);
+    const bool downloaded = pub->syncDownloadFile(configFile, sources.downloadConfigUrl);
+    qDebug().noquote() << (downloaded ? QStringLiteral("BrowserConfig.json 下载成功")
+                                      : QStringLiteral("BrowserConfig.json 下载失败"));
+    if (QFile::exists(configFile)) {
+        result.state = downloaded ? kDownloaded : existedBefore ? kKeptOld : kAbsentYetPresent;
+    } else {
+        copyDefaults(defaultConfig, defaultHomeZip);
+        result.state = kDefaultsCopied;
+    }
+
+    const QString config = QString::fromStdString(DecryptBrowserConfigFile(configFile, sources.configKey));
+
+    // Nothing in the client reads this file back; without a configuration the switch is off.
+    QString useClientCert;
+    pub->GetUseClientCerSSLByContent(config, useClientCert);
+    if (useClientCert.isEmpty())
+        useClientCert = QStringLiteral("0");
+    qDebug().noquote() << "UseClientCerSSL : " + useClientCert;
+    pub->writeToFile(DataPaths::clientCertFlagFile(),
+                     QStringLiteral("{\"UseClientCertSSL\":") + useClientCert + QLatin1Char('}'));
+
+    QString zipUrl, zipMd5, zipPwd;
+    if (config.isEmpty()) {
+        result.state = kUndecryptable;
+        result.configStatus = QStringLiteral("decrypt BrowserConfig.json failed, copy from default.");
+    } else {
+        pub->GetHomeZipInfoByContent(config, zipUrl, zipMd5, zipPwd);
+        if (result.state == kDownloaded) {
+            QString baseCdn;
+            pub->GetBaseCDNByContent(config, baseCdn);
+            if (baseCdn != lastBaseCdn)
+                StoreConfig(QStringLiteral("baseCDN"), baseCdn);
+        }
+        switch (result.state) {
+        case kKeptOld:
+            result.configStatus = QStringLiteral("BrowserConfig.json exist, use exist，don't download");
+            break;
+        case kDownloaded:
+            result.configStatus = QStringLiteral("BrowserConfig.json not exist，download BrowserConfig.json OK");
+            break;
+        case kDefaultsCopied:
+            result.configStatus =
+                QStringLiteral("BrowserConfig.json not exist，download BrowserConfig.json fail, copy from default.");
+            break;
+        default:
+            break;
+        }
+    }
+    storeRecord(configRecord, result.configStatus);
+
+    tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
+    switch (result.state) {
+    case kKeptOld:
+        if (pub->MD5Check(homeZipFile) == zipMd5) {
+            result.homeZipStatus = QStringLiteral("config download fail and match zip, use exist zip");
+        } else {
+            copyDefaults(defaultConfig, defaultHomeZip);
+            result.homeZipStatus = QStringLiteral("config download fail and not match zip, both copy from default.");
+        }
+        break;
+    case kUndecryptable:
+        copyDefaults(defaultConfig, defaultHomeZip);
+        result.homeZipStatus = QStringLiteral("config file invalid, both copy init");
+        break;
+    case kDefaultsCopied:
+        result.homeZipStatus = QStringLiteral("download config failed and no exist, both copy from default.");
+        break;
+    case kDownloaded:
+        if (pub->MD5Check(homeZipFile) == zipMd5) {
+            result.homeZipStatus = QStringLiteral("config download OK and match zip, use exist zip");
+        } else if (pub->syncDownloadFile(homeZipFile, zipUrl, zipMd5)) {
+            // Kept only when the downloaded bytes have the configured MD5.
+            result.homeZipStatus = QStringLiteral("config download OK but not match home.zip, then home.zip download OK.");
+        } else if (copyDefaults(defaultConfig, defaultHomeZip)) {
+            result.homeZipStatus = QStringLiteral(
+                "config download OK but not match home.zip, then home.zip download failed, both copy from default.");
+        } else {
+            result.homeZipStatus = QStringLiteral(
+                "config download OK but not match home.zip, then home.zip download failed, copy from default failed.");
+        }
+        break;
+    default:
+        break;
+    }
+    storeRecord(zipRecord, result.homeZipStatus);
+    pub->SetTimeLineInfoFinal();
+    return result;
+}
+
+std::string GetConfig(const QString &key)
+{
+    QString value;
+    pubFunc::GetInstance()->GetJsonBaseCDN(Config::GetConfigFilePath(), key, value);
+    return value.toStdString();
+}
+
+void StoreConfig(const QString &key, const QString &value)
+{
+    QJsonObject object;
+    object.insert(key, value);
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    QSaveFile file(DataPaths::baseCdnFile());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << "jsonFile open error";
+        return;
+    }
+    if (file.write(text) != text.size() || !file.commit())
+        qDebug() << "jsonFile open error";
 }
 
 std::string DecryptBrowserConfigFile(const QString &path, const QString &key)

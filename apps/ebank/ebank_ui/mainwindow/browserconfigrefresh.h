@@ -22,6 +22,31 @@ struct BrowserConfigSources
     static BrowserConfigSources fromBuild();
 };
 
+// How one refresh ended, as its two time-line records tell it.
+struct BrowserConfigRefreshResult
+{
+    // 0: no file before, the download failed, yet a file now; 1: the old file kept after a
+    // failed download; 2: downloaded; 3: no file after the download attempt, the defaults
+    // copied; 4: the file did not decrypt (overrides 0 to 3).
+    int state = 0;
+    QString configStatus;   // statusInfo of "UpdateConfigFile"
+    QString homeZipStatus;  // statusInfo of "UpdateHomeZip"
+};
+
+// Downloads the configuration into the cache folder, falls back on the old file or the
+// defaults, writes the client-certificate switch and the last baseCDN, and makes the cached
+// home archive match the configuration's MD5: downloaded (kept only when its MD5 matches) or
+// copied from the defaults. Records "UpdateConfigFile" and "UpdateHomeZip" on the time line
+// and writes the time line out. Blocks up to the network time limit for each of at most two
+// downloads. Every file is replaced whole or not at all.
+BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &sources);
+
+// The string value of key in the cache folder's "Config.json", as UTF-8; "" when the file is
+// empty, not JSON or lacks the key.
+std::string GetConfig(const QString &key);
+// Replaces "Config.json" by the indented JSON object holding the one member.
+void StoreConfig(const QString &key, const QString &value);
+
 // The decrypted JSON text of the configuration file at path: the SM4 plain text of the text
 // after the file's last line break. "" when the file cannot be opened (after the line
 // "读取文件失败" on standard output), when that text is empty or when it does not decrypt.

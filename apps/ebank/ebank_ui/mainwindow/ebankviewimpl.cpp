@@ -176,6 +176,8 @@ void EBankViewImpl::RunStartupTasks()
     // The start-up tasks run here, in this order, as each is built: the browser-configuration
     // and home-page archive refresh (synchronous), the version-policy query (answered once the
     // loop runs), the password-input plug-in start (synchronous) and the device report.
+    qDebug().noquote() << QStringLiteral("更新浏览器相关配置文件 start");
+    UpdateBrowserConfigFile();
 }
 
 vennic::WindowHandle EBankViewImpl::GetContanierHandle()

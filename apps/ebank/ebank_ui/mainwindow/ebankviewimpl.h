@@ -128,6 +128,8 @@ private:
     void InitTrayIcon();
     void RunStartupTasks();
 
+    // Refreshes the browser configuration and the home archive of the cache folder (blocking).
+    void UpdateBrowserConfigFile();
     // The browser configuration of the cache folder, decrypted; "" when it does not decrypt.
     std::string decryptBrowserConfig();
 

@@ -30,6 +30,11 @@ void EBankViewImpl::GetHomeZipInfoConfig(std::wstring &host, std::wstring &archi
     host = BuildSettings::instance().bankDomainPro().toStdWString();
 }
 
+void EBankViewImpl::UpdateBrowserConfigFile()
+{
+    ebank_ui::UpdateBrowserConfigFile(ebank_ui::BrowserConfigSources::fromBuild());
+}
+
 std::string EBankViewImpl::decryptBrowserConfig()
 {
     return ebank_ui::DecryptBrowserConfigFile(Config::GetBrowserConfigFilePath(),
