@@ -65,7 +65,7 @@ void KovUtil::AddToReplaceUrl(std::pair<std::wstring, std::wstring> replacement)
     state().replaceUrls.push_back(std::move(replacement));
 }
 int KovUtil::GetReplaceCount() { return static_cast<int>(state().replaceUrls.size()); }
-std::pair<std::wstring, std::wstring> KovUtil::GetReplaceAt(int index)
+const std::pair<std::wstring, std::wstring> &KovUtil::GetReplaceAt(int index)
 {
     return state().replaceUrls.at(static_cast<size_t>(index));
 }

@@ -52,7 +52,7 @@ public:
     // getters take an index in 0 .. count - 1.
     static void AddToReplaceUrl(std::pair<std::wstring, std::wstring> replacement);
     static int GetReplaceCount();
-    static std::pair<std::wstring, std::wstring> GetReplaceAt(int index);
+    static const std::pair<std::wstring, std::wstring> &GetReplaceAt(int index);
 
     // Plug-in MIME types that keep the engine's policy; with a non-empty list every other
     // plug-in is disabled.

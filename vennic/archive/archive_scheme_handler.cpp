@@ -1,6 +1,5 @@
 #include "vennic/archive/archive_scheme_handler.h"
 
-#include "vennic/app/kov_util.h"
 #include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/archive_url.h"
 
@@ -38,16 +37,6 @@ private:
     std::shared_ptr<ZipHandler> m_handler;
 };
 
-RequestDumpResourceProvider provider()
-{
-    RequestDumpResourceProvider::BackgroundMedia media;
-    media.videoSize = KovUtil::GetReadBKVideoFileSize();
-    media.readVideo = KovUtil::GetReadBKVideoFromStart();
-    media.imageSize = KovUtil::GetReadBKImageFileSize();
-    media.readImage = KovUtil::GetReadBKImageFromStart();
-    return RequestDumpResourceProvider(media);
-}
-
 }  // namespace
 
 ArchiveSchemeHandler::ArchiveSchemeHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
@@ -61,7 +50,7 @@ void ArchiveSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 
     ResourceResponse answer;
     QIODevice *device = nullptr;
-    if (provider().OnRequest(network, headers, answer)) {
+    if (RequestDumpResourceProvider::ForApplication().OnRequest(network, headers, answer)) {
         if (answer.stream) {
             device = new ZipHandlerDevice(answer.stream);
         } else if (!answer.file.isEmpty()) {

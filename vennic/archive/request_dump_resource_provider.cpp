@@ -1,5 +1,6 @@
 #include "vennic/archive/request_dump_resource_provider.h"
 
+#include "vennic/app/kov_util.h"
 #include "vennic/archive/resource_file_map.h"
 
 #include <QFile>
@@ -81,6 +82,30 @@ bool backgroundMedia(ResourceResponse &out, int64_t start, const RequestDumpReso
 }  // namespace
 
 RequestDumpResourceProvider::RequestDumpResourceProvider(BackgroundMedia media) : m_media(std::move(media)) {}
+
+const RequestDumpResourceProvider &RequestDumpResourceProvider::ForApplication()
+{
+    // A missing hook reads as size 0 and 0 bytes read, as an empty hook does in OnRequest.
+    static const RequestDumpResourceProvider shared(BackgroundMedia{
+        [] {
+            const auto hook = KovUtil::GetReadBKVideoFileSize();
+            return hook ? hook() : uint64_t(0);
+        },
+        [](uint64_t start, char *buffer, uint64_t size) {
+            const auto hook = KovUtil::GetReadBKVideoFromStart();
+            return hook ? hook(start, buffer, size) : uint64_t(0);
+        },
+        [] {
+            const auto hook = KovUtil::GetReadBKImageFileSize();
+            return hook ? hook() : uint64_t(0);
+        },
+        [](uint64_t start, char *buffer, uint64_t size) {
+            const auto hook = KovUtil::GetReadBKImageFromStart();
+            return hook ? hook(start, buffer, size) : uint64_t(0);
+        },
+    });
+    return shared;
+}
 
 QString RequestDumpResourceProvider::EntryName(const QUrl &url)
 {

@@ -46,6 +46,10 @@ public:
 
     explicit RequestDumpResourceProvider(BackgroundMedia media = {});
 
+    // The provider of the engine's archive hosts: its background media are KovUtil's hooks,
+    // looked up when a medium is asked for, so hooks set later count and a request copies none.
+    static const RequestDumpResourceProvider &ForApplication();
+
     // true: out holds the answer. false: not handled, the request goes to the network.
     // headers are the request's headers; only "Range" is read.
     bool OnRequest(const QUrl &url, const QMap<QByteArray, QByteArray> &headers, ResourceResponse &out) const;

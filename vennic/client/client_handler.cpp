@@ -38,16 +38,6 @@ bool isBodyMethod(const QString &method)
     return method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("DELETE");
 }
 
-RequestDumpResourceProvider provider()
-{
-    RequestDumpResourceProvider::BackgroundMedia media;
-    media.videoSize = KovUtil::GetReadBKVideoFileSize();
-    media.readVideo = KovUtil::GetReadBKVideoFromStart();
-    media.imageSize = KovUtil::GetReadBKImageFileSize();
-    media.readImage = KovUtil::GetReadBKImageFromStart();
-    return RequestDumpResourceProvider(media);
-}
-
 }  // namespace
 
 ClientHandler::ClientHandler(Delegate *delegate, QWebEngineProfile *profile)
@@ -621,7 +611,7 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
     // 3. URL replace list: the first matching prefix wins.
     const int replaceCount = KovUtil::GetReplaceCount();
     for (int i = 0; i < replaceCount; ++i) {
-        const auto pair = KovUtil::GetReplaceAt(i);
+        const auto &pair = KovUtil::GetReplaceAt(i);
         if (url.compare(0, pair.first.size(), pair.first) == 0) {
             request->SetURL(QString::fromStdWString(pair.second + url.substr(pair.first.size())));
             break;
@@ -630,7 +620,7 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
 
     // 4. Archive hosts: what an archive holds is answered by the archive scheme handler.
     const QUrl target(request->GetURL());
-    if (!ArchiveReadFailures::Contains(target) && provider().WouldServe(target))
+    if (!ArchiveReadFailures::Contains(target) && RequestDumpResourceProvider::ForApplication().WouldServe(target))
         request->SetURL(ToArchiveUrl(target).toString());
     return RV_CONTINUE;
 }
