@@ -39,18 +39,16 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         }
     }
 
-    HeaderMap before;
-    request->GetHeaderMap(before);
     if (client->OnBeforeResourceLoad(browser, frame, request) == RV_CANCEL) {
         info.block(true);
         return;
     }
-    HeaderMap after;
-    request->GetHeaderMap(after);
-    if (after != before) {
-        for (const auto &header : after)
-            info.setHttpHeader(header.first.toUtf8(), header.second.toUtf8());
-    }
+    // Qt shows the interceptor no request headers, so the request started with none: every
+    // header it holds now was set by the policy.
+    HeaderMap headers;
+    request->GetHeaderMap(headers);
+    for (const auto &header : headers)
+        info.setHttpHeader(header.first.toUtf8(), header.second.toUtf8());
 
     // The policy answers with the URL to load: the archive form when an archive holds it,
     // else the (possibly rewritten) network form.
