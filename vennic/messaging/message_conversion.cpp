@@ -68,8 +68,9 @@ RefPtr<ProcessMessage> MessageFromPage(const QString &fullName, const QVariantLi
 
 QVariantList ValuesForPage(const ProcessMessage &message)
 {
-    QVariantList values;
     const RefPtr<ListValue> arguments = message.GetArgumentList();
+    QVariantList values;
+    values.reserve(int(arguments->GetSize()));
     for (size_t i = 0; i < arguments->GetSize(); ++i) {
         switch (arguments->GetType(i)) {
         case VTYPE_BOOL:
