@@ -148,19 +148,19 @@ TEST_F(PageApiTest, LoadWithPostDataSendsTheExactBodyAndContentType)
     host->LoadWithPostData(id, server.url(QStringLiteral("/post")).toStdWString(), body,
                            "application/x-www-form-urlencoded; charset=UTF-8");
     ASSERT_TRUE(waitFor([&]() { return !server.requestsFor("/post").empty(); }));
-    const QByteArray request = server.requestsFor("/post").front();
-    EXPECT_TRUE(request.startsWith("POST /post "));
-    EXPECT_EQ(LoopbackServer::body(request), QByteArray(body.data(), int(body.size())));
-    EXPECT_EQ(LoopbackServer::header(request, "Content-Type"),
+    const auto request = server.requestsFor("/post").front();
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.body, QByteArray(body.data(), int(body.size())));
+    EXPECT_EQ(request.header("Content-Type"),
               QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
 
     // An empty body still makes a POST with the one header.
     host->LoadWithPostData(id, server.url(QStringLiteral("/empty")).toStdWString(), std::string(), "text/plain");
     ASSERT_TRUE(waitFor([&]() { return !server.requestsFor("/empty").empty(); }));
-    const QByteArray empty = server.requestsFor("/empty").front();
-    EXPECT_TRUE(empty.startsWith("POST /empty "));
-    EXPECT_EQ(LoopbackServer::body(empty), QByteArray());
-    EXPECT_EQ(LoopbackServer::header(empty, "Content-Type"), QByteArray("text/plain"));
+    const auto empty = server.requestsFor("/empty").front();
+    EXPECT_EQ(empty.method, QByteArray("POST"));
+    EXPECT_EQ(empty.body, QByteArray());
+    EXPECT_EQ(empty.header("Content-Type"), QByteArray("text/plain"));
 }
 
 TEST_F(PageApiTest, TheIdentifyingCookieReachesLocalhost)
@@ -170,7 +170,7 @@ TEST_F(PageApiTest, TheIdentifyingCookieReachesLocalhost)
     const int id = host->NewPage(container, url.toStdWString(), BrowserSettings(), false);
     ASSERT_GE(id, 0);
     ASSERT_TRUE(waitFor([&]() { return !server.requestsFor("/cookie").empty(); }));
-    EXPECT_EQ(LoopbackServer::header(server.requestsFor("/cookie").front(), "Cookie"), QByteArray("Browser=kovBrowser"));
+    EXPECT_EQ(server.requestsFor("/cookie").front().header("Cookie"), QByteArray("Browser=kovBrowser"));
 }
 
 TEST_F(PageApiTest, HistoryAndFinalUrl)

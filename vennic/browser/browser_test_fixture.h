@@ -5,12 +5,11 @@
 #include "vennic/browser/browser_control.h"
 #include "vennic/browser/kov_browser_host.h"
 #include "vennic/client/browser_host.h"
+#include "testsupport/loopback_http_server.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -52,83 +50,24 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000)
     return true;
 }
 
-// A one-shot HTTP server on 127.0.0.1 that keeps every request it reads and answers each
-// with a small page.
-class LoopbackServer
+// The shared loopback server, answering every path no test scripts with a small page.
+class LoopbackServer : public testsupport::LoopbackHttpServer
 {
 public:
-    LoopbackServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this]() {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
-                    *buffer += socket->readAll();
-                    if (!complete(*buffer))
-                        return;
-                    requests.push_back(*buffer);
-                    const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
-                    buffer->clear();
-                    const auto route = first.size() > 1 ? routes.find(first[1]) : routes.end();
-                    const QByteArray type = route != routes.end() ? route->second.first : QByteArray("text/html");
-                    const QByteArray body = route != routes.end() ? route->second.second
-                                                                  : QByteArray("<html><body>ok</body></html>");
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
+    LoopbackServer() { setDefaultResponse(ok("<html><body>ok</body></html>", "text/html")); }
 
-    quint16 port() const { return m_server.serverPort(); }
-    QString url(const QString &path = QStringLiteral("/")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
-    }
+    QString url(const QString &path = QStringLiteral("/")) const { return LoopbackHttpServer::url(path).toString(); }
 
-    static QByteArray body(const QByteArray &request)
+    // The requests whose target is exactly path.
+    std::vector<Request> requestsFor(const QByteArray &path) const
     {
-        return request.mid(request.indexOf("\r\n\r\n") + 4);
-    }
-    static QByteArray header(const QByteArray &request, const QByteArray &name)
-    {
-        for (const QByteArray &line : request.left(request.indexOf("\r\n\r\n")).split('\n')) {
-            const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
-                return line.mid(colon + 1).trimmed();
-        }
-        return QByteArray();
-    }
-    // The requests for path (first line "GET /path" or "POST /path").
-    std::vector<QByteArray> requestsFor(const QByteArray &path) const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray &r : requests) {
-            const QList<QByteArray> first = r.left(r.indexOf("\r\n")).split(' ');
-            if (first.size() > 1 && first[1] == path)
+        std::vector<Request> out;
+        for (const Request &r : requests()) {
+            if (r.target == path)
                 out.push_back(r);
         }
         return out;
     }
-
-    std::vector<QByteArray> requests;
-    // Answers by path: content type and body; every other path gets a small HTML page.
-    std::map<QByteArray, std::pair<QByteArray, QByteArray>> routes;
-
-private:
-    static bool complete(const QByteArray &data)
-    {
-        const int end = data.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray length = header(data, "Content-Length");
-        return length.isEmpty() || data.size() - (end + 4) >= length.toInt();
-    }
-
-    QTcpServer m_server;
 };
 
 // Records every event; answers popups and dialogs as a test configures it.

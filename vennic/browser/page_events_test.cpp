@@ -16,6 +16,16 @@ namespace {
 
 using namespace testing_support;
 
+// The visible top-level widget of that object name, null when none.
+QWidget *findTopLevel(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
 class PageEventsTest : public PageApiTest
 {
 protected:
@@ -39,6 +49,24 @@ protected:
                 return it->browserId;
         }
         return -1;
+    }
+
+    // The widget that takes the page's mouse and key events.
+    QWidget *inputOf(int id) const
+    {
+        QWidget *view = viewOf(id);
+        return view->focusProxy() ? view->focusProxy() : view;
+    }
+
+    // Right-clicks the page and answers the engine's context menu, null when none opens.
+    static QMenu *openContextMenu(QWidget *input)
+    {
+        QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+        QMenu *menu = nullptr;
+        waitFor([&]() {
+            return (menu = qobject_cast<QMenu *>(findTopLevel(QStringLiteral("vennic-context-menu")))) != nullptr;
+        }, 5000);
+        return menu;
     }
 
     QWidget *popupHost = nullptr;
@@ -131,8 +159,7 @@ TEST_F(PageEventsTest, ApplicationKeysAndZoomKeys)
     const int id = newLoadedPage(server.url(QStringLiteral("/keys")));
     ASSERT_GE(id, 0);
     host->ShowPage(id, 0, 0, 800, 600);
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
     RefPtr<Browser> browser = host->GetBrowser(id);
 
     QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
@@ -163,8 +190,7 @@ TEST_F(PageEventsTest, ForbiddenKeysNeverReachThePage)
     // Modifier keys (Shift 16, Control 17, Alt 18) arrive as keys of their own: left out.
     runScript(id, QStringLiteral("window.seen = []; document.addEventListener('keydown',"
                                  " function(e) { if (e.keyCode > 18) window.seen.push(e.keyCode); });"));
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
 
     KovUtil::SetCanSave(false);
     QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
@@ -173,15 +199,6 @@ TEST_F(PageEventsTest, ForbiddenKeysNeverReachThePage)
     QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(waitFor([&]() { return runScript(id, QStringLiteral("window.seen.length")).toInt() >= 2; }));
     EXPECT_EQ(runScript(id, QStringLiteral("window.seen.join(',')")).toString().toStdString(), "83,70");
-}
-
-QWidget *findTopLevel(const QString &name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    }
-    return nullptr;
 }
 
 TEST_F(PageEventsTest, F12OpensTheDeveloperToolsOnlyWhenAllowedAndOutsideTextFields)
@@ -230,8 +247,7 @@ TEST_F(PageEventsTest, ContextMenuOnALinkOpensANewPage)
     runScript(id, QStringLiteral("document.body.style.margin = '0';"
                                  "document.body.innerHTML = '<a id=l href=\"/target\" style=\"display:block;"
                                  "width:800px;height:600px\">link</a>';"));
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
 
     KovUtil::SetContextMenuState(false);
     QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
@@ -240,11 +256,8 @@ TEST_F(PageEventsTest, ContextMenuOnALinkOpensANewPage)
 
     KovUtil::SetContextMenuState(true);
     KovUtil::SetCanCopy(false);
-    QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitFor([&]() {
-        return (menu = qobject_cast<QMenu *>(findTopLevel(QStringLiteral("vennic-context-menu")))) != nullptr;
-    }, 5000));
+    QMenu *menu = openContextMenu(input);
+    ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("在新标签页中打开(&T)"));
     menu->actions().front()->trigger();
@@ -271,8 +284,7 @@ TEST_F(PageEventsTest, FileChoosersReachTheDelegateWithTheEngineModes)
     const int id = newLoadedPage(server.url(QStringLiteral("/files")));
     ASSERT_GE(id, 0);
     host->ShowPage(id, 0, 0, 800, 600);
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
     const struct {
         const char *attributes;
         int mode;
@@ -300,8 +312,7 @@ TEST_F(PageEventsTest, PasteShortcutsPasteOnceAndOnlyWhenCopyIsAllowed)
     const int id = newLoadedPage(server.url(QStringLiteral("/paste")));
     ASSERT_GE(id, 0);
     host->ShowPage(id, 0, 0, 800, 600);
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
     QApplication::setActiveWindow(window.get());
     host->GetBrowser(id)->GetHost()->SendFocusEvent(true);
     runScript(id, QStringLiteral("document.body.innerHTML = '<input id=t>'; window.seen = [];"
@@ -340,9 +351,10 @@ TEST_F(PageEventsTest, PasteShortcutsPasteOnceAndOnlyWhenCopyIsAllowed)
 
 TEST_F(PageEventsTest, ContextMenuOnAnImageOffersSaveOnlyAndDownloadsIt)
 {
-    server.routes["/i.png"] = {"image/png",
-                               QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AA"
-                                                      "RwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==")};
+    server.setResponse(QStringLiteral("/i.png"),
+                       LoopbackServer::ok(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEE"
+                                                                 "lEQVR4nGP4z8AARwzEcQCukw/x0F8jngAAAABJRU5ErkJggg=="),
+                                          "image/png"));
     const int id = newLoadedPage(server.url(QStringLiteral("/image-page")));
     ASSERT_GE(id, 0);
     host->ShowPage(id, 0, 0, 800, 600);
@@ -352,17 +364,13 @@ TEST_F(PageEventsTest, ContextMenuOnAnImageOffersSaveOnlyAndDownloadsIt)
         return runScript(id, QStringLiteral("document.images[0].complete && document.images[0].naturalWidth"))
                    .toInt() == 4;
     }));
-    QWidget *view = viewOf(id);
-    QWidget *input = view->focusProxy() ? view->focusProxy() : view;
+    QWidget *input = inputOf(id);
 
     KovUtil::SetContextMenuState(true);
     KovUtil::SetCanCopy(false);
     KovUtil::SetCanSave(true);
-    QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitFor([&]() {
-        return (menu = qobject_cast<QMenu *>(findTopLevel(QStringLiteral("vennic-context-menu")))) != nullptr;
-    }, 5000));
+    QMenu *menu = openContextMenu(input);
+    ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("图片另存为..."));
     menu->actions().front()->trigger();
