@@ -1,4 +1,5 @@
 #include "apps/ebank/services/config/buildsettings.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-QStringList g_messages;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
 
 class BuildSettingsTest : public ::testing::Test
 {
@@ -35,17 +30,17 @@ protected:
     // Loads the file while capturing the log lines it produces.
     BuildSettings load(const QString &path)
     {
-        g_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        testsupport::LogCapture capture;
         BuildSettings settings(path);
-        qInstallMessageHandler(previous);
+        m_log = capture.text();
         return settings;
     }
 
-    QString log() const { return g_messages.join(QLatin1Char('\n')); }
+    QString log() const { return m_log; }
 
     QTemporaryDir m_dir;
     int m_files = 0;
+    QString m_log;
 };
 
 const QByteArray kComplete =

@@ -1,6 +1,7 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
 
 #include <QDir>
@@ -58,12 +59,6 @@ protected:
     QTemporaryDir m_home{QDir::tempPath() + QStringLiteral("/halvor-config-XXXXXX")};
     QByteArray m_oldHome;
 };
-
-QStringList g_messages;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
 
 }  // namespace
 
@@ -192,17 +187,18 @@ TEST_F(ConfigTest, ReadsLogKeyNamesButNoValues)
     config->setItem(QStringLiteral("AuthToken"), QStringLiteral("tok-SECRET-1"));
     config->setItem(QStringLiteral("softwareKey"), QStringLiteral("key-SECRET-2"));
 
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const QString token = config->getItem(QStringLiteral("AuthToken"));
-    const QString key = config->getItem(QStringLiteral("softwareKey"));
-    config->getBool(QStringLiteral("softwareKey"));
-    config->init();
-    qInstallMessageHandler(previous);
+    QString token, key, log;
+    {
+        testsupport::LogCapture capture;
+        token = config->getItem(QStringLiteral("AuthToken"));
+        key = config->getItem(QStringLiteral("softwareKey"));
+        config->getBool(QStringLiteral("softwareKey"));
+        config->init();
+        log = capture.text();
+    }
 
     EXPECT_EQ(token, QStringLiteral("tok-SECRET-1"));
     EXPECT_EQ(key, QStringLiteral("key-SECRET-2"));
-    const QString log = g_messages.join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("AuthToken")));
     EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String(kOrigin))) << log.toStdString();

@@ -1,5 +1,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include "testsupport/log_capture.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,20 +20,6 @@ QStringList empties(int n)
     return list;
 }
 
-// Collects the Qt debug lines written while it lives.
-class DebugLines
-{
-public:
-    DebugLines() { s_lines.clear(); m_previous = qInstallMessageHandler(&DebugLines::handle); }
-    ~DebugLines() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-QStringList DebugLines::s_lines;
 
 const char kFullConfig[] = R"({
   "baseCDN": "https://cdn.test/",
@@ -74,7 +62,7 @@ TEST(BrowserConfigText, HomeZip)
         {"", {QString(), QString(), QString()}},
         {"{broken", {QString(), QString(), QString()}},
     };
-    DebugLines debug;
+    testsupport::LogCapture debug;
     for (const auto &c : cases) {
         QString url = QStringLiteral("x"), md5 = QStringLiteral("x"), pwd = QStringLiteral("x");
         pf()->GetHomeZipInfoByContent(QString::fromUtf8(c.json), url, md5, pwd);
@@ -111,7 +99,7 @@ TEST_F(BrowserConfigFile, BaseCdnSideFile)
     pf()->GetJsonBaseCDN(write(QByteArray("{\"baseCDN\":\"a\0b\"}", 17)), QStringLiteral("baseCDN"), value);
     EXPECT_EQ(value, QString());
 
-    DebugLines debug;
+    testsupport::LogCapture debug;
     value = QStringLiteral("stale");
     pf()->GetJsonBaseCDN(missing(), QStringLiteral("baseCDN"), value);
     EXPECT_EQ(value, QString());
@@ -120,7 +108,7 @@ TEST_F(BrowserConfigFile, BaseCdnSideFile)
 
 TEST_F(BrowserConfigFile, FailureLinesAndResults)
 {
-    DebugLines debug;
+    testsupport::LogCapture debug;
     QString a = QStringLiteral("x"), b = QStringLiteral("x"), c = QStringLiteral("x"), d = QStringLiteral("x"),
             e = QStringLiteral("x"), f = QStringLiteral("x");
     bool flag = false;
@@ -141,7 +129,7 @@ TEST_F(BrowserConfigFile, FailureLinesAndResults)
 
 TEST_F(BrowserConfigFile, ReadersOfAFullConfiguration)
 {
-    DebugLines debug;
+    testsupport::LogCapture debug;
     const QString full = write(kFullConfig);
     QString a, b, c, d, e, f;
     pf()->GetJsonHomeZip(full, a, b, c);
