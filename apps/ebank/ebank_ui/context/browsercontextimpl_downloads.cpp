@@ -228,20 +228,6 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
     if ((failed || cancelled) && !applied)
         state = "cancel";
 
-    // The requests themselves, in order, once the state text is kept.
-    for (int32_t code : requests) {
-        if (!callback)
-            break;
-        if (code == 0) {
-            d->m_pausedDownloads.push_back({id, callback});
-            callback->Pause();
-        } else if (code == 1) {
-            callback->Resume();
-        } else if (code == 2) {
-            callback->Cancel();
-        }
-    }
-
     // The running download: its times, and its last update kept for requests to come.
     qint64 startTime = 0, endTime = 0;
     auto running = std::find_if(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
@@ -261,6 +247,21 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
             };
         }
     }
+    // The requests themselves, in order, once the state text and the times are kept: the
+    // engine may report the download again from inside them.
+    for (int32_t code : requests) {
+        if (!callback)
+            break;
+        if (code == 0) {
+            d->m_pausedDownloads.push_back({id, callback});
+            callback->Pause();
+        } else if (code == 1) {
+            callback->Resume();
+        } else if (code == 2) {
+            callback->Cancel();
+        }
+    }
+
     if (ended) {
         d->m_pausedDownloads.erase(std::remove_if(d->m_pausedDownloads.begin(), d->m_pausedDownloads.end(),
                                                   [id](const PausedDownload &p) { return p.downloadId == id; }),
