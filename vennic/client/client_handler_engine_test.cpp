@@ -61,9 +61,7 @@ protected:
             dir->path(), archive, "pw",
             {{"index.html", "<html><head><title>archive page</title><script src=\"app.js\"></script>"
                             "<script src=\"net.js\"></script></head><body>archive body</body></html>"},
-             {"app.js", "window.fromArchive = 'yes';"},
-             {"broken.html", "<p>never shown</p>"}}));
-        // Damage broken.html's data so that its read fails after the check at opening.
+             {"app.js", "window.fromArchive = 'yes';"}}));
         vennic::InsertResourceFileMap(L"cdn.test", archive.toStdWString(), L"pw");
         server->setResponse("/net.js", LoopbackHttpServer::ok("window.fromNetwork = 'yes';", "application/javascript"));
         server->setResponse("/other.html",
@@ -108,6 +106,27 @@ protected:
     QString cdn(const QString &path) const
     {
         return QStringLiteral("http://cdn.test:%1%2").arg(server->port()).arg(path);
+    }
+
+    // A loaded network page; the navigation filter blocks every address holding "blocked" and
+    // the delegate cancels it. Null when the page did not load.
+    RefPtr<Browser> openWhereBlockedIsCancelled()
+    {
+        KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
+            return url.find(L"blocked") != std::wstring::npos;
+        });
+        delegate.navigateBlockedAnswer = true;
+        auto browser = open(cdn("/other.html"));
+        return waitUntil([&] { return delegate.loadEnds > 0; }) ? browser : nullptr;
+    }
+
+    static bool serverSaw(const QByteArray &target)
+    {
+        for (const auto &request : server->requests()) {
+            if (request.target == target)
+                return true;
+        }
+        return false;
     }
 
     static QTemporaryDir *dir;
@@ -208,12 +227,7 @@ TEST_F(ClientHandlerEngineTest, AbortedLoadIsNoError)
     stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
     server->setResponse("/stall.html", stall);
     auto browser = open(cdn("/stall.html"));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto &request : server->requests())
-            if (request.target == "/stall.html")
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([] { return serverSaw("/stall.html"); }));
     browser->StopLoad();
     ASSERT_TRUE(waitUntil([&] { return !browser->IsLoading(); }));
     waitUntil([] { return false; }, 500);
@@ -222,20 +236,15 @@ TEST_F(ClientHandlerEngineTest, AbortedLoadIsNoError)
 
 TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
 {
-    KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
-        return url.find(L"blocked") != std::wstring::npos;
-    });
-    delegate.navigateBlockedAnswer = true;
-    auto browser = open(cdn("/other.html"));
-    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    auto browser = openWhereBlockedIsCancelled();
+    ASSERT_TRUE(browser);
     browser->GetMainFrame()->LoadURL(cdn("/blocked.html"));
     ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
     EXPECT_EQ(QString::fromStdWString(delegate.blocked.front().url), cdn("/blocked.html"));
     EXPECT_TRUE(delegate.blocked.front().postData.empty());
     // Cancelled: the server never sees it and the page stays.
     waitUntil([] { return false; }, 500);
-    for (const auto &request : server->requests())
-        EXPECT_NE(request.target, QByteArray("/blocked.html"));
+    EXPECT_FALSE(serverSaw("/blocked.html"));
     EXPECT_FALSE(delegate.titles.contains("blocked"));
 }
 
@@ -243,20 +252,15 @@ TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
 // post reaches the delegate with its address only.
 TEST_F(ClientHandlerEngineTest, BlockedFormPostReachesTheDelegate)
 {
-    KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &url) {
-        return url.find(L"blocked") != std::wstring::npos;
-    });
-    delegate.navigateBlockedAnswer = true;
-    auto browser = open(cdn("/other.html"));
-    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
+    auto browser = openWhereBlockedIsCancelled();
+    ASSERT_TRUE(browser);
     evalJs(browser, "var f = document.createElement('form'); f.method = 'POST'; f.action = '/blocked.html';"
                     " var i = document.createElement('input'); i.name = 'a'; i.value = '1'; f.appendChild(i);"
                     " document.body.appendChild(f); f.submit(); 0");
     ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
     EXPECT_EQ(QString::fromStdWString(delegate.blocked.front().url), cdn("/blocked.html"));
     waitUntil([] { return false; }, 500);
-    for (const auto &request : server->requests())
-        EXPECT_NE(request.target, QByteArray("/blocked.html"));
+    EXPECT_FALSE(serverSaw("/blocked.html"));
 }
 
 TEST_F(ClientHandlerEngineTest, AboutBlankShowsTheNewTabPageUnderItsOwnAddress)
