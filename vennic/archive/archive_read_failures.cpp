@@ -25,7 +25,9 @@ void ArchiveReadFailures::Remember(const QUrl &networkUrl)
 
 bool ArchiveReadFailures::Contains(const QUrl &networkUrl)
 {
-    return failures().contains(key(networkUrl));
+    // Asked for every request: almost always empty, so build no key then.
+    const QSet<QString> &set = failures();
+    return !set.isEmpty() && set.contains(key(networkUrl));
 }
 
 }  // namespace vennic

@@ -2,6 +2,7 @@
 
 #include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/archive_url.h"
+#include "vennic/archive/request_dump_resource_provider.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -44,13 +45,11 @@ ArchiveSchemeHandler::ArchiveSchemeHandler(QObject *parent) : QWebEngineUrlSchem
 void ArchiveSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl network = ToNetworkUrl(job->requestUrl());
-    // The engine cuts byte ranges out of the body itself, so the whole body is given here.
-    QMap<QByteArray, QByteArray> headers = job->requestHeaders();
-    headers.remove("Range");
-
+    // The engine cuts byte ranges out of the body itself, so the whole body is asked for: no
+    // request headers, as the provider reads only "Range".
     ResourceResponse answer;
     QIODevice *device = nullptr;
-    if (RequestDumpResourceProvider::ForApplication().OnRequest(network, headers, answer)) {
+    if (RequestDumpResourceProvider::ForApplication().OnRequest(network, {}, answer)) {
         if (answer.stream) {
             device = new ZipHandlerDevice(answer.stream);
         } else if (!answer.file.isEmpty()) {

@@ -2,8 +2,6 @@
 // Serves archive-host requests that arrive under the archive schemes. What cannot be read is
 // sent back to the network and remembered, so it is not sent to the archive again.
 
-#include "vennic/archive/request_dump_resource_provider.h"
-
 #include <QWebEngineUrlSchemeHandler>
 
 namespace vennic {
