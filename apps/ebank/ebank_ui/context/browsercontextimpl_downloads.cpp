@@ -91,7 +91,8 @@ DownloadObject objectOf(const DownloadRecord &r)
 
 QString call(const char *function, const std::string &text)
 {
-    const std::string script = std::string("if(typeof(window.vue.") + function + ") === 'function') {window.vue." + function
+    const std::string script = std::string("if(typeof(window.vue.") + function + ") === 'function') {window.vue."
+        + function
         + "(" + text + ");}";
     return QString::fromStdString(script);
 }
@@ -140,7 +141,9 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
         std::vector<std::string> recordNames;
         for (const DownloadRecord &record : d->m_downloadRecords)
             recordNames.push_back(ebank_ui::RecordFieldText(record.filename));
-        auto pathOf = [view](const std::string &name) { return view->GetSaveFilePath(vennic::utils::utf8_decode(name)); };
+        auto pathOf = [view](const std::string &name) {
+            return view->GetSaveFilePath(vennic::utils::utf8_decode(name));
+        };
         // Taken: a file (or a link, even a broken one) on disk, or the path of a running download.
         auto taken = [&](const std::string &name) {
             const QString candidate = QString::fromStdWString(pathOf(name));

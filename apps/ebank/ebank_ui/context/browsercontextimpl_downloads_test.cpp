@@ -311,7 +311,8 @@ TEST_F(DownloadsTest, PauseResumeAndCancelFromTheDownloadPage)
     command(list, "changeDownloadState", ints(id, 0));
     ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("pause false")));
     command(list, "changeDownloadState", ints(id, 1));
-    ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("pause false big.bin|") + prefix + QStringLiteral("resume")));
+    ASSERT_TRUE(
+        waitForTitle(list, prefix + QStringLiteral("pause false big.bin|") + prefix + QStringLiteral("resume")));
     command(list, "changeDownloadState", ints(id, 2));
     ASSERT_TRUE(waitForTitle(list, prefix + QStringLiteral("cancel false")));
     QTest::qWait(300);
@@ -381,7 +382,8 @@ TEST_F(DownloadsTest, FileCommandsActOnlyOnRecordedDownloads)
     vennic::RefPtr<vennic::Browser> list = downloadPage();
     ASSERT_TRUE(list);
     // The title collapses the blanks around the empty state text.
-    EXPECT_TRUE(title(list).contains(QStringLiteral("init 4 回单.pdf true|init 5 gone.pdf"))) << title(list).toStdString();
+    EXPECT_TRUE(title(list).contains(QStringLiteral("init 4 回单.pdf true|init 5 gone.pdf")))
+        << title(list).toStdString();
 
     // Opening: only recorded paths, exactly as recorded.
     const QStringList refused = {stranger, QStringLiteral("/etc/passwd"), downloads.path(),

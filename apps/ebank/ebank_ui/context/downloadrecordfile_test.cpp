@@ -19,7 +19,8 @@ void put(QByteArray &block, int offset, const QByteArray &text)
 QByteArray fixture(qint32 id, const QByteArray &name, const QByteArray &path)
 {
     QByteArray block(492, '\0');
-    const unsigned char number[4] = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>((id >> 8) & 0xFF),
+    const unsigned char number[4] = {static_cast<unsigned char>(id & 0xFF),
+                                     static_cast<unsigned char>((id >> 8) & 0xFF),
                                      static_cast<unsigned char>((id >> 16) & 0xFF),
                                      static_cast<unsigned char>((id >> 24) & 0xFF)};
     std::memcpy(block.data(), number, 4);
@@ -104,7 +105,8 @@ TEST(DownloadRecordFile, AFailedWriteLeavesTheOldFile)
     const QByteArray old = fixture(1, "a", "/a");
     writeFile(path, old);
     // A folder that does not exist is not created: nothing is written.
-    EXPECT_FALSE(ebank_ui::WriteDownloadRecords(dir.filePath("no/such/folder.dat"), ebank_ui::ReadDownloadRecords(path)));
+    EXPECT_FALSE(
+        ebank_ui::WriteDownloadRecords(dir.filePath("no/such/folder.dat"), ebank_ui::ReadDownloadRecords(path)));
     EXPECT_FALSE(QFile::exists(dir.filePath("no")));
     EXPECT_EQ(readAll(path), old);
 }
