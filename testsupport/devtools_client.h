@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// Reads the pages of an engine whose remote debugging server listens on 127.0.0.1:port:
+// the page list over HTTP and one expression's value over the debugging WebSocket. Calls
+// block the calling thread for at most their timeout.
+class DevToolsClient
+{
+public:
+    struct Page
+    {
+        QString id;
+        QString url;
+        QString title;
+    };
+
+    explicit DevToolsClient(quint16 port) : m_port(port) {}
+
+    // The page targets (GET /json/list); empty on failure.
+    QList<Page> pages(int timeoutMs = 5000) const;
+    // Runtime.evaluate of expression in page, returned by value; Undefined on failure or when
+    // the expression threw.
+    QJsonValue evaluate(const Page &page, const QString &expression, int timeoutMs = 10000) const;
+
+private:
+    quint16 m_port;
+};
+
+}  // namespace testsupport
