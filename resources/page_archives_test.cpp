@@ -29,11 +29,11 @@ RunResult run(const QString &program, const QStringList &args)
     return result;
 }
 
-QString archivePassword()
+QString archivePassword(const char *key)
 {
     return QSettings(testsupport::sourceDir() + QStringLiteral("/resources/halvor.ini"),
                      QSettings::IniFormat)
-        .value(QStringLiteral("pageArchivePassword"))
+        .value(QLatin1String(key))
         .toString();
 }
 
@@ -51,6 +51,7 @@ struct ArchiveCase
 {
     const char *archive;  // in the application folder
     const char *source;   // folder below resources/
+    const char *passwordKey;  // in halvor.ini
     QStringList required;
 };
 
@@ -64,7 +65,7 @@ TEST_P(PageArchivesTest, HoldsEveryPageEncryptedUnderItsRequestPath)
     const QString archive = testsupport::appDir() + QLatin1Char('/') + QLatin1String(c.archive);
     const QString source =
         testsupport::sourceDir() + QStringLiteral("/resources/") + QLatin1String(c.source);
-    const QString password = archivePassword();
+    const QString password = archivePassword(c.passwordKey);
     ASSERT_FALSE(password.isEmpty());
     ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
 
@@ -97,11 +98,12 @@ TEST_P(PageArchivesTest, HoldsEveryPageEncryptedUnderItsRequestPath)
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, PageArchivesTest,
-    testing::Values(ArchiveCase{"halvor_mac.zip", "pages",
+    testing::Values(ArchiveCase{"halvor_mac.zip", "pages", "pageArchivePassword",
                                 {QStringLiteral("halvor/dist/index.html"),
                                  QStringLiteral("halvor/dist/errorPage.html"),
                                  QStringLiteral("halvor/dist/download.html")}},
-                    ArchiveCase{"home.zip", "homepage", {QStringLiteral("home/index.html")}}),
+                    ArchiveCase{"home.zip", "homepage", "defaultHomeZipPassword",
+                                {QStringLiteral("home/index.html")}}),
     [](const testing::TestParamInfo<ArchiveCase> &info) {
         return std::string(info.param.source);
     });

@@ -107,6 +107,7 @@ BuildSettings::BuildSettings(const QString &path)
     m_preferredClientCertSerials = list(settings, "preferredClientCertSerials");
     m_contentNetworkHost = text(settings, "contentNetworkHost");
     m_pageArchivePassword = text(settings, "pageArchivePassword");
+    m_defaultHomeZipPassword = text(settings, "defaultHomeZipPassword");
     m_ebankingOrigin = text(settings, "ebankingOrigin");
 
     m_trustedHosts = list(settings, "trustedHosts");

@@ -42,6 +42,8 @@ public:
     QStringList preferredClientCertSerials() const { return m_preferredClientCertSerials; }
     QString contentNetworkHost() const { return m_contentNetworkHost; }   // host of the built-in pages
     QString pageArchivePassword() const { return m_pageArchivePassword; } // password of the shipped archive
+    // Password of the default home-page archive shipped in the application folder.
+    QString defaultHomeZipPassword() const { return m_defaultHomeZipPassword; }
     QString ebankingOrigin() const { return m_ebankingOrigin; }           // https origin, no path
     // Hosts whose pages may call native commands; when the setting is empty: the content
     // network host, the bank host and the host of the e-banking origin.
@@ -67,6 +69,7 @@ private:
     QStringList m_preferredClientCertSerials;
     QString m_contentNetworkHost;
     QString m_pageArchivePassword;
+    QString m_defaultHomeZipPassword;
     QString m_ebankingOrigin;
     QStringList m_trustedHosts;
 };

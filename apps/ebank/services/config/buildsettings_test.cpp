@@ -47,6 +47,7 @@ const QByteArray kComplete =
     "[General]\n"
     "contentNetworkHost=cdn.example.test\n"
     "pageArchivePassword=ABCDEFGHIJ0123456789kl\n"
+    "defaultHomeZipPassword=HomeZipPassword0123456\n"
     "ebankingOrigin=https://bank.example.test\n"
     "g_bank_domain_pro=home.example.test\n"
     "g_page_homezip=https://home.example.test/home/index.html\n"
@@ -88,6 +89,7 @@ TEST_F(BuildSettingsTest, ReadsEverySetting)
     ASSERT_TRUE(s.isLoaded());
     EXPECT_EQ(s.contentNetworkHost(), QStringLiteral("cdn.example.test"));
     EXPECT_EQ(s.pageArchivePassword(), QStringLiteral("ABCDEFGHIJ0123456789kl"));
+    EXPECT_EQ(s.defaultHomeZipPassword(), QStringLiteral("HomeZipPassword0123456"));
     EXPECT_EQ(s.ebankingOrigin(), QStringLiteral("https://bank.example.test"));
     EXPECT_EQ(s.bankDomainPro(), QStringLiteral("home.example.test"));
     EXPECT_EQ(s.pageHomeZip(), QStringLiteral("https://home.example.test/home/index.html"));
@@ -182,6 +184,8 @@ TEST_F(BuildSettingsTest, ShippedFileHoldsWellFormedPlaceholders)
     };
     EXPECT_TRUE(matches(s.contentNetworkHost(), "[a-z0-9.-]+\\.test"));
     EXPECT_TRUE(matches(s.pageArchivePassword(), "[A-Za-z0-9]{22}"));
+    EXPECT_TRUE(matches(s.defaultHomeZipPassword(), "[A-Za-z0-9]{22}"));
+    EXPECT_NE(s.defaultHomeZipPassword(), s.pageArchivePassword());
     EXPECT_TRUE(matches(s.ebankingOrigin(), "https://[a-z0-9.-]+\\.test"));
     EXPECT_TRUE(matches(s.bankDomainPro(), "[a-z0-9.-]+\\.test"));
     EXPECT_EQ(s.pageHomeZip(), QStringLiteral("https://") + s.bankDomainPro() + QStringLiteral("/home/index.html"));
@@ -212,12 +216,14 @@ TEST_F(BuildSettingsTest, ShippedFileHoldsWellFormedPlaceholders)
     }
     EXPECT_EQ(s.trustedHosts().size(), 2);  // content host, bank host = origin host
 
-    // The archive packer reads these two keys as plain lines.
+    // The archive packer reads these keys as plain lines.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("\ncontentNetworkHost=") + s.contentNetworkHost() + QLatin1Char('\n')));
     EXPECT_TRUE(text.contains(QStringLiteral("\npageArchivePassword=") + s.pageArchivePassword() + QLatin1Char('\n')));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\ndefaultHomeZipPassword=") + s.defaultHomeZipPassword() + QLatin1Char('\n')));
 }
 
 TEST_F(BuildSettingsTest, ApplicationFolderCopyMatchesTheSource)
