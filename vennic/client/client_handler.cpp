@@ -27,6 +27,8 @@
 namespace vennic {
 namespace {
 
+// How the new tab page's address begins (its HTML starts "<!do"): the delegate is not told
+// of it, so the page keeps showing about:blank.
 const char kHiddenDataAddress[] = "data:text/html;base64,PCFkb2";
 const int64_t kQuotaLimit = 20971520;
 

@@ -27,7 +27,6 @@
 #include <QSize>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>

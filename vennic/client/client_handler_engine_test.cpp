@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace vennic;
