@@ -348,11 +348,14 @@ TEST_F(DownloadsTest, ADownloadWhoseFileCannotBeWrittenReportsFailure)
     EXPECT_EQ(window->completed, 0);
     EXPECT_TRUE(BrowserContextInspector::records(*context).empty());
 
-    // A window that gives no path refuses the download: no notice, nothing reported.
+    // A window that gives no path refuses the download: no notice, and a blank page that was
+    // opened only for it is closed.
     window->folder.clear();
     const int started = window->started;
-    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/x?refused")).toString().toStdWString());
-    QTest::qWait(1000);
+    const int blankId = context->NewPage(window->GetContanierHandle(), std::wstring(), false);
+    ASSERT_TRUE(BrowserContextInspector::browser(*context, blankId));
+    context->LoadURL(blankId, server.url(QStringLiteral("/get/x?refused")).toString().toStdWString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !BrowserContextInspector::browser(*context, blankId); }, 15000));
     EXPECT_EQ(window->started, started);
 }
 
