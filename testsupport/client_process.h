@@ -72,7 +72,7 @@ public:
 
     QStringList lines();   // standard output so far
     QString errorText();   // standard error so far
-    bool running() const { return m_process.state() == QProcess::Running; }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     void signal(int sig);
     // Exit code after a normal end, -1 when it crashed or did not end in time.
     int waitForExit(int timeoutMs = 60000);

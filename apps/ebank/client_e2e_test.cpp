@@ -192,4 +192,25 @@ TEST_F(ClientE2eTest, FirstAddressOnAClosedPortShowsTheErrorPageWithItsCode)
     expectCleanEndOnSigterm(client);
 }
 
+// A user may end the client while its main window is still being made. Disabled until the
+// client keeps a termination asked for before its main loop runs: today the quit is spent on
+// the start-up download's nested loop and the client runs on.
+TEST_F(ClientE2eTest, DISABLED_SigtermDuringTheStartUpDownloadEndsTheRun)
+{
+    LoopbackHttpServer::Response stall;
+    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
+    const QString configPath = QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json");
+    observer.setResponse(configPath, stall);
+
+    ClientProcess client(user, options);
+    QElapsedTimer timer;
+    timer.start();
+    while (!requested(observer, configPath) && client.running() && timer.elapsed() < 90000)
+        ClientProcess::spin(50);
+    ASSERT_TRUE(requested(observer, configPath)) << client.lines().join('\n').toStdString();
+
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0) << client.lines().join('\n').toStdString();
+}
+
 }  // namespace
