@@ -35,7 +35,7 @@ ClientProcess::User::User() : m_dir(QDir::tempPath() + QStringLiteral("/halvor-u
     QDir().mkpath(runtime());
     ::chmod(QFile::encodeName(runtime()).constData(), 0700);
     // A user always has a settings file that keeps the client on loopback, even when the
-    // test has no server: the addresses then lead to a port nothing listens on for long.
+    // test has no server: the addresses then lead to port 1, where nothing listens.
     writeSettings(1);
 }
 
