@@ -437,13 +437,18 @@ void PageAdapter::onLoadStarted()
     watchInput();
     installFrameScripts();
     auto browser = GetBrowser();
+    if (auto c = reportLoadingState(browser, true))
+        c->OnLoadStart(browser, browser->GetMainFrame(), TT_EXPLICIT);
+}
+
+std::shared_ptr<ClientHandler> PageAdapter::reportLoadingState(const std::shared_ptr<Browser> &browser, bool loading)
+{
     if (browser)
-        browser->d->loading = true;
+        browser->d->loading = loading;
     auto c = client();
-    if (!c)
-        return;
-    c->OnLoadingStateChange(browser, true, history()->canGoBack(), history()->canGoForward());
-    c->OnLoadStart(browser, browser->GetMainFrame(), TT_EXPLICIT);
+    if (c)
+        c->OnLoadingStateChange(browser, loading, history()->canGoBack(), history()->canGoForward());
+    return c;
 }
 
 // The client runs its after-load scripts in the main frame; Qt reaches sub-frames only
@@ -470,12 +475,9 @@ void PageAdapter::onLoadFinished(bool ok)
 {
     watchInput();
     auto browser = GetBrowser();
-    if (browser)
-        browser->d->loading = false;
-    auto c = client();
+    auto c = reportLoadingState(browser, false);
     if (!c)
         return;
-    c->OnLoadingStateChange(browser, false, history()->canGoBack(), history()->canGoForward());
     if (ok) {
         c->OnLoadEnd(browser, browser->GetMainFrame(), 200);
         return;

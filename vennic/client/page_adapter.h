@@ -52,6 +52,9 @@ private:
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
+    // Marks the page loading or not and reports it with the history state; answers the
+    // page's client, null when it has none.
+    std::shared_ptr<ClientHandler> reportLoadingState(const std::shared_ptr<Browser> &browser, bool loading);
     void reportLoadError(const QUrl &failedUrl, const QVariant &errorName);
     void watchInput();
     std::shared_ptr<ClientHandler> client() const;
