@@ -27,6 +27,12 @@ bool mayTakeFocus(const QWidget *view)
     return !focus || focus == view || view->isAncestorOf(focus);
 }
 
+// Window handles come from the application: a page or popup is placed only in a live widget.
+bool isLiveWidget(WindowHandle handle)
+{
+    return QApplication::allWidgets().contains(handle);
+}
+
 }  // namespace
 
 BrowserControl::BrowserControl(BrowserDelegate *delegate) : m_delegate(delegate)
@@ -46,8 +52,7 @@ BrowserControl::~BrowserControl()
 
 bool BrowserControl::makeWindowInfo(WindowHandle parent, const QRect &rect, WindowInfo &info) const
 {
-    // The handle comes from the application; use it only when it names a live widget.
-    if (parent && !QApplication::allWidgets().contains(parent))
+    if (parent && !isLiveWidget(parent))
         return false;
     info.parent_view = parent;
     info.bounds = rect;
@@ -255,10 +260,7 @@ WindowHandle BrowserControl::OnBeforPopup(RefPtr<Browser> browser, const QString
     if (!m_delegate)
         return nullptr;
     WindowHandle parent = m_delegate->OnBeforPopup(browser, target_url, target_frame_name, target_disposition);
-    // The handle comes from the application; a popup is placed only in a live widget.
-    if (parent && !QApplication::allWidgets().contains(parent))
-        return nullptr;
-    return parent;
+    return parent && isLiveWidget(parent) ? parent : nullptr;
 }
 
 void BrowserControl::OnKeyboardEmitted(RefPtr<Browser> browser, int windows_key_code)
