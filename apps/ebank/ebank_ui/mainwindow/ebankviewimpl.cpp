@@ -110,9 +110,10 @@ void EBankViewImpl::InitGeometry()
 
 void EBankViewImpl::InitSyncMsg()
 {
-    // The page-command dispatcher; its close, plug-in and repair signals lead back to this
-    // window once the close flow and the dialog pages exist.
+    // The page-command dispatcher; its plug-in and repair signals lead back to this window
+    // once the dialog pages exist.
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
 }
 
 void EBankViewImpl::RecordTimeLine()

@@ -12,6 +12,7 @@
 
 class BrowserContext;
 class EBankViewImplPrivate;
+class QCloseEvent;
 class QMouseEvent;
 class QMoveEvent;
 class QResizeEvent;
@@ -91,6 +92,10 @@ public:
     // Tells the page that every plug-in has been installed.
     void installAllPluginsFinished();
 
+    // Closes the window's page through the context (the window goes once it has closed);
+    // nothing without a page.
+    void CloseBrowser();
+
     // The search bar; null once it is gone.
     searchForm *searchBar() const;
 
@@ -107,6 +112,9 @@ public slots:
     void searchBrowserContent(QString searchContent);
     void stopSearching();
     void changeToMaxWindow();
+    // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
+    void on_closeButton_clicked();
+    void on_Minimized_click();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -115,6 +123,9 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Every close of the window: minimises ("QuitMode" non-zero) or asks, then hands the page
+    // (or, without one, the window) to the context to be closed.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void InitLogFile();
@@ -137,6 +148,9 @@ private:
     QSize pageAreaSize() const;
     void placeSearchBar();
     int browserId() const;
+    // Before quitting: clears the cache ("cacheFlag" "1"), closes the search bar and the
+    // settings, monitor and download dialogs that still exist.
+    void prepareToQuit();
 
     std::unique_ptr<EBankViewImplPrivate> d;
     QPointer<searchForm> m_searchForm;
@@ -150,4 +164,10 @@ private:
     bool m_dragging = false;
     QPoint m_dragStartPos;
     QPoint m_dragWindowPos;
+    // Container handles of the dialog pages; null until opened, never cleared (a closed
+    // dialog is simply not found again).
+    vennic::WindowHandle m_settingViewHandle = nullptr;
+    vennic::WindowHandle m_monitorViewHandle = nullptr;
+    vennic::WindowHandle m_downloadViewHandle = nullptr;
+    vennic::WindowHandle m_fixAllViewHandle = nullptr;
 };

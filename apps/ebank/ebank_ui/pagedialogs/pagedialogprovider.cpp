@@ -31,6 +31,24 @@ bool PageDialogProvider::question(QWidget *parent, const QString &title, const Q
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+int PageDialogProvider::askQuestion(const QuestionBox &box)
+{
+    QMessageBox msgBox;
+    msgBox.setIcon(box.noIcon ? QMessageBox::NoIcon : QMessageBox::Question);
+    msgBox.setWindowTitle(box.title);
+    msgBox.setText(box.text);
+    if (box.fixedSize)
+        msgBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    else if (box.noIcon)
+        msgBox.setWindowFlags(Qt::Dialog);
+    msgBox.setStandardButtons(QMessageBox::StandardButtons(box.acceptButton | box.rejectButton));
+    msgBox.setButtonText(box.acceptButton, box.acceptText);
+    msgBox.setButtonText(box.rejectButton, box.rejectText);
+    if (box.defaultButton)
+        msgBox.setDefaultButton(QMessageBox::StandardButton(box.defaultButton));
+    return msgBox.exec();
+}
+
 QString PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
                                     const QString &text, bool *ok)
 {

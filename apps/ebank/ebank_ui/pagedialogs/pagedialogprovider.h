@@ -9,6 +9,20 @@ class QWidget;
 
 namespace ebank_ui {
 
+// A modal question box without parent, icon Question unless noIcon, with two of
+// QMessageBox's standard buttons (QMessageBox::StandardButton values) under texts of their own.
+struct QuestionBox {
+    QString title;
+    QString text;
+    int acceptButton = 0;
+    QString acceptText;
+    int rejectButton = 0;
+    QString rejectText;
+    int defaultButton = 0;    // 0: the box's own choice
+    bool fixedSize = false;   // window flags Qt::Dialog with the fixed-size hint; else the box's own
+    bool noIcon = false;      // no icon, window flags Qt::Dialog (a notice rather than a question)
+};
+
 // The modal dialogs that answer a page's script dialogs, file choosers and client-certificate
 // requests. The shipped provider runs Qt's standard dialogs and the certificate chooser;
 // tests put one of their own in place (SetPageDialogProvider) and answer without a user.
@@ -33,6 +47,9 @@ public:
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath);
     // An error box with one Ok button.
     virtual void critical(QWidget *parent, const QString &title, const QString &text);
+    // A question box of the window's own (the quit question); the standard button the user
+    // clicked, or the box's escape result.
+    virtual int askQuestion(const QuestionBox &box);
     // The certificate chooser (CertificatesView, no parent): the chosen index, -1 for none.
     virtual int chooseCertificate(const vennic::X509CertificateList &certificates);
 };

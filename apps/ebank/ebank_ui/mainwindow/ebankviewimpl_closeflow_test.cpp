@@ -1,0 +1,361 @@
+// The main window's close flow, menus, dialog pages, tray and download notices, against a
+// recording context that makes real pages through the engine (offscreen, about:blank only)
+// and scripted answers to the window's modal boxes.
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/forms/searchform.h"
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/services/config/config.h"
+#include "vennic/browser/browser_delegate.h"
+#include "vennic/browser/kov_browser_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One call the window made on its context.
+struct Call {
+    explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
+                  vennic::WindowHandle handle = nullptr, bool flag = true)
+        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag)
+    {
+    }
+    std::string name;
+    int id;
+    std::wstring url;
+    QRect rect;
+    vennic::WindowHandle handle;
+    bool flag;
+};
+
+// A BrowserContext that records every call and makes real pages for NewPage; page events of
+// the engine go to the window under test, as the application context would send them.
+class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
+{
+public:
+    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
+    ~RecordingContext() override { m_host.reset(); }
+
+    EBankViewImpl *view = nullptr;
+    std::vector<Call> calls;
+    vennic::RefPtr<vennic::Browser> lastBrowser;
+
+    std::vector<Call> callsNamed(const std::string &name) const
+    {
+        std::vector<Call> out;
+        for (const Call &call : calls) {
+            if (call.name == name)
+                out.push_back(call);
+        }
+        return out;
+    }
+    void closePage(int id) { m_host->DelPage(id); }
+
+    // BrowserContext
+    void CloseView(vennic::WindowHandle handle) override
+    {
+        calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
+    }
+    void SetCurrentBrowserView(BrowserView *) override {}
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
+    {
+        const size_t index = calls.size();
+        calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
+        // The page is reported (OnBrowserCreated) before NewPage returns.
+        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
+        calls[index].id = id;
+        return id;
+    }
+    void DelPage(int id) override { calls.push_back(Call("DelPage", id)); }
+    void ShowPage(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void HidePage(int id) override { calls.push_back(Call("HidePage", id)); }
+    void LoadURL(int id, const std::wstring &url) override { calls.push_back(Call("LoadURL", id, url)); }
+    void GoBack(int id) override { calls.push_back(Call("GoBack", id)); }
+    void GoForward(int id) override { calls.push_back(Call("GoForward", id)); }
+    void ReLoad(int id) override { calls.push_back(Call("ReLoad", id)); }
+    void InvalidateView(int id, int x, int y, int width, int height) override
+    {
+        calls.push_back(Call("InvalidateView", id, std::wstring(), QRect(x, y, width, height)));
+    }
+    void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
+    void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
+    void ClearCache(int flag) override { calls.push_back(Call("ClearCache", flag)); }
+
+    // vennic::BrowserDelegate: created and closed pages go to the window.
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        lastBrowser = browser;
+        if (view)
+            view->OnBrowserCreated(browser);
+    }
+    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
+    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        if (view)
+            view->OnBrowserClosed(browser);
+    }
+    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
+    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
+    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetTitle(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
+    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
+    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
+                          int) override
+    {
+    }
+    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
+    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
+    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
+    {
+    }
+    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
+                           const std::string &) override
+    {
+        return false;
+    }
+    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
+    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
+                                      vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
+    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
+                              vennic::RefPtr<vennic::PostData>) override
+    {
+        return false;
+    }
+    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
+                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
+                            std::vector<uint8_t> &) override
+    {
+        return false;
+    }
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser>, bool, const QString &, int,
+                                  const vennic::X509CertificateList &) override
+    {
+        return -1;
+    }
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser>, const QString &, vennic::JSDialogType, const QString &,
+                    const QString &, vennic::RefPtr<vennic::JSDialogCallback>, bool &) override
+    {
+        return false;
+    }
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser>, vennic::FileDialogMode, const QString &, const QString &,
+                      const std::vector<QString> &, int, vennic::RefPtr<vennic::FileDialogCallback>) override
+    {
+        return false;
+    }
+    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
+                                  vennic::RefPtr<vennic::ProcessMessage>) override
+    {
+    }
+    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
+                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
+    {
+    }
+    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
+                           vennic::RefPtr<vennic::DownloadItemCallback>) override
+    {
+    }
+
+private:
+    std::unique_ptr<vennic::KovBrowserHost> m_host;
+};
+
+// Answers the window's question boxes with a scripted button and records each box.
+class ScriptedQuestions : public ebank_ui::PageDialogProvider
+{
+public:
+    std::vector<int> answers;  // consumed in order; the reject button once they run out
+    std::vector<ebank_ui::QuestionBox> asked;
+    int askQuestion(const ebank_ui::QuestionBox &box) override
+    {
+        asked.push_back(box);
+        if (asked.size() <= answers.size())
+            return answers[asked.size() - 1];
+        return box.rejectButton;
+    }
+};
+
+class EBankViewImplCloseFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.reset(new EBankViewImpl(&context));
+        context.view = view.get();
+        previous = ebank_ui::SetPageDialogProvider(&questions);
+    }
+    void TearDown() override
+    {
+        ebank_ui::SetPageDialogProvider(previous);
+        context.view = nullptr;
+        view.reset();
+    }
+
+    void setSettings(const char *quitMode, const char *cacheFlag)
+    {
+        Config::GetInstance()->setItem(QStringLiteral("QuitMode"), QString::fromUtf8(quitMode));
+        Config::GetInstance()->setItem(QStringLiteral("cacheFlag"), QString::fromUtf8(cacheFlag));
+    }
+
+    int createPage()
+    {
+        view->LoadUrl(L"about:blank");
+        const bool shown = QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000);
+        EXPECT_TRUE(shown);
+        return shown ? context.callsNamed("ShowPage").back().id : -1;
+    }
+
+    // Sends a close request as the window system would; whether the window accepted it.
+    bool sendClose()
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(view.get(), &event);
+        return event.isAccepted();
+    }
+
+    RecordingContext context;
+    ScriptedQuestions questions;
+    ebank_ui::PageDialogProvider *previous = nullptr;
+    std::unique_ptr<EBankViewImpl> view;
+};
+
+}  // namespace
+
+TEST_F(EBankViewImplCloseFlowTest, QuitModeMinimisesAndKeepsTheWindow)
+{
+    setSettings("1", "1");
+    createPage();
+    context.calls.clear();
+
+    EXPECT_FALSE(sendClose());  // the window's own close button: no question
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_TRUE(view->isMinimized());
+    EXPECT_FALSE(view->searchBar()->isVisible());
+
+    // The page's close request asks once, then minimises.
+    view->showNormal();
+    questions.answers = {QMessageBox::Yes};
+    view->on_closeButton_clicked();
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_TRUE(view->isMinimized());
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
+{
+    struct Case {
+        const char *name;
+        const char *cacheFlag;
+        bool withPage;
+        int answer;
+        std::vector<std::string> calls;  // what the context is asked, in order
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"yes, page, cache cleared", "1", true, QMessageBox::Ok, {"ClearCache", "DelPage"}, false},
+        {"yes, page, cache kept", " 1", true, QMessageBox::Ok, {"DelPage"}, false},
+        {"yes, no page", "true", false, QMessageBox::Ok, {"CloseView"}, true},
+        {"no", "1", true, QMessageBox::Cancel, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setSettings("0", c.cacheFlag);
+        const int id = c.withPage ? createPage() : -1;
+        context.calls.clear();
+        questions.asked.clear();
+        questions.answers = {c.answer};
+
+        EXPECT_EQ(sendClose(), c.accepted);
+        ASSERT_EQ(questions.asked.size(), 1u);
+        const ebank_ui::QuestionBox &box = questions.asked[0];
+        EXPECT_EQ(box.text, QStringLiteral("是否退出网银客户端？"));
+        EXPECT_TRUE(box.title.isEmpty());
+        EXPECT_EQ(box.acceptButton, int(QMessageBox::Ok));
+        EXPECT_EQ(box.acceptText, QStringLiteral("是"));
+        EXPECT_EQ(box.rejectButton, int(QMessageBox::Cancel));
+        EXPECT_EQ(box.rejectText, QStringLiteral("否"));
+        EXPECT_EQ(box.defaultButton, int(QMessageBox::Ok));
+
+        std::vector<std::string> names;
+        for (const Call &call : context.calls)
+            names.push_back(call.name);
+        EXPECT_EQ(names, c.calls);
+        for (const Call &call : context.calls) {
+            if (call.name == "ClearCache")
+                EXPECT_EQ(call.id, 4096);
+            if (call.name == "DelPage")
+                EXPECT_EQ(call.id, id);
+            if (call.name == "CloseView")
+                EXPECT_EQ(call.handle, view->GetContanierHandle());
+        }
+        EXPECT_EQ(view->searchBar() == nullptr || !view->searchBar()->isVisible(), true);
+    }
+}
+
+TEST_F(EBankViewImplCloseFlowTest, PageCloseRequestAsksTwiceBeforeQuitting)
+{
+    setSettings("0", "0");
+    const int id = createPage();
+    context.calls.clear();
+
+    // Declined first question: nothing happens.
+    questions.answers = {QMessageBox::No};
+    view->on_closeButton_clicked();
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_TRUE(context.calls.empty());
+    EXPECT_TRUE(view->isVisible());
+
+    // Confirmed, then the window's own question declined: the client keeps running.
+    questions.asked.clear();
+    questions.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+    view->on_closeButton_clicked();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[0].title, QStringLiteral("温馨提示"));
+    EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("确认"));
+    EXPECT_EQ(questions.asked[0].rejectText, QStringLiteral("取消"));
+    EXPECT_TRUE(questions.asked[0].fixedSize);
+    EXPECT_EQ(questions.asked[1].acceptText, QStringLiteral("是"));
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());
+    EXPECT_TRUE(view->isVisible());
+
+    // Both confirmed: the page is closed.
+    questions.asked.clear();
+    questions.answers = {QMessageBox::Yes, QMessageBox::Ok};
+    view->on_closeButton_clicked();
+    EXPECT_EQ(questions.asked.size(), 2u);
+    ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+}
+
+TEST_F(EBankViewImplCloseFlowTest, CloseBrowserWithoutPageDoesNothing)
+{
+    view->CloseBrowser();
+    EXPECT_TRUE(context.calls.empty());
+}
