@@ -192,10 +192,9 @@ TEST_F(ClientE2eTest, FirstAddressOnAClosedPortShowsTheErrorPageWithItsCode)
     expectCleanEndOnSigterm(client);
 }
 
-// A user may end the client while its main window is still being made. Disabled until the
-// client keeps a termination asked for before its main loop runs: today the quit is spent on
-// the start-up download's nested loop and the client runs on.
-TEST_F(ClientE2eTest, DISABLED_SigtermDuringTheStartUpDownloadEndsTheRun)
+// A user may end the client while its main window is still being made: the quit must not be
+// spent on the start-up download's nested loop.
+TEST_F(ClientE2eTest, SigtermDuringTheStartUpDownloadEndsTheRun)
 {
     LoopbackHttpServer::Response stall;
     stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;

@@ -25,6 +25,9 @@ int g_argc = 0;
 char **g_argv = nullptr;
 QPointer<QLocalServer> g_singleton_server;
 QTimer *g_pump = nullptr;
+// Set once the loop was asked to quit. A quit asked for before the loop runs (during the
+// main window's blocking start-up tasks) would otherwise only end their nested loop.
+bool g_quitRequested = false;
 
 }  // namespace
 
@@ -73,14 +76,22 @@ void StopMessageLoop()
 
 int AppExec()
 {
-    QApplication::exec();
+    if (!g_quitRequested)
+        QApplication::exec();
     return 0;
+}
+
+void QuitMessageLoop()
+{
+    g_quitRequested = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TryToTerminateApplication()
 {
     StopMessageLoop();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QuitMessageLoop();
 }
 
 QAction *CreateQuitAction(QObject *parent)

@@ -17,11 +17,14 @@ void AppInit(int argc, char **argv);
 void StartMessageLoop();
 // Stops the pump timer; stopping a stopped timer does nothing.
 void StopMessageLoop();
-// Runs the event loop until it is quit, then returns 0.
+// Runs the event loop until it is quit, then returns 0. Returns at once when the loop was
+// asked to quit before it ran.
 int AppExec();
+// Quits the event loop (queued, so it may be called from any handler of the loop), also
+// when it has not started yet.
+void QuitMessageLoop();
 
-// The application's quit path: stops the pump timer and quits the event loop (queued, so
-// it may be called from any handler of the loop).
+// The application's quit path: stops the pump timer and quits the event loop.
 void TryToTerminateApplication();
 // The application menu's quit item, taking the quit path; owned by parent.
 QAction *CreateQuitAction(QObject *parent);

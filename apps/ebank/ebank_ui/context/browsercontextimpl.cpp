@@ -2,6 +2,7 @@
 // page commands of the windows. Engine events are in browsercontextimpl_events.cpp.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
+#include "apps/ebank/ebank_ui/app/ebank_ui.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/builtinpages.h"
 #include "apps/ebank/ebank_ui/context/routingrules.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 
 #include <iostream>
 
@@ -140,10 +140,8 @@ void BrowserContextImpl::CloseView(vennic::WindowHandle handle)
     d->dropRecordsOf(view.get());
     d->destroyLater(std::move(view));
 
-    if (d->m_views.empty()) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, "quit", Qt::QueuedConnection);
-    }
+    if (d->m_views.empty())
+        ebank_ui::QuitMessageLoop();
 }
 
 void BrowserContextImpl::SetCurrentBrowserView(BrowserView *view)
