@@ -88,11 +88,6 @@ void EBankViewImpl::InitLogFile()
     log->write(logger::Level::Info, QStringLiteral("MainWindow Show"), "EBankViewImpl", __FILE__, __LINE__);
 }
 
-void EBankViewImpl::InitMenuBar()
-{
-    // The menu bar ("导航", "设置", "文件管理") comes with the window's menus and dialogs.
-}
-
 void EBankViewImpl::LoadCryptoLibrary()
 {
     // The crypto SDK library is loaded here, once per process, when its loader exists.
@@ -110,10 +105,12 @@ void EBankViewImpl::InitGeometry()
 
 void EBankViewImpl::InitSyncMsg()
 {
-    // The page-command dispatcher; its plug-in and repair signals lead back to this window
-    // once the dialog pages exist.
+    // The page-command dispatcher; its plug-in signal leads back to this window once the
+    // plug-in start exists.
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
+    connect(m_syncMsg.get(), &receivedSyncMsg::showOneClickReassemblyWnd, this,
+            &EBankViewImpl::showOneClickReassembly);
 }
 
 void EBankViewImpl::RecordTimeLine()

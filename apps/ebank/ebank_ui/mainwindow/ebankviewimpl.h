@@ -12,6 +12,7 @@
 
 class BrowserContext;
 class EBankViewImplPrivate;
+struct PopupViewInfo;
 class QCloseEvent;
 class QMouseEvent;
 class QMoveEvent;
@@ -50,6 +51,9 @@ public:
     std::wstring GetSaveFilePath(std::wstring fileName) override;
     void showHideWindow() override;
     void hideWindow() override;
+    // Links the tabbed window of handle: its settings, download and repair requests open
+    // this window's dialog pages. Nothing when the handle names no window.
+    void connectEbankWithBrowser(vennic::WindowHandle handle) override;
     // Opens the folder that holds path with the system's handler.
     void OpenFilePath(std::wstring path) override;
     // Opens the file with the system's handler.
@@ -115,6 +119,19 @@ public slots:
     // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
     void on_closeButton_clicked();
     void on_Minimized_click();
+    // Navigation of the window's page; while the window is hidden, the linked tabbed window's
+    // (gobackSignal, refreshSignal, gohomeSignal).
+    void on_gobackButton_clicked();
+    void on_refreshButton_clicked();
+    void on_homeButton_clicked();
+    // The built-in dialog pages, each in a dialog window of the context; an open one is shown
+    // again where the window keeps its handle.
+    void on_settingButton_clicked();
+    void on_downloadButton_clicked();
+    void on_certManageButton_clicked();
+    void on_monitorButton_clicked();
+    void checkBankEnvPopWnd();
+    void showOneClickReassembly();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -151,6 +168,11 @@ private:
     // Before quitting: clears the cache ("cacheFlag" "1"), closes the search bar and the
     // settings, monitor and download dialogs that still exist.
     void prepareToQuit();
+    // The context's window of a dialog handle; null when it is gone or was never opened.
+    BrowserView *existingDialog(vennic::WindowHandle handle) const;
+    // Opens a dialog page in a new dialog window; its container handle.
+    vennic::WindowHandle openDialog(const PopupViewInfo &info);
+    vennic::WindowHandle openDownloadManager();
 
     std::unique_ptr<EBankViewImplPrivate> d;
     QPointer<searchForm> m_searchForm;

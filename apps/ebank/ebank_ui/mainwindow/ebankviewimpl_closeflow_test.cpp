@@ -4,6 +4,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/popupviewinfo.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/services/config/config.h"
@@ -12,6 +13,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QTest>
 
@@ -23,6 +28,17 @@
 #include <vector>
 
 namespace {
+
+// A dialog window the context opened: counts how often it was shown again.
+class FakeDialog : public QWidget, public BrowserView
+{
+public:
+    explicit FakeDialog(PopupViewInfo info) : info(std::move(info)) {}
+    vennic::WindowHandle GetContanierHandle() override { return this; }
+    void showHideWindow() override { ++shownAgain; }
+    PopupViewInfo info;
+    int shownAgain = 0;
+};
 
 // One call the window made on its context.
 struct Call {
@@ -68,11 +84,22 @@ public:
         calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
     }
     void SetCurrentBrowserView(BrowserView *) override {}
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &info, vennic::WindowOpenDisposition disposition) override
     {
+        calls.push_back(Call("CreateNewPopupView", int(disposition), info.url));
+        dialogs.emplace_back(new FakeDialog(info));
+        return dialogs.back().get();
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle handle) override
+    {
+        for (const auto &dialog : dialogs) {
+            if (dialog.get() == handle)
+                return dialog.get();
+        }
         return nullptr;
     }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    // Dialog windows still open; a test drops one to close it.
+    std::vector<std::unique_ptr<FakeDialog>> dialogs;
     int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
     {
         const size_t index = calls.size();
@@ -308,12 +335,13 @@ TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
             names.push_back(call.name);
         EXPECT_EQ(names, c.calls);
         for (const Call &call : context.calls) {
-            if (call.name == "ClearCache")
+            if (call.name == "ClearCache") {
                 EXPECT_EQ(call.id, 4096);
-            if (call.name == "DelPage")
+            } else if (call.name == "DelPage") {
                 EXPECT_EQ(call.id, id);
-            if (call.name == "CloseView")
+            } else if (call.name == "CloseView") {
                 EXPECT_EQ(call.handle, view->GetContanierHandle());
+            }
         }
         EXPECT_EQ(view->searchBar() == nullptr || !view->searchBar()->isVisible(), true);
     }
@@ -358,4 +386,107 @@ TEST_F(EBankViewImplCloseFlowTest, CloseBrowserWithoutPageDoesNothing)
 {
     view->CloseBrowser();
     EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(EBankViewImplCloseFlowTest, QuitClosesTheDialogsStillOpen)
+{
+    setSettings("0", "0");
+    view->on_settingButton_clicked();
+    view->checkBankEnvPopWnd();
+    view->on_downloadButton_clicked();
+    view->showOneClickReassembly();
+    ASSERT_EQ(context.dialogs.size(), 4u);
+    for (const auto &dialog : context.dialogs)
+        dialog->show();
+    context.dialogs.erase(context.dialogs.begin() + 1);  // the monitor was closed by the user
+
+    questions.answers = {QMessageBox::Ok};
+    EXPECT_TRUE(sendClose());
+    EXPECT_FALSE(context.dialogs[0]->isVisible());  // settings
+    EXPECT_FALSE(context.dialogs[1]->isVisible());  // download manager
+    EXPECT_TRUE(context.dialogs[2]->isVisible());   // one-click repair stays
+}
+
+TEST_F(EBankViewImplCloseFlowTest, MenuBarAndNavigation)
+{
+    QMenuBar *bar = view->menuBar();
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    for (QAction *action : bar->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, QStringList({"导航", "设置", "文件管理"}));
+    QStringList navigation;
+    for (QAction *action : bar->actions()[0]->menu()->actions())
+        navigation << action->text();
+    ASSERT_EQ(navigation.size(), 4);
+    EXPECT_EQ(navigation.mid(0, 3), QStringList({"返回", "刷新", "主页"}));
+    EXPECT_EQ(bar->actions()[1]->menu()->actions()[0]->text(), QStringLiteral("设置"));
+    EXPECT_EQ(bar->actions()[2]->menu()->actions()[0]->text(), QStringLiteral("下载管理"));
+
+    const int id = createPage();
+    context.calls.clear();
+    QAction *back = bar->actions()[0]->menu()->actions()[0];
+    QAction *refresh = bar->actions()[0]->menu()->actions()[1];
+    back->trigger();
+    refresh->trigger();
+    ASSERT_EQ(context.calls.size(), 2u);
+    EXPECT_EQ(context.calls[0].name, "GoBack");
+    EXPECT_EQ(context.calls[0].id, id);
+    EXPECT_EQ(context.calls[1].name, "ReLoad");
+
+    // Hidden behind the tabbed window: the signals drive that window instead.
+    view->hide();
+    context.calls.clear();
+    QSignalSpy backs(view.get(), &EBankViewImpl::gobackSignal);
+    QSignalSpy refreshes(view.get(), &EBankViewImpl::refreshSignal);
+    QSignalSpy homes(view.get(), &EBankViewImpl::gohomeSignal);
+    back->trigger();
+    refresh->trigger();
+    view->on_homeButton_clicked();
+    EXPECT_EQ(backs.count() + refreshes.count() + homes.count(), 3);
+    EXPECT_TRUE(context.calls.empty());
+}
+
+TEST_F(EBankViewImplCloseFlowTest, DialogPagesOpenOnceWithTheirSizes)
+{
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    const int w = desktop.width();
+    const int h = desktop.height();
+
+    view->on_settingButton_clicked();
+    view->on_settingButton_clicked();  // shown again, not opened anew
+    view->on_downloadButton_clicked();
+    view->showOneClickReassembly();
+    view->on_certManageButton_clicked();
+    view->on_certManageButton_clicked();  // never kept: opened every time
+    ASSERT_EQ(context.dialogs.size(), 5u);
+    EXPECT_EQ(context.dialogs[0]->shownAgain, 1);
+    for (const Call &call : context.callsNamed("CreateNewPopupView"))
+        EXPECT_EQ(call.id, 5);
+
+    struct Expected {
+        const char *path;
+        QRect rect;
+    };
+    const std::vector<Expected> expected = {
+        {"/halvor/dist/settings.html", QRect(w / 2 - w / 4, h / 2 - h / 4, w / 2, h / 2)},
+        {"/halvor/dist/download.html", QRect(w / 2 - 461, h / 2 - 232, 922, 464)},
+        {"/halvor/dist/fixAll.html", QRect(w / 2 - 240, h / 2 - 116, 480, 232)},
+        {"/halvor/dist/certificate.html", QRect(w / 2 - w / 4, h / 2 - h / 4, w / 2, h / 2)},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const PopupViewInfo &info = context.dialogs[i]->info;
+        EXPECT_EQ(QRect(info.x, info.y, info.width, info.height), expected[i].rect) << expected[i].path;
+        EXPECT_TRUE(QString::fromStdWString(info.url).endsWith(expected[i].path)) << expected[i].path;
+    }
+    EXPECT_TRUE(QString::fromStdWString(context.dialogs[0]->info.url).startsWith("https://"));
+    EXPECT_TRUE(QString::fromStdWString(context.dialogs[1]->info.url).startsWith("http://"));
+
+    // A dialog closed by the user opens anew; the monitor's page command shows an open one.
+    context.dialogs.erase(context.dialogs.begin());
+    view->on_settingButton_clicked();
+    view->checkBankEnvPopWnd();
+    view->checkBankEnvPopWnd();
+    EXPECT_EQ(context.callsNamed("CreateNewPopupView").size(), 7u);
+    EXPECT_EQ(context.dialogs.back()->shownAgain, 1);
 }

@@ -91,8 +91,7 @@ void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring args
     } else if (name == "backToLogin") {
         LoadUrl(homePage());
     } else if (name == "checkBankEnv") {
-        // Opens the environment-check page (checkBankEnvPopWnd) once the window's dialog
-        // pages exist; until then the command is accepted and does nothing.
+        checkBankEnvPopWnd();
     } else if (m_syncMsg) {
         m_syncMsg->OnProcessMessageReceived(name, args, sync, result);
     }
