@@ -163,12 +163,6 @@ void EBankViewImpl::InitSearchForm()
     connect(m_searchForm.data(), &searchForm::stopSearching, this, &EBankViewImpl::stopSearching);
 }
 
-void EBankViewImpl::InitTrayIcon()
-{
-    // The tray icon and its quit menu come with the window's close flow, on desktops that
-    // have a tray (QSystemTrayIcon::isSystemTrayAvailable).
-}
-
 void EBankViewImpl::RunStartupTasks()
 {
     // The start-up tasks run here, in this order, as each is built: the browser-configuration

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <memory>
 #include <string>
@@ -18,7 +19,6 @@ class QMouseEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
-class QSystemTrayIcon;
 class receivedSyncMsg;
 class searchForm;
 
@@ -27,9 +27,9 @@ class searchForm;
 // (ebank_ui::CreateView, ViewType::Main), keeps it as the main view, drives its page by
 // browser id and reports the page's events to it. Main thread only.
 //
-// Still to come with their own features: the menus, tray icon, dialog pages, download
-// notices and close flow; the crypto library load; the version and update queries, the
-// device report and the password-input plug-in start.
+// Still to come with their own features: the crypto library load; the version and update
+// queries (and the settings dialog's update request), the device report and the
+// password-input plug-in start.
 class EBankViewImpl : public QMainWindow, public BrowserView
 {
     Q_OBJECT
@@ -51,6 +51,10 @@ public:
     std::wstring GetSaveFilePath(std::wstring fileName) override;
     void showHideWindow() override;
     void hideWindow() override;
+    // A download finished: offers to show the download manager (modal).
+    void showDownloadCompleteWnd() override;
+    // A download started: a toast at the bottom-right corner of the work area.
+    void showStartDownloadWnd() override;
     // Links the tabbed window of handle: its settings, download and repair requests open
     // this window's dialog pages. Nothing when the handle names no window.
     void connectEbankWithBrowser(vennic::WindowHandle handle) override;
@@ -132,6 +136,8 @@ public slots:
     void on_monitorButton_clicked();
     void checkBankEnvPopWnd();
     void showOneClickReassembly();
+    // Any activation of the tray icon shows the window (not raised).
+    void on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
+#include "apps/ebank/ebank_ui/forms/messagetips.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/services/config/config.h"
@@ -489,4 +490,40 @@ TEST_F(EBankViewImplCloseFlowTest, DialogPagesOpenOnceWithTheirSizes)
     view->checkBankEnvPopWnd();
     EXPECT_EQ(context.callsNamed("CreateNewPopupView").size(), 7u);
     EXPECT_EQ(context.dialogs.back()->shownAgain, 1);
+}
+
+TEST_F(EBankViewImplCloseFlowTest, DownloadNotices)
+{
+    // Finished: "稍后查看" does nothing; "立即查看" opens the manager once, then shows it again.
+    questions.answers = {QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Ok};
+    view->showDownloadCompleteWnd();
+    EXPECT_TRUE(context.dialogs.empty());
+    view->showDownloadCompleteWnd();
+    view->showDownloadCompleteWnd();
+    ASSERT_EQ(questions.asked.size(), 3u);
+    const ebank_ui::QuestionBox &box = questions.asked[0];
+    EXPECT_EQ(box.title, QStringLiteral("温馨提示"));
+    EXPECT_EQ(box.text, QStringLiteral("文件下载已完成，您可通过客户端左上角下载管理功能查看文件。"));
+    EXPECT_EQ(box.acceptText, QStringLiteral("立即查看"));
+    EXPECT_EQ(box.rejectText, QStringLiteral("稍后查看"));
+    EXPECT_TRUE(box.noIcon);
+    ASSERT_EQ(context.dialogs.size(), 1u);
+    EXPECT_EQ(context.dialogs[0]->info.width, 922);
+    EXPECT_EQ(context.dialogs[0]->shownAgain, 1);
+
+    // Started: a toast in the work area's bottom-right corner.
+    view->showStartDownloadWnd();
+    const QList<MessageTips *> tips = view->findChildren<MessageTips *>();
+    ASSERT_EQ(tips.size(), 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(tips[0]->pos(), QPoint(area.right() - tips[0]->width(), area.bottom() - tips[0]->height()));
+}
+
+TEST_F(EBankViewImplCloseFlowTest, TrayActivationShowsTheWindow)
+{
+    EXPECT_FALSE(view->windowIcon().isNull());
+    view->hide();
+    view->on_trayIcon_activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
 }

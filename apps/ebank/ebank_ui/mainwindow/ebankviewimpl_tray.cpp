@@ -1,0 +1,82 @@
+// The main window's tray icon and its two download notices.
+#include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/forms/messagetips.h"
+#include "apps/ebank/ebank_ui/forms/searchform.h"
+#include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/services/language/language.h"
+#include "resources/imageresources.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+void EBankViewImpl::InitTrayIcon()
+{
+    resources::initImages();
+    const QIcon appIcon(QStringLiteral(":/resources/images/app.png"));
+    setWindowIcon(appIcon);
+    // Desktops without a tray get no icon; the window's close flow does not need it.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+
+    m_trayIcon = new QSystemTrayIcon;
+    m_trayIcon->setIcon(appIcon);
+    m_trayIcon->setVisible(true);
+    connect(m_trayIcon.data(), &QSystemTrayIcon::activated, this, &EBankViewImpl::on_trayIcon_activated);
+    m_trayIcon->setToolTip(Language::GetTranslation(QStringLiteral("title")));
+
+    // Kept for the rest of the process, as the icon is.
+    auto *menu = new QMenu;
+    auto *quit = new QAction(QIcon(QStringLiteral(":/resources/images/icon/close.png")), tr("退出"), this);
+    connect(quit, &QAction::triggered, this, &EBankViewImpl::close);
+    menu->addAction(quit);
+    m_trayIcon->setContextMenu(menu);
+}
+
+void EBankViewImpl::on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason)
+{
+    Q_UNUSED(reason);
+    show();
+    if (m_searchForm)
+        m_searchForm->move(geometry().topLeft());
+}
+
+void EBankViewImpl::showDownloadCompleteWnd()
+{
+    ebank_ui::QuestionBox box;
+    box.title = QStringLiteral("温馨提示");
+    box.text = QStringLiteral("文件下载已完成，您可通过客户端左上角下载管理功能查看文件。");
+    box.acceptButton = QMessageBox::Ok;
+    box.acceptText = QStringLiteral("立即查看");
+    box.rejectButton = QMessageBox::Cancel;
+    box.rejectText = QStringLiteral("稍后查看");
+    box.noIcon = true;
+    if (ebank_ui::CurrentPageDialogProvider().askQuestion(box) != QMessageBox::Ok)
+        return;
+    if (BrowserView *view = existingDialog(m_downloadViewHandle)) {
+        view->showHideWindow();
+        return;
+    }
+    m_downloadViewHandle = openDownloadManager();
+}
+
+void EBankViewImpl::showStartDownloadWnd()
+{
+    auto *tips = new MessageTips(QStringLiteral("正在为您下载 . . ."), this);
+    tips->show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect workArea = screen->availableGeometry();
+    const QRect screenArea = screen->geometry();
+    qDebug() << "Work Area:" << workArea;
+    qDebug() << "Taskbar Height:" << (screenArea.bottom() - workArea.bottom());
+    tips->move(workArea.right() - tips->width(), workArea.bottom() - tips->height());
+}
