@@ -191,7 +191,7 @@ void EBankViewImpl::connectEbankWithBrowser(vennic::WindowHandle handle)
     auto *window = dynamic_cast<QObject *>(existingDialog(handle));
     if (!window)
         return;
-    // By name: the tabbed window's class lives in a library that builds on this one.
+    // By name: the tabbed window's class lives in a library this one does not link.
     connect(window, SIGNAL(settingButton_clicked()), this, SLOT(on_settingButton_clicked()));
     connect(window, SIGNAL(downloadButton_clicked()), this, SLOT(on_downloadButton_clicked()));
     connect(window, SIGNAL(showfixAll()), this, SLOT(showOneClickReassembly()));
