@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTcpServer>
@@ -56,15 +55,8 @@ QString ClientProcess::User::settingsPath() const
 
 bool ClientProcess::User::writeSettings(quint16 loopbackPort)
 {
-    QFile shipped(appDir() + QStringLiteral("/halvor.ini"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return false;
-    // An origin inside a value: scheme, host and port, up to the path or the value's end.
-    static const QRegularExpression origin(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^/\"\\s,;]+"));
-    const QString loopback = QStringLiteral("http://127.0.0.1:%1").arg(loopbackPort);
-    QString text = QString::fromUtf8(shipped.readAll());
-    text.replace(origin, loopback);
-    return writeWhole(settingsPath(), text.toUtf8());
+    const QByteArray text = loopbackSettingsText(loopbackPort);
+    return !text.isEmpty() && writeWhole(settingsPath(), text);
 }
 
 bool ClientProcess::User::writeDocumentsConfig(const QByteArray &json)

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -38,9 +41,33 @@ void prepareEnvironment()
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CACHE_HOME");
     setEnv("QT_QPA_PLATFORM", "offscreen");
-    // Keep test runs independent of any settings file next to the test binary.
-    if (!std::getenv("HALVOR_SETTINGS"))
-        setEnv("HALVOR_SETTINGS", QFile::encodeName(appDir() + QStringLiteral("/halvor.ini")));
+    // The shipped settings with every address on loopback: code under test that reaches for
+    // the content network or the update service must not look a name up.
+    if (!std::getenv("HALVOR_SETTINGS")) {
+        QSaveFile file(loopbackSettingsFile());
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(loopbackSettingsText());
+            file.commit();
+        }
+        setEnv("HALVOR_SETTINGS", QFile::encodeName(loopbackSettingsFile()));
+    }
+}
+
+QByteArray loopbackSettingsText(quint16 port)
+{
+    QFile shipped(appDir() + QStringLiteral("/halvor.ini"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // An origin inside a value: scheme, host and port, up to the path or the value's end.
+    static const QRegularExpression origin(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^/\"\\s,;]+"));
+    QString text = QString::fromUtf8(shipped.readAll());
+    text.replace(origin, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return text.toUtf8();
+}
+
+QString loopbackSettingsFile()
+{
+    return homeDir() + QStringLiteral("/halvor-test.ini");
 }
 
 void prepareEngineEnvironment()

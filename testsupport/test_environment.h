@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace testsupport {
@@ -7,6 +8,12 @@ namespace testsupport {
 // Gives the test process a fresh HOME and a private XDG_RUNTIME_DIR and points Qt at
 // the offscreen platform. Must run before any QCoreApplication exists.
 void prepareEnvironment();
+
+// The shipped settings file with every address's origin replaced by http://127.0.0.1:port
+// (port 1 refuses at once); host names that only the engine resolves stay as shipped.
+QByteArray loopbackSettingsText(quint16 port = 1);
+// Where prepareEnvironment wrote loopbackSettingsText() and pointed HALVOR_SETTINGS.
+QString loopbackSettingsFile();
 
 // Adds what Qt WebEngine needs to run headless as root, and pins every host name to
 // loopback so no lookup or connection leaves the machine.

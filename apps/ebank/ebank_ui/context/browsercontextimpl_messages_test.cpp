@@ -32,16 +32,15 @@ namespace {
 
 const std::string kRequestId = "qwertyuiopasdfghjklzxcvbnmqwerty";
 
-// The shipped settings, with only the loopback address trusted.
+// The shipped settings on loopback, with only the loopback address trusted.
 class TrustedLoopbackSettings : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile shipped(testsupport::appDir() + QStringLiteral("/halvor.ini"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray text = shipped.readAll();
+        QByteArray text = testsupport::loopbackSettingsText();
+        ASSERT_FALSE(text.isEmpty());
         text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
         ASSERT_TRUE(text.contains("\ntrustedHosts=127.0.0.1"));
         const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));

@@ -8,6 +8,7 @@
 #include "testsupport/test_environment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -156,13 +157,14 @@ private:
     std::unique_ptr<QWidget> m_container;
 };
 
-// The context reads its content host and archive password from the shipped settings file.
+// The context reads its content host and archive password from the shipped settings file
+// (its addresses on loopback).
 class ShippedSettings : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        qputenv("HALVOR_SETTINGS", (testsupport::appDir() + QStringLiteral("/halvor.ini")).toLocal8Bit());
+        qputenv("HALVOR_SETTINGS", QFile::encodeName(testsupport::loopbackSettingsFile()));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,16 +19,15 @@
 
 namespace {
 
-// The shipped settings, with only the loopback address trusted.
+// The shipped settings on loopback, with only the loopback address trusted.
 class TrustedLoopbackSettings : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile shipped(testsupport::appDir() + QStringLiteral("/halvor.ini"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray text = shipped.readAll();
+        QByteArray text = testsupport::loopbackSettingsText();
+        ASSERT_FALSE(text.isEmpty());
         text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
         const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
         QFile file(path);
@@ -84,8 +84,16 @@ TEST(PageCalls, PromisesResolveWithTheReplyOrStayPending)
                                                            "text/html"));
     server.setDefaultResponse(testsupport::LoopbackHttpServer::ok("", "image/gif"));
 
+    // The main window opens the address of the documents configuration first.
+    const QString documents = testsupport::homeDir() + QStringLiteral("/Documents/Halvor/Kestrum");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile config(documents + QStringLiteral("/config_app"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("{\"address\": \"" + server.url(QStringLiteral("/start")).toEncoded() + "\"}");
+    config.close();
+
     std::unique_ptr<BrowserContextImpl> context(new BrowserContextImpl);
-    ASSERT_NE(context->InitEBankView(server.url(QStringLiteral("/start")).toString().toStdWString()), nullptr);
+    ASSERT_NE(context->InitEBankView(std::wstring()), nullptr);
 
     const QStringList expected{QStringLiteral("login undefined"), QStringLiteral("exists true"),
                                QStringLiteral("absent false"), QStringLiteral("getProxy undefined"),
