@@ -65,6 +65,19 @@ QByteArray loopbackSettingsText(quint16 port)
     return text.toUtf8();
 }
 
+bool trustLoopbackPages()
+{
+    QByteArray text = loopbackSettingsText();
+    text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
+    if (!text.contains("\ntrustedHosts=127.0.0.1"))
+        return false;
+    QSaveFile file(loopbackSettingsFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return false;
+    setEnv("HALVOR_SETTINGS", QFile::encodeName(loopbackSettingsFile()));
+    return true;
+}
+
 QString loopbackSettingsFile()
 {
     return homeDir() + QStringLiteral("/halvor-test.ini");

@@ -15,6 +15,10 @@ QByteArray loopbackSettingsText(quint16 port = 1);
 // Where prepareEnvironment wrote loopbackSettingsText() and pointed HALVOR_SETTINGS.
 QString loopbackSettingsFile();
 
+// Rewrites the loopback settings so that pages on 127.0.0.1 may make page calls, and points
+// HALVOR_SETTINGS at them. Call before anything reads the settings; false on failure.
+bool trustLoopbackPages();
+
 // Adds what Qt WebEngine needs to run headless as root, and pins every host name to
 // loopback so no lookup or connection leaves the machine.
 void prepareEngineEnvironment();

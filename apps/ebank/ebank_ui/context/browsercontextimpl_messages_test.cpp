@@ -32,27 +32,14 @@ namespace {
 
 const std::string kRequestId = "qwertyuiopasdfghjklzxcvbnmqwerty";
 
-// The shipped settings on loopback, with only the loopback address trusted.
+// The shipped settings on loopback, with the loopback address trusted.
 class TrustedLoopbackSettings : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        QByteArray text = testsupport::loopbackSettingsText();
-        ASSERT_FALSE(text.isEmpty());
-        text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
-        ASSERT_TRUE(text.contains("\ntrustedHosts=127.0.0.1"));
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+        ASSERT_TRUE(testsupport::trustLoopbackPages());
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 ::testing::Environment *const g_settings = ::testing::AddGlobalTestEnvironment(new TrustedLoopbackSettings);
 

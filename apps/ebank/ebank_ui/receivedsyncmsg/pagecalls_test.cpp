@@ -19,28 +19,16 @@
 
 namespace {
 
-// The shipped settings on loopback, with only the loopback address trusted.
+// The shipped settings on loopback, with the loopback address trusted.
 class TrustedLoopbackSettings : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        QByteArray text = testsupport::loopbackSettingsText();
-        ASSERT_FALSE(text.isEmpty());
-        text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
+        ASSERT_TRUE(testsupport::trustLoopbackPages());
         // Before the engine makes its profile, so every page gets hvClient and magic.
         InstallPageBridge();
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 ::testing::Environment *const g_settings = ::testing::AddGlobalTestEnvironment(new TrustedLoopbackSettings);
 
