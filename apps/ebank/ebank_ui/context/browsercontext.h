@@ -3,6 +3,7 @@
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
 #include "vennic/client/engine_types.h"
 
+#include <functional>
 #include <string>
 
 class BrowserView;
@@ -39,4 +40,12 @@ public:
     virtual void PrintPage(int id) = 0;
     // flag is a cache-clear flag, not a browser id.
     virtual void ClearCache(int flag) = 0;
+
+    // Sends one reply array text to the page that made a call.
+    using ReplySender = std::function<void(const std::wstring &replyArray)>;
+    // For a page command that waits: asked while the command is being served, it gives the
+    // way to answer that call later, on the main thread. The reply is dropped when the page
+    // has gone or no longer shows a trusted address. Empty outside a page command, or from a
+    // context that cannot answer later.
+    virtual ReplySender DeferReply() { return ReplySender(); }
 };

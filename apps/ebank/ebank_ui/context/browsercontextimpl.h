@@ -97,6 +97,7 @@ public:
     void UpdateZoom(int id, int step) override;
     void PrintPage(int id) override;
     void ClearCache(int flag) override;
+    ReplySender DeferReply() override;
 
     // Builds the main window, maps the built-in page archives (the shipped one and, when
     // the stored browser configuration names one, the home-page archive) and has the main

@@ -38,6 +38,32 @@ void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::Re
         frame->SendProcessMessage(vennic::PID_RENDERER, reply);
 }
 
+// The page's main-frame address when the client trusts it; empty otherwise, and for a
+// message without a page.
+bool showsTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, QString *pageUrl = nullptr)
+{
+    const vennic::RefPtr<vennic::Frame> mainFrame = browser ? browser->GetMainFrame() : nullptr;
+    const QString url = mainFrame ? mainFrame->GetURL() : QString();
+    if (pageUrl)
+        *pageUrl = url;
+    return ebank_ui::IsTrustedPageUrl(url, BuildSettings::instance().trustedHosts());
+}
+
+// Sends a window's reply array text under the call's full name. No text: no reply.
+void sendReplyArray(const vennic::RefPtr<vennic::Browser> &browser, const std::string &fullName,
+                    const std::wstring &replyText)
+{
+    if (replyText.empty())
+        return;  // the window's own commands answer nothing
+    const vennic::RefPtr<vennic::ProcessMessage> reply = vennic::ProcessMessage::Create(fullName);
+    if (!ebank_ui::ReplyArguments(replyText, *reply->GetArgumentList())) {
+        qWarning() << "Page command reply is not a JSON array; none sent:"
+                   << QString::fromStdString(ebank_ui::CommandOfMessageName(fullName));
+        return;
+    }
+    sendToPage(browser, reply);
+}
+
 }  // namespace
 
 void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser> browser,
@@ -54,9 +80,8 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
 
     // The sender check: the calling page's main frame must be on a trusted host. A reply
     // would go through that frame too, so a message without a page is dropped here as well.
-    const vennic::RefPtr<vennic::Frame> mainFrame = browser ? browser->GetMainFrame() : nullptr;
-    const QString pageUrl = mainFrame ? mainFrame->GetURL() : QString();
-    if (!ebank_ui::IsTrustedPageUrl(pageUrl, BuildSettings::instance().trustedHosts())) {
+    QString pageUrl;
+    if (!showsTrustedPage(browser, &pageUrl)) {
         qWarning() << "Page command refused, the page's host is not trusted:" << QString::fromStdString(command)
                    << QUrl(pageUrl).host();
         return;
@@ -101,14 +126,21 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
     if (!view)
         return;
     std::wstring replyText;
+    d->m_servedCall = {browser, fullName};
     view->OnProcessMessageReceived(command, ebank_ui::ArgumentListJson(*args), true, replyText);
-    if (replyText.empty())
-        return;  // the window's own commands answer nothing
+    d->m_servedCall = {};
+    sendReplyArray(browser, fullName, replyText);
+}
 
-    const vennic::RefPtr<vennic::ProcessMessage> reply = vennic::ProcessMessage::Create(fullName);
-    if (!ebank_ui::ReplyArguments(replyText, *reply->GetArgumentList())) {
-        qWarning() << "Page command reply is not a JSON array; none sent:" << QString::fromStdString(command);
-        return;
-    }
-    sendToPage(browser, reply);
+BrowserContext::ReplySender BrowserContextImpl::DeferReply()
+{
+    if (d->m_servedCall.page.expired())
+        return ReplySender();
+    // The page may close or navigate while the command waits: look again when answering.
+    return [page = d->m_servedCall.page, fullName = d->m_servedCall.fullName](const std::wstring &replyText) {
+        const vennic::RefPtr<vennic::Browser> browser = page.lock();
+        if (!browser || !showsTrustedPage(browser))
+            return;
+        sendReplyArray(browser, fullName, replyText);
+    };
 }

@@ -78,6 +78,10 @@ public:
     void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync, std::wstring &reply) override
     {
         commands.push_back({name, argsJson, sync, reply});
+        if (deferTo) {
+            late = deferTo->DeferReply();  // answers later, as a command that waits does
+            return;
+        }
         reply = answer;
     }
     void OpenFilePath(std::wstring path) override { opened.push_back(L"folder " + path); }
@@ -86,6 +90,8 @@ public:
     std::vector<Command> commands;
     std::vector<std::wstring> opened;
     std::wstring answer;
+    BrowserContext *deferTo = nullptr;  // set: defer every reply through this context
+    BrowserContext::ReplySender late;
 
 private:
     std::unique_ptr<QWidget> m_container;
@@ -336,4 +342,46 @@ TEST_F(MessagesTest, PagesOffTheTrustedHostsAreRefusedWithOneLine)
     call(nullptr, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
     EXPECT_TRUE(replies.empty());
     EXPECT_EQ(log.lines.size(), 1);
+}
+
+TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddress)
+{
+    EXPECT_FALSE(context->DeferReply());  // no command is being served
+
+    vennic::RefPtr<vennic::Browser> browser = trustedPage();
+    ASSERT_TRUE(browser);
+    window->deferTo = context.get();
+    call(browser, kRequestId + "_getNetInfo", strings({QStringLiteral("u"), QStringLiteral("h")}));
+    ASSERT_TRUE(window->late);
+    EXPECT_TRUE(replies.empty());  // nothing sent while the command waits
+
+    window->late(L"[\n    \"report\"\n]\n");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->GetName(), kRequestId + "_getNetInfo");
+    ASSERT_EQ(replies[0]->GetArgumentList()->GetSize(), 1u);
+    EXPECT_EQ(replies[0]->GetArgumentList()->GetString(0), QStringLiteral("report"));
+
+    // The page went elsewhere before the answer: nothing reaches the new document.
+    replies.clear();
+    call(browser, kRequestId + "_getNetInfo", strings({QStringLiteral("u"), QStringLiteral("h")}));
+    const BrowserContext::ReplySender late = window->late;
+    browser->GetMainFrame()->LoadURL(QStringLiteral("data:text/html,elsewhere"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->GetMainFrame()->GetURL().startsWith(QStringLiteral("data:")); },
+                                15000));
+    late(L"[\n    \"report\"\n]\n");
+    EXPECT_TRUE(replies.empty());
+
+    // The page is gone: the answer is dropped.
+    browser = trustedPage();
+    ASSERT_TRUE(browser);
+    window->late = nullptr;
+    call(browser, kRequestId + "_getNetInfo", strings({QStringLiteral("u"), QStringLiteral("h")}));
+    const BrowserContext::ReplySender orphan = window->late;
+    ASSERT_TRUE(orphan);
+    const int id = browser->GetIdentifier();
+    browser.reset();
+    context->DelPage(id);
+    QTest::qWait(50);
+    orphan(L"[\n]\n");
+    EXPECT_TRUE(replies.empty());
 }

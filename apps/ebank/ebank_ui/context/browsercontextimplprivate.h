@@ -55,6 +55,11 @@ public:
     void saveDownloadInfo();
 
     std::unique_ptr<vennic::KovBrowserHost> m_host;
+    // The page command being handed to a window, for DeferReply; empty between commands.
+    struct ServedCall {
+        std::weak_ptr<vennic::Browser> page;
+        std::string fullName;
+    } m_servedCall;
     // The window each known page belongs to, by browser id.
     std::unordered_map<int, std::unique_ptr<BrowserRecord>> m_browsers;
     // The window registry in the order of registration: container handle -> window.

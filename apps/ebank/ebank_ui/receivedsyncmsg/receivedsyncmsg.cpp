@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 
 #include <QDebug>
@@ -55,13 +56,26 @@ void receivedSyncMsg::OnProcessMessageReceived(std::string name, QList<QVariant>
                                                std::wstring &reply)
 {
     QList<QVariant> result;
+    replyDeferred = false;
     const Command *command = findCommand(name);
-    if (command && command->handler && passesCountTest(*command, args, result))
+    if (command && passesCountTest(*command, args, result) && command->handler)
         (this->*(command->handler))(args, result);
 
-    // The one exit: every command answers with exactly one array.
-    if (sync)
+    // The one exit: every command answers with exactly one array, now or, when its handler
+    // deferred it, later through its LateReply; the reply text is then left empty, which
+    // sends nothing now.
+    if (sync && !replyDeferred)
         reply = ebank_ui::ReplyArrayText(result);
+}
+
+receivedSyncMsg::LateReply receivedSyncMsg::deferReply()
+{
+    replyDeferred = true;
+    const BrowserContext::ReplySender send = context ? context->DeferReply() : BrowserContext::ReplySender();
+    return [send](const QList<QVariant> &values) {
+        if (send)
+            send(ebank_ui::ReplyArrayText(values));
+    };
 }
 
 void receivedSyncMsg::doNothing(const QList<QVariant> &, QList<QVariant> &)

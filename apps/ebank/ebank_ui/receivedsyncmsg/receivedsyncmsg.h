@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ class QWidget;
 // The commands are rows of one table, compared in table order; the first row whose name
 // equals the command serves it. A row tests the argument count, then runs its handler, which
 // adds the reply's values. The handlers are members, defined by concern in
-// receivedsyncmsg_<concern>.cpp. A row without a handler answers as an unknown name does.
+// receivedsyncmsg_<concern>.cpp. A row without a handler answers [] once its count test passed.
+//
+// A command that waits for a tool or a transfer never blocks the main thread (every page
+// runs on it): its handler calls deferReply() and answers through the LateReply it gets,
+// once, when the work is done. The page's promise resolves then; meanwhile other pages and
+// commands are answered as usual.
 class receivedSyncMsg : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,9 @@ public:
     // name no row serves and, unless the row says otherwise, for too few arguments. When
     // sync is false, reply is left as it was.
     void OnProcessMessageReceived(std::string name, QList<QVariant> args, bool sync, std::wstring &reply);
+
+    // Answers a deferred command with its reply's values. Call it once, on the main thread.
+    using LateReply = std::function<void(const QList<QVariant> &values)>;
 
     // A handler adds the reply's values to result.
     using Handler = void (receivedSyncMsg::*)(const QList<QVariant> &args, QList<QVariant> &result);
@@ -58,7 +67,7 @@ public:
         int count;
         const char *missingArgumentsLog;  // tail of the debug line of a failed test; null: none
         FailureReply failure;
-        Handler handler;  // null: not served yet, answered like an unknown name
+        Handler handler;  // null: not served yet; answers [] after the count test
     };
     // The command table in comparison order.
     static const std::vector<Command> &commands();
@@ -76,11 +85,16 @@ signals:
     void goToUpdate();
 
 private:
+    // For the handler running now: its reply is not written at the exit but sent later
+    // through the returned function (to a page that may have gone by then).
+    LateReply deferReply();
+
     // Commands whose branch does nothing.
     void doNothing(const QList<QVariant> &args, QList<QVariant> &result);
 
     QWidget *owner;
     BrowserContext *context;
+    bool replyDeferred = false;  // the handler running now answers later
     QNetworkAccessManager *uploadManager = nullptr;  // made on first use by the device upload
     QString sessionStorage;                          // the pages' session storage as JSON text
     // Crypto SDK values, set by its initialisation; the token is never written anywhere.

@@ -14,7 +14,7 @@
 //   install  - plug-in and application installation        receivedsyncmsg_install.cpp
 //   cache    - cache clearing and client reset             receivedsyncmsg_cache.cpp
 //   sdk      - crypto SDK configuration and commands       receivedsyncmsg_sdk.cpp
-// A row whose handler is still null is answered as an unknown name: no test, no line, [].
+// A row whose handler is still null runs its count test, then answers [].
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
 namespace {

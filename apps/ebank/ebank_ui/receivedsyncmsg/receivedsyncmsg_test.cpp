@@ -131,20 +131,38 @@ TEST(ReceivedSyncMsgTable, ArgumentCountTests)
     }
 }
 
-TEST(ReceivedSyncMsg, UnknownNamesAndRowsWithoutActionAnswerTheEmptyArray)
+TEST(ReceivedSyncMsg, UnknownNamesAnswerTheEmptyArray)
 {
     receivedSyncMsg dispatcher(nullptr, nullptr);
     DebugLines debug;
     EXPECT_EQ(run(dispatcher, "noSuchCommand"), kEmptyReply);
     EXPECT_EQ(run(dispatcher, "login", {1, QStringLiteral("a")}), kEmptyReply);
     EXPECT_EQ(run(dispatcher, "showMinimized"), kEmptyReply);  // a window command never reaches a row
-    // A row whose action has not come yet answers as an unknown name: no count test, no line.
-    for (const auto &row : receivedSyncMsg::commands()) {
-        if (!row.handler) {
-            EXPECT_EQ(run(dispatcher, row.name), kEmptyReply) << row.name;
-        }
-    }
     EXPECT_TRUE(debug.lines.isEmpty()) << debug.lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReceivedSyncMsg, EveryCallRunsItsRowsCountTestFirst)
+{
+    receivedSyncMsg dispatcher(nullptr, nullptr);
+    struct Case {
+        const char *name;
+        QList<QVariant> args;
+        std::wstring reply;
+        const char *line;  // null: none
+    };
+    const Case cases[] = {
+        {"storeConfig", {QStringLiteral("k")}, L"[\n    false\n]\n",
+         "ClientWindow::on_browser_receivedSyncMsg: error: storeConfig need 2 arguments (QVariant(QString, \"k\"))"},
+        {"updateOptimalIp", {QStringLiteral("a"), QStringLiteral("b")}, L"[\n    \"参数有误\"\n]\n", nullptr},
+        {"setProxy", {true}, L"[\n    false\n]\n", nullptr},
+        {"showWindow", {}, kEmptyReply, "ClientWindow::on_browser_receivedSyncMsg: error: showWindow need 1 arguments ()"},
+        {"getNetInfo", {QStringLiteral("u")}, kEmptyReply, nullptr},
+    };
+    for (const Case &c : cases) {
+        DebugLines debug;
+        EXPECT_EQ(run(dispatcher, c.name, c.args), c.reply) << c.name;
+        EXPECT_EQ(debug.lines, c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList()) << c.name;
+    }
 }
 
 TEST(ReceivedSyncMsg, BranchesThatDoNothing)
