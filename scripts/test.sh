@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite through ctest.
+# Installs what is missing, builds everything and runs the whole test suite through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 build_dir=${HALVOR_BUILD_DIR:-build}
 scripts/build.sh
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@"

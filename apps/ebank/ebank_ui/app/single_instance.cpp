@@ -41,6 +41,8 @@ SingleInstance::ProbeResult SingleInstance::probe(const QString &folder, int tim
         socket.connectToServer(socketPath(folder, n), QIODevice::ReadWrite);
         if (socket.waitForConnected(timeoutMs))
             return ProbeResult::AnotherRunning;
+        if (socket.error() == QLocalSocket::ServerNotFoundError)
+            break;  // no socket of that name: the usual first start, nothing to report
         if (socket.error() != QLocalSocket::ConnectionRefusedError) {
             qDebug() << socket.errorString();
             break;

@@ -1,4 +1,5 @@
 #include "apps/ebank/ebank_ui/app/single_instance.h"
+#include "testsupport/log_capture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,8 +67,14 @@ TEST(SingleInstanceTest, SocketFolderIsPerUser)
 TEST(SingleInstanceTest, FirstClientListensOnTheBaseNameForItsUserOnly)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(SingleInstance::probe(dir.path()), SingleInstance::ProbeResult::NoneRunning);
-    QLocalServer *server = SingleInstance::listen(dir.path(), nullptr);
+    QLocalServer *server = nullptr;
+    {
+        // A normal first start says nothing.
+        testsupport::LogCapture log;
+        EXPECT_EQ(SingleInstance::probe(dir.path()), SingleInstance::ProbeResult::NoneRunning);
+        server = SingleInstance::listen(dir.path(), nullptr);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.text().toStdString();
+    }
     ASSERT_NE(server, nullptr);
     const QString path = SingleInstance::socketPath(dir.path(), 0);
     EXPECT_EQ(server->fullServerName(), path);
