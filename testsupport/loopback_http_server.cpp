@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace testsupport {
 namespace {
 
@@ -202,6 +204,13 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const Request &request)
         return;
     if (r.delivery == Delivery::CutBeforeHeaders) {
         socket->disconnectFromHost();
+        return;
+    }
+    if (r.delivery == Delivery::ResetBeforeHeaders) {
+        // Closing with a zero linger time sends RST instead of FIN.
+        const linger resetOnClose = {1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+        socket->abort();
         return;
     }
 

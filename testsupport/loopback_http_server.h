@@ -26,7 +26,8 @@ public:
         Complete,            // status line, headers, whole body, then close
         StallBeforeHeaders,  // read the request and answer nothing, connection kept open
         StallMidBody,        // headers and bodyBytesSent bytes of the body, connection kept open
-        CutBeforeHeaders,    // read the request and close the connection
+        CutBeforeHeaders,    // read the request and close the connection (an empty response)
+        ResetBeforeHeaders,  // read the request and reset the connection (TCP RST)
         CutMidBody,          // headers and bodyBytesSent bytes of the body, then close
     };
 

@@ -167,29 +167,45 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
     expectCleanEndOnSigterm(client);
 }
 
-TEST_F(ClientE2eTest, FirstAddressOnAClosedPortShowsTheErrorPageWithItsCode)
+TEST_F(ClientE2eTest, AFirstAddressThatFailsShowsTheErrorPageWithTheEnginesCode)
 {
     RefusingPort closed;
     ASSERT_NE(closed.port(), 0);
-    ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(QStringLiteral("http://127.0.0.1:%1/").arg(closed.port()))));
+    LoopbackHttpServer::Response reset;
+    reset.delivery = LoopbackHttpServer::Delivery::ResetBeforeHeaders;
+    observer.setResponse(QStringLiteral("/reset"), reset);
+    LoopbackHttpServer::Response empty;
+    empty.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    observer.setResponse(QStringLiteral("/empty"), empty);
 
-    ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
+    const struct {
+        QString firstAddress;
+        int code;  // as the client hands it to the page and as the user reads it
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/").arg(closed.port()), -102},  // ERR_CONNECTION_REFUSED
+        {observer.url(QStringLiteral("/reset")).toString(), -101},          // ERR_CONNECTION_RESET
+        {observer.url(QStringLiteral("/empty")).toString(), -324},          // ERR_EMPTY_RESPONSE
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstAddress.toStdString());
+        ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(c.firstAddress)));
+        ClientProcess client(user, options);
+        ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+        const quint16 port = client.devToolsPort();
+        ASSERT_NE(port, 0) << client.errorText().toStdString();
+        DevToolsClient devtools(port);
 
-    QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, QStringLiteral("/halvor/dist/errorPage.html"), &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
-    EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
-    // ERR_CONNECTION_REFUSED, as the client hands it to the page and as the user reads it.
-    EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("vue.errorCode"), -102), QJsonValue(-102));
-    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("document.getElementById('errorCode').textContent")),
-              QJsonValue(QStringLiteral("-102")));
-    EXPECT_FALSE(requested(observer, QStringLiteral("/halvor/dist/errorPage.html")));
+        QString seen;
+        const DevToolsClient::Page page = waitForPage(devtools, QStringLiteral("/halvor/dist/errorPage.html"), &seen);
+        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
+        EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("vue.errorCode"), c.code), QJsonValue(c.code));
+        EXPECT_EQ(devtools.evaluate(page, QStringLiteral("document.getElementById('errorCode').textContent")),
+                  QJsonValue(QString::number(c.code)));
+        EXPECT_FALSE(requested(observer, QStringLiteral("/halvor/dist/errorPage.html")));
 
-    expectCleanEndOnSigterm(client);
+        expectCleanEndOnSigterm(client);
+    }
 }
 
 // A user may end the client while its main window is still being made: the quit must not be

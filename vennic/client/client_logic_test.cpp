@@ -36,6 +36,19 @@ TEST(LoadErrorTable, NamesMapToChromiumNumbersAndMessages)
     }
 }
 
+TEST(LoadErrorTable, EveryNameHasANumberOfItsOwn)
+{
+    QHash<int, QString> names;
+    for (auto it = vennic::NetErrorNumbers().cbegin(); it != vennic::NetErrorNumbers().cend(); ++it) {
+        EXPECT_LT(it.value(), 0) << it.key().toStdString();
+        EXPECT_FALSE(names.contains(it.value()))
+            << it.key().toStdString() << " and " << names.value(it.value()).toStdString() << " share " << it.value();
+        names.insert(it.value(), it.key());
+        EXPECT_EQ(vennic::NetErrorCodeFromName(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_GT(names.size(), 200);
+}
+
 TEST(NewTabPage, IsOneLineOf702CharactersInAHiddenDataAddress)
 {
     const QByteArray html = vennic::NewTabPageHtml();

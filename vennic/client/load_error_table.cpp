@@ -2,13 +2,11 @@
 
 #include "vennic/client/engine_types.h"
 
-#include <QHash>
 
 namespace vennic {
-namespace {
 
 // Chromium's net error list (net/base/net_error_list.h): the errors a page load can end with.
-const QHash<QString, int> &errorNumbers()
+const QHash<QString, int> &NetErrorNumbers()
 {
     static const QHash<QString, int> table = {
         {"ERR_IO_PENDING", -1}, {"ERR_FAILED", -2}, {"ERR_ABORTED", -3}, {"ERR_INVALID_ARGUMENT", -4},
@@ -122,14 +120,12 @@ const QHash<QString, int> &errorNumbers()
     return table;
 }
 
-}  // namespace
-
 int NetErrorCodeFromName(const QString &name)
 {
     QString key = name.trimmed();
     if (key.startsWith(QLatin1String("net::")))
         key = key.mid(5);
-    return errorNumbers().value(key, ERR_FAILED);
+    return NetErrorNumbers().value(key, ERR_FAILED);
 }
 
 QString LoadErrorMessage(int errorCode)
