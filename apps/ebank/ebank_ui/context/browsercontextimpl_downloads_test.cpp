@@ -54,15 +54,20 @@ public:
 // Every call of the download page's functions is added to the title, "|"-separated.
 const char kDownloadPage[] = R"(<html><head><title>-</title></head><body><script>
 var log = [];
+var fields = [];
 function note(s) { log.push(s); document.title = log.join('|'); }
 window.vue = {
-  DownloadJsonInit: function (o) { note('init ' + o.nID + ' ' + o.filename + ' ' + o.state + ' ' + o.bIsComplete); },
+  DownloadJsonInit: function (o) {
+    note('init ' + o.nID + ' ' + o.filename + ' ' + o.state + ' ' + o.bIsComplete);
+    fields.push([o.nID, o.filename, o.bytesReceived, o.totalBytes, o.bIsComplete, o.state, o.StartTime, o.EndTime,
+                 o.SavePath].join(','));
+  },
   DownloadUpdated: function (o) { note('update ' + o.nID + ' ' + o.state + ' ' + o.bIsComplete + ' ' + o.filename); },
   UpdateDownloadedJsonArry: function (o) {
     note('done ' + o.nID + ' ' + o.filename + ' ' + o.state + ' ' + o.bytesReceived + '/' + o.totalBytes);
   }
 };
-function initList() { note('initList'); }
+function initList() { note('initList'); note('fields ' + fields.join(';')); }
 </script></body></html>)";
 
 // The main window: saves downloads into its folder, writes down notices, titles and opened paths.
@@ -216,6 +221,28 @@ private:
 };
 
 }  // namespace
+
+TEST_F(DownloadsTest, TheDownloadPageReceivesEveryFieldOfARecord)
+{
+    // Nine fields that all differ, so a field read from its neighbour shows.
+    DownloadRecord record = ebank_ui::EmptyDownloadRecord();
+    record.nID = 7;
+    record.bIsComplete = 1;
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.filename, "回单.pdf"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.bytesReceived, "11"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.totalBytes, "22"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.state, "pause"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.StartTime, "2026-01-02 03:04:05"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.EndTime, "2026-06-07 08:09:10"));
+    ASSERT_TRUE(ebank_ui::SetRecordFieldText(record.SavePath, "/home/u/Downloads/回单.pdf"));
+    ASSERT_TRUE(ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), {record}));
+
+    start();
+    const vennic::RefPtr<vennic::Browser> list = downloadPage();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(waitForTitle(list, QStringLiteral("fields 7,回单.pdf,11,22,true,pause,2026-01-02 03:04:05,"
+                                                  "2026-06-07 08:09:10,/home/u/Downloads/回单.pdf")));
+}
 
 TEST_F(DownloadsTest, ACompletedDownloadIsRecordedAndReportedToTheDownloadPages)
 {
