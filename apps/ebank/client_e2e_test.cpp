@@ -1,12 +1,14 @@
-// The real client, started as a new user: its first page, a first page that cannot load, and
-// its end on SIGTERM. The pages are read through the engine's remote debugging server on
+// The real client, started as a new user: its first page, a first page that cannot load, a
+// first address that is a download, and its end on SIGTERM. The pages are read through the engine's remote debugging server on
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -229,3 +231,39 @@ TEST_F(ClientE2eTest, SigtermDuringTheStartUpDownloadEndsTheRun)
 }
 
 }  // namespace
+
+// A user's own file in the download folder, which the client never recorded, is left alone: a
+// download of the same name is saved under a new one.
+TEST_F(ClientE2eTest, ADownloadNeverOverwritesAFileAlreadyInTheDownloadFolder)
+{
+    const QString folder = user.home() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray own = "the user's own statement";
+    {
+        QFile file(folder + QStringLiteral("/statement.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(own), own.size());
+    }
+    const QByteArray downloaded = "%PDF-1.4 downloaded statement";
+    LoopbackHttpServer::Response attachment = LoopbackHttpServer::ok(downloaded, "application/pdf");
+    attachment.headers.append(
+        qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"statement.pdf\"")));
+    observer.setResponse(QStringLiteral("/statement.pdf"), attachment);
+    ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(observer.url(QStringLiteral("/statement.pdf")).toString())));
+
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    const QString renamed = folder + QStringLiteral("/statement(1).pdf");
+    auto content = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (content(renamed) != downloaded && timer.elapsed() < 60000)
+        ClientProcess::spin(200);
+    EXPECT_EQ(content(renamed), downloaded) << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(content(folder + QStringLiteral("/statement.pdf")), own);
+
+    expectCleanEndOnSigterm(client);
+}
