@@ -267,3 +267,53 @@ TEST_F(ClientE2eTest, ADownloadNeverOverwritesAFileAlreadyInTheDownloadFolder)
 
     expectCleanEndOnSigterm(client);
 }
+
+// Each file the client reads at start, damaged alone: the client still comes up (or says clearly
+// why not) and no file of the user's is emptied or cut.
+TEST_F(ClientE2eTest, ADamagedFileAtStartCostsTheUserNoFile)
+{
+    const QString data = QStringLiteral("/.cache/halvor/DorvanClient/data");
+    QByteArray partialRecord(492 + 200, 'x');
+    partialRecord.replace(0, 4, QByteArray("\x01\x00\x00\x00", 4));
+    const struct {
+        const char *what;
+        QString file;          // below the home folder; empty: the settings file
+        QByteArray bytes;
+        bool keptAsItWas;      // read only, so never rewritten
+    } cases[] = {
+        {"settings", QString(), QByteArray("\x00\xff[[[ not = an ini\n\x7f", 22), true},
+        {"user settings", data + QStringLiteral("/profile.ini"), QByteArray("\xff\xfe[Gen\x00eral\nQuitMode", 22), false},
+        {"download record", data + QStringLiteral("/downloaded.dat"), partialRecord, true},
+        {"browser configuration", data + QStringLiteral("/BrowserConfig.json"), "not hex at all", false},
+        {"home archive", data + QStringLiteral("/home.zip"), QByteArray("PK\x03\x04 cut short", 17), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientProcess::User fresh;
+        ASSERT_TRUE(fresh.writeSettings(observer.port()));
+        const QString path = c.file.isEmpty() ? fresh.settingsPath() : fresh.home() + c.file;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+
+        ClientProcess client(fresh, options);
+        const bool up = client.waitUntilUp();
+        if (up) {
+            client.signal(SIGTERM);
+            EXPECT_EQ(client.waitForExit(60000), 0) << client.errorText().right(2000).toStdString();
+        } else {
+            // Refusing is allowed, but never silently.
+            EXPECT_NE(client.waitForExit(60000), 0);
+            EXPECT_FALSE(client.errorText().trimmed().isEmpty());
+        }
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray now = after.readAll();
+        EXPECT_FALSE(now.isEmpty());
+        if (c.keptAsItWas)
+            EXPECT_TRUE(now == c.bytes) << now.size() << " bytes now, " << c.bytes.size() << " before";
+    }
+}
