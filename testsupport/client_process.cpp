@@ -113,7 +113,18 @@ ClientProcess::ClientProcess(const User &user, const Options &options)
     }
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(appDir() + QStringLiteral("/DorvanBank2"), options.arguments);
+    const QString client = appDir() + QStringLiteral("/DorvanBank2");
+    if (options.fileSizeLimit > 0) {
+        // An ignored signal stays ignored across exec, and prlimit passes the limit on.
+        m_process.start(QStringLiteral("/bin/bash"),
+                        QStringList{QStringLiteral("-c"),
+                                    QStringLiteral("trap '' XFSZ; exec prlimit --fsize=\"$1\" -- \"${@:2}\""),
+                                    QStringLiteral("halvor-file-size-limit"), QString::number(options.fileSizeLimit),
+                                    client}
+                            + options.arguments);
+        return;
+    }
+    m_process.start(client, options.arguments);
 }
 
 ClientProcess::~ClientProcess()

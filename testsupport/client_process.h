@@ -49,6 +49,9 @@ public:
         quint16 contentHostPort = 0;
         // Opens the engine's remote debugging server on 127.0.0.1 (see devToolsPort()).
         bool remoteDebugging = false;
+        // Bytes a file of the client's may grow to, 0 for no limit. A write past it fails (EFBIG)
+        // as on a full disk; the client is not killed for it (SIGXFSZ is ignored).
+        qint64 fileSizeLimit = 0;
     };
 
     // The shipped settings' content-network host.

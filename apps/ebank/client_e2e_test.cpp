@@ -317,3 +317,51 @@ TEST_F(ClientE2eTest, ADamagedFileAtStartCostsTheUserNoFile)
             EXPECT_TRUE(now == c.bytes) << now.size() << " bytes now, " << c.bytes.size() << " before";
     }
 }
+
+// Files are replaced whole or not at all: with writes failing as on a full disk, a start that
+// downloads a new browser configuration and a quit leave every file of the user's as it was.
+TEST_F(ClientE2eTest, WritesThatFailAsOnAFullDiskCostTheUserNoFile)
+{
+    const QString data = user.home() + QStringLiteral("/.cache/halvor/DorvanClient/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    auto content = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // The user's files: the shipped configuration and home archive, as a first start leaves
+    // them, and a download record of two entries.
+    const QString appDir = QString::fromLocal8Bit(qgetenv("HALVOR_APP_DIR"));
+    const QByteArray config = content(appDir + QStringLiteral("/BrowserConfig.json"));
+    const QByteArray homeZip = content(appDir + QStringLiteral("/home.zip"));
+    ASSERT_FALSE(config.isEmpty());
+    ASSERT_FALSE(homeZip.isEmpty());
+    QByteArray record(2 * 492, '\0');
+    record[0] = 1;
+    record.replace(4, 9, "first.pdf");
+    record[492] = 2;
+    record.replace(496, 10, "second.pdf");
+    ASSERT_TRUE(write(data + QStringLiteral("/BrowserConfig.json"), config));
+    ASSERT_TRUE(write(data + QStringLiteral("/home.zip"), homeZip));
+    ASSERT_TRUE(write(data + QStringLiteral("/downloaded.dat"), record));
+
+    // The configuration service offers a configuration: writing it needs more than the disk has.
+    QByteArray offered = config;
+    offered.append('\n');
+    observer.setResponse(QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json"),
+                         LoopbackHttpServer::ok(offered, "application/json"));
+    options.fileSizeLimit = 400;
+
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(2000).toStdString();
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0) << client.errorText().right(2000).toStdString();
+
+    EXPECT_TRUE(content(data + QStringLiteral("/BrowserConfig.json")) == config);
+    EXPECT_TRUE(content(data + QStringLiteral("/home.zip")) == homeZip);
+    EXPECT_TRUE(content(data + QStringLiteral("/downloaded.dat")) == record)
+        << content(data + QStringLiteral("/downloaded.dat")).size() << " bytes";
+}
