@@ -137,6 +137,7 @@ void EBankViewImpl::onUpdateVersionFinished(QNetworkReply *reply)
     offer->updateUI();
     offer->resize(480, 320);
     offer->show();
+    qDebug().noquote() << "update offer shown";
     // A window of its own; it goes with the main window at the latest.
     connect(this, &QObject::destroyed, offer, &QObject::deleteLater);
     connect(offer, &UpdateTips::startDownload, this, &EBankViewImpl::startDownloadNewVersion);
@@ -159,6 +160,7 @@ void EBankViewImpl::openVersionDisabled(const QString &text, void (EBankViewImpl
     notice->resize(400, 160);
     notice->setModal(true);
     notice->show();
+    qDebug().noquote() << "version-disabled notice shown";
     connect(notice, &VersionDisabled::versionDisabledClick, this, confirm);
     connect(notice, &VersionDisabled::versionDisabledCancel, this, &QWidget::close);
 }
