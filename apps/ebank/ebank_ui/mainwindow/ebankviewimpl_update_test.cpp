@@ -4,7 +4,7 @@
 // device report's token and the settings dialog's update request.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
@@ -82,13 +82,12 @@ signals:
     void startUpdate();
 };
 
-class DialogContext : public BrowserContext
+// Opens the settings dialog for every dialog page.
+class DialogContext : public mainwindowtest::IdleContext
 {
 public:
     FakeSettingsDialog settingsDialog;
 
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
     vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
     {
         return &settingsDialog;
@@ -97,18 +96,6 @@ public:
     {
         return handle == &settingsDialog ? &settingsDialog : nullptr;
     }
-    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
-    void ClearCache(int) override {}
 };
 
 // Counts the window's quit questions and declines them, so the window stays.
