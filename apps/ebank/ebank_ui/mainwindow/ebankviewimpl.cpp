@@ -105,10 +105,10 @@ void EBankViewImpl::InitGeometry()
 
 void EBankViewImpl::InitSyncMsg()
 {
-    // The page-command dispatcher; its plug-in signal leads back to this window once the
-    // plug-in start exists.
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
+    connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, &EBankViewImpl::installAllPluginsFinished,
+            Qt::UniqueConnection);
     connect(m_syncMsg.get(), &receivedSyncMsg::showOneClickReassemblyWnd, this,
             &EBankViewImpl::showOneClickReassembly);
 }
@@ -165,11 +165,16 @@ void EBankViewImpl::InitSearchForm()
 
 void EBankViewImpl::RunStartupTasks()
 {
-    // The start-up tasks run here, in this order, as each is built: the browser-configuration
-    // and home-page archive refresh (synchronous), the version-policy query (answered once the
-    // loop runs), the password-input plug-in start (synchronous) and the device report.
+    // The browser configuration is settled before the first page loads; the queries and the
+    // report are answered once the event loop runs.
     qDebug().noquote() << QStringLiteral("更新浏览器相关配置文件 start");
     UpdateBrowserConfigFile();
+    qDebug().noquote() << QStringLiteral("检查版本的禁用 start");
+    queryVersionDisabled();
+    qDebug().noquote() << QStringLiteral("启动密码控件进程 start");
+    startPasswordPlugin();
+    qDebug().noquote() << QStringLiteral("上报设备 start");
+    UploadDeviceInfo();
 }
 
 vennic::WindowHandle EBankViewImpl::GetContanierHandle()

@@ -13,6 +13,11 @@
 
 class BrowserContext;
 class EBankViewImplPrivate;
+class QNetworkAccessManager;
+class QNetworkReply;
+class UpdatePkgDownloadWindow;
+class UpdateTips;
+class VersionDisabled;
 struct PopupViewInfo;
 class QCloseEvent;
 class QMouseEvent;
@@ -27,9 +32,7 @@ class searchForm;
 // (ebank_ui::CreateView, ViewType::Main), keeps it as the main view, drives its page by
 // browser id and reports the page's events to it. Main thread only.
 //
-// Still to come with their own features: the crypto library load; the version and update
-// queries (and the settings dialog's update request), the device report and the
-// password-input plug-in start.
+// Still to come with its own feature: the crypto library load.
 class EBankViewImpl : public QMainWindow, public BrowserView
 {
     Q_OBJECT
@@ -107,6 +110,12 @@ public:
     // The search bar; null once it is gone.
     searchForm *searchBar() const;
 
+    // The update offer, the version-disabled notice and the update package window last
+    // opened; null when none is (or no longer is) open.
+    UpdateTips *updateOffer() const;
+    VersionDisabled *versionDisabledNotice() const;
+    UpdatePkgDownloadWindow *updateDownloadWindow() const;
+
 signals:
     void showMaxWindow();
     // Navigation requested while the window is hidden; the linked tabbed window acts on them.
@@ -139,6 +148,23 @@ public slots:
     // Any activation of the tray icon shows the window (not raised).
     void on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason);
 
+    // Update service and password-input plug-in.
+    // Asks the update service for the newest version; the answer may open the update offer
+    // or the version-disabled notice. Also the settings dialog's update request.
+    void queryVersionUpdate();
+    // The answers of the device report, the version policy and the update query.
+    void onHttpLoginDataFinished(QNetworkReply *reply);
+    void onHttpVersionDisabledFinished(QNetworkReply *reply);
+    void onUpdateVersionFinished(QNetworkReply *reply);
+    // Opens the client's download page in the system browser, then closes the window.
+    void openDownLoadClientPageInChrome();
+    // The update offer was dismissed.
+    void cancelUpdateSlots();
+    // Opens the update package window on the last known package link and starts the download.
+    void startDownloadNewVersion();
+    // Starts the password-input plug-in's guard service unless exactly two plug-in processes run.
+    void startPasswordPlugin();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -161,6 +187,15 @@ private:
     void InitSearchForm();
     void InitTrayIcon();
     void RunStartupTasks();
+
+    // Update service: the version-policy query and the device report (both answered later).
+    void queryVersionDisabled();
+    void UploadDeviceInfo();
+    // With the version marked disabled, the notice of text whose confirm button runs confirm.
+    void versionDisabledTest(const QString &text, void (EBankViewImpl::*confirm)());
+    void openVersionDisabled(const QString &text, void (EBankViewImpl::*confirm)());
+    // The settings dialog of handle asks for update queries through its startUpdate signal.
+    void linkSettingsDialogUpdate(vennic::WindowHandle handle);
 
     // Refreshes the browser configuration and the home archive of the cache folder (blocking).
     void UpdateBrowserConfigFile();
@@ -198,4 +233,10 @@ private:
     vennic::WindowHandle m_monitorViewHandle = nullptr;
     vennic::WindowHandle m_downloadViewHandle = nullptr;
     vennic::WindowHandle m_fixAllViewHandle = nullptr;
+    // Access managers of the start-up tasks, children of the window, made on first use.
+    QNetworkAccessManager *m_deviceReportManager = nullptr;
+    QNetworkAccessManager *m_versionDisabledManager = nullptr;
+    QNetworkAccessManager *m_updateManager = nullptr;
+    // The newest version's package link from the last update answer that offered one.
+    QString m_updateUrl;
 };

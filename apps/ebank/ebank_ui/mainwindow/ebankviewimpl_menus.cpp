@@ -135,7 +135,7 @@ void EBankViewImpl::on_settingButton_clicked()
     }
     std::cout << "rq_log::" << "no settingView" << std::endl;
     m_settingViewHandle = openDialog(halfDesktop(builtInPage("https", "/halvor/dist/settings.html")));
-    // The dialog's update request (startUpdate) is wired here once the update query exists.
+    linkSettingsDialogUpdate(m_settingViewHandle);
 }
 
 void EBankViewImpl::on_downloadButton_clicked()

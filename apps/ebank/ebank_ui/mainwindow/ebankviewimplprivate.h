@@ -7,6 +7,9 @@
 #include <QWidget>
 
 class BrowserContext;
+class UpdatePkgDownloadWindow;
+class UpdateTips;
+class VersionDisabled;
 
 // The main window's state that the engine and the context see: the page host, the page
 // and the context. Kept apart so the window's header carries no engine detail beyond the
@@ -20,4 +23,8 @@ public:
     vennic::RefPtr<vennic::Browser> m_browser;
     // The application context; not owned.
     BrowserContext *m_context = nullptr;
+    // The update windows last opened; earlier ones stay open until they close themselves.
+    QPointer<UpdateTips> m_updateTips;
+    QPointer<VersionDisabled> m_versionDisabled;
+    QPointer<UpdatePkgDownloadWindow> m_updatePkgDownloadWindow;
 };

@@ -118,4 +118,11 @@ BuildSettings::BuildSettings(const QString &path)
                 m_trustedHosts << host;
         }
     }
+
+    bool isNumber = false;
+    const int timeoutMs = text(settings, "updateRequestTimeoutMs").toInt(&isNumber);
+    if (isNumber && timeoutMs > 0)
+        m_updateRequestTimeoutMs = timeoutMs;
+    m_passwordPluginProcessName = text(settings, "passwordPluginProcessName");
+    m_passwordPluginStartCommand = text(settings, "passwordPluginStartCommand");
 }

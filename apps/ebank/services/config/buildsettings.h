@@ -49,6 +49,15 @@ public:
     // network host, the bank host and the host of the e-banking origin.
     QStringList trustedHosts() const { return m_trustedHosts; }
 
+    // Update service and password-input plug-in.
+    // Time limit of each update-service request and of a silent update package transfer,
+    // in milliseconds; 30,000 when unset or not a positive number.
+    int updateRequestTimeoutMs() const { return m_updateRequestTimeoutMs; }
+    // Process name of the password-input plug-in, counted in the running command lines.
+    QString passwordPluginProcessName() const { return m_passwordPluginProcessName; }
+    // Program and arguments that start the plug-in's guard service; run without a shell.
+    QString passwordPluginStartCommand() const { return m_passwordPluginStartCommand; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -72,4 +81,8 @@ private:
     QString m_defaultHomeZipPassword;
     QString m_ebankingOrigin;
     QStringList m_trustedHosts;
+
+    int m_updateRequestTimeoutMs = 30000;
+    QString m_passwordPluginProcessName;
+    QString m_passwordPluginStartCommand;
 };

@@ -234,3 +234,23 @@ TEST_F(BuildSettingsTest, ApplicationFolderCopyMatchesTheSource)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copy.fileName().toStdString();
     EXPECT_EQ(source.readAll(), copy.readAll());
 }
+
+// A request time limit that is no positive number keeps the 30 s default; the plug-in's
+// settings are empty unless given, so its start is skipped.
+TEST_F(BuildSettingsTest, UpdateRequestTimeLimitAndPasswordPlugin)
+{
+    EXPECT_EQ(load(writeSettings("[General]\n")).updateRequestTimeoutMs(), 30000);
+    for (const char *bad : {"0", "-5", "soon", ""}) {
+        EXPECT_EQ(load(writeSettings(QByteArray("[General]\nupdateRequestTimeoutMs=") + bad + "\n"))
+                      .updateRequestTimeoutMs(),
+                  30000)
+            << bad;
+    }
+    const BuildSettings s = load(writeSettings("[General]\nupdateRequestTimeoutMs=1500\n"
+                                               "passwordPluginProcessName=PwdInput\n"
+                                               "passwordPluginStartCommand=/opt/pwd/guard --quiet\n"));
+    EXPECT_EQ(s.updateRequestTimeoutMs(), 1500);
+    EXPECT_EQ(s.passwordPluginProcessName(), QStringLiteral("PwdInput"));
+    EXPECT_EQ(s.passwordPluginStartCommand(), QStringLiteral("/opt/pwd/guard --quiet"));
+    EXPECT_TRUE(load(writeSettings("[General]\n")).passwordPluginStartCommand().isEmpty());
+}

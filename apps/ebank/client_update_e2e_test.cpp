@@ -1,0 +1,117 @@
+// The real client against a loopback update service, as a new user starts it: the first start
+// is offered an update and stores the device report's token; the next start, with this version
+// disabled by the service, shows the version-disabled notice.
+#include "testsupport/client_process.h"
+#include "testsupport/loopback_http_server.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::ClientProcess;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+const QString kApi = QStringLiteral("/upgrade/gmapi/api/v2/");
+const QByteArray kToken = "tok-e2e-5d1c7a";
+
+QByteArray offer(const QString &link)
+{
+    const QJsonObject current{{"version", 3}, {"link", link}, {"name", "3.0"}, {"description", "新版本"}};
+    const QJsonObject result{{"update_type", 1}, {"current_version", current},
+                             {"minimal_version", QJsonObject{{"version", 2}}}};
+    return QJsonDocument(QJsonObject{{"code", "000000"}, {"result", result}}).toJson();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && client.running() && timer.elapsed() < timeoutMs)
+        ClientProcess::spin(100);
+    return done();
+}
+
+TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
+{
+    LoopbackHttpServer service;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(service.port()));   // the update service is on the loopback server
+    const QString key = QSettings(user.settingsPath(), QSettings::IniFormat).value("software_key").toString();
+    ASSERT_FALSE(key.isEmpty());
+    const QString data = user.home() + QStringLiteral("/.cache/halvor/DorvanClient/data/");
+    const QString link = service.url(QStringLiteral("/pkg/client-3.0.pkg")).toString();
+
+    service.setResponse(kApi + QStringLiteral("software-versions"),
+                        LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+    service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                        LoopbackHttpServer::ok(offer(link), "application/json"));
+    service.setResponse(kApi + QStringLiteral("report-device"),
+                        LoopbackHttpServer::ok("{\"result\":{\"token\":\"" + kToken + "\"}}", "application/json"));
+
+    {
+        ClientProcess client(user);
+        ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(3000).toStdString();
+        const QString profile = data + QStringLiteral("profile.ini");
+        ASSERT_TRUE(waitFor([&] { return readAll(profile).contains(kToken); }, client))
+            << client.errorText().right(3000).toStdString();
+        ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+            << client.errorText().right(3000).toStdString();
+
+        // The update query as the service checks it: its signature recomputed from its own parts.
+        QUrlQuery query;
+        for (const LoopbackHttpServer::Request &request : service.requests()) {
+            if (request.target.contains("software-updates/latest?"))
+                query = QUrlQuery(QUrl(QString::fromUtf8(request.target)));
+        }
+        const QString sign = QString::fromLatin1(
+            QCryptographicHash::hash((query.queryItemValue("timestamp") + key + query.queryItemValue("uuid")).toUtf8(),
+                                     QCryptographicHash::Md5)
+                .toHex());
+        EXPECT_EQ(query.queryItemValue("sign"), sign);
+        EXPECT_EQ(query.queryItemValue("softwareKey"), key);
+
+        // The offered link is on the time line; the token is stored for its owner only and
+        // written nowhere else.
+        EXPECT_TRUE(readAll(data + QStringLiteral("TimeLine.txt")).contains(link.toUtf8()));
+        EXPECT_FALSE(QFile::permissions(profile) & (QFile::ReadGroup | QFile::ReadOther));
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+        EXPECT_FALSE(client.lines().join('\n').contains(QString::fromLatin1(kToken)));
+        EXPECT_FALSE(client.errorText().contains(QString::fromLatin1(kToken)));
+        for (const QString &name : QDir(data).entryList({QStringLiteral("*.log")}))
+            EXPECT_FALSE(readAll(data + name).contains(kToken)) << name.toStdString();
+    }
+
+    // The service now disables this version and has no update for it.
+    service.setResponse(kApi + QStringLiteral("software-versions"),
+                        LoopbackHttpServer::ok("{\"result\":[{\"status\":0}]}", "application/json"));
+    service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                        LoopbackHttpServer::ok("{\"code\":\"100404\"}", "application/json"));
+    ClientProcess client(user);
+    ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(3000).toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] { return client.errorText().contains(QStringLiteral("version-disabled notice shown")); }, client))
+        << client.errorText().right(3000).toStdString();
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
+}  // namespace
