@@ -32,8 +32,7 @@ bool readStoreFile(const QString &path, QByteArray &content)
 
 }  // namespace
 
-bool StoreConfigByFile(const QString &path, const QString &key, const QString &value, bool encrypt,
-                       const std::string &storeKey)
+bool StoreConfigByFile(const QString &path, const QString &key, const QString &value, const std::string &storeKey)
 {
     // Without the key an encrypted store would read as undecryptable and be removed.
     if (storeKey.size() != kStoreKeyLength) {
@@ -59,7 +58,7 @@ bool StoreConfigByFile(const QString &path, const QString &key, const QString &v
     }
     pairs.append({key, value});
     const QString json = pf->createJson(pairs);
-    pf->writeToFile(path, encrypt ? QString::fromStdString(SM4EncString(storeKey, json.toStdString())) : json);
+    pf->writeToFile(path, QString::fromStdString(SM4EncString(storeKey, json.toStdString())));
     return true;
 }
 

@@ -7,13 +7,12 @@
 #include <string>
 
 // Sets key to value in the store file at path, keeping its other keys; the object is written
-// compact with its members in sorted key order, encrypted under storeKey when encrypt is set.
+// compact with its members in sorted key order, encrypted under storeKey.
 // A file whose content does not decrypt (or is empty) is removed and the key is not stored; a
 // file holding no JSON object is replaced by one holding only the key. False when nothing was
 // stored: the file could not be read, removed as above, its folder could not be made, or
 // storeKey is not a 16-byte key (the file is then left untouched). Logs paths, never values.
-bool StoreConfigByFile(const QString &path, const QString &key, const QString &value, bool encrypt,
-                       const std::string &storeKey);
+bool StoreConfigByFile(const QString &path, const QString &key, const QString &value, const std::string &storeKey);
 
 // The text value of key in the store file at path: a file starting with "{" is read as plain
 // JSON, any other is decrypted under storeKey first. "" when the file is missing or unreadable,

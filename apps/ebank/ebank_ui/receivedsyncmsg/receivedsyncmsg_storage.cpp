@@ -49,7 +49,7 @@ void receivedSyncMsg::setClientLocalStorage(const QList<QVariant> &args, QList<Q
     const QString path = storeFile(args.at(0).toString());
     if (path.isEmpty() || key.isEmpty())
         return;
-    StoreConfigByFile(path, key, args.at(2).toString(), true, storeKey());
+    StoreConfigByFile(path, key, args.at(2).toString(), storeKey());
 }
 
 void receivedSyncMsg::getClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result)

@@ -267,7 +267,7 @@ TEST_F(StorageCommands, WithoutAUsableKeyNoStoreIsTouched)
     run("setClientLocalStorage", {kBank, "k", "v"});
     const QByteArray before = fileContent(storeFile(kBank));
     for (const std::string &key : {std::string(), std::string("short"), std::string("seventeen chars!!")}) {
-        EXPECT_FALSE(StoreConfigByFile(storeFile(kBank), "k", "w", true, key));
+        EXPECT_FALSE(StoreConfigByFile(storeFile(kBank), "k", "w", key));
         EXPECT_EQ(fileContent(storeFile(kBank)), before);
     }
 }
