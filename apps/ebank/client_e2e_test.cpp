@@ -245,15 +245,8 @@ protected:
     {
         devtools->evaluate(page, QStringLiteral("window.__answers = null; (") + calls +
                                      QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0"));
-        QElapsedTimer timer;
-        timer.start();
-        QJsonValue value;
-        while (timer.elapsed() < 30000) {
-            value = devtools->evaluate(page, QStringLiteral("window.__answers"));
-            if (value.isString())
-                break;
-            ClientProcess::spin(200);
-        }
+        waitForValue(*devtools, page, QStringLiteral("typeof window.__answers"), QStringLiteral("string"));
+        const QJsonValue value = devtools->evaluate(page, QStringLiteral("window.__answers"));
         return QJsonDocument::fromJson(value.toString().toUtf8()).array();
     }
 
