@@ -2,6 +2,7 @@
 // first address that is a download, and its end on SIGTERM. The pages are read through the engine's remote debugging server on
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
+#include "apps/ebank/services/crypto/crypto_test_support.h"
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
@@ -11,11 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -228,6 +232,88 @@ TEST_F(ClientE2eTest, SigtermDuringTheStartUpDownloadEndsTheRun)
 
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0) << client.lines().join('\n').toStdString();
+}
+
+// The main window's first page, the archive's index, ready for page calls.
+class PageCommandsE2eTest : public ClientE2eTest
+{
+protected:
+    void SetUp() override
+    {
+        ClientE2eTest::SetUp();
+        ASSERT_TRUE(user.writeDocumentsConfig(
+            documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+        client.reset(new ClientProcess(user, options));
+        ASSERT_TRUE(client->waitUntilUp()) << client->lines().join('\n').toStdString();
+        const quint16 port = client->devToolsPort();
+        ASSERT_NE(port, 0) << client->errorText().toStdString();
+        devtools.reset(new DevToolsClient(port));
+        QString seen;
+        page = waitForPage(*devtools, pagePath, &seen);
+        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        ASSERT_EQ(waitForValue(*devtools, page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                               QStringLiteral("object")),
+                  QJsonValue(QStringLiteral("object")));
+    }
+
+    // Runs calls, a script whose promise gives an array, and answers that array once it is there.
+    QJsonArray pageAnswers(const QString &calls)
+    {
+        devtools->evaluate(page, QStringLiteral("window.__answers = null; (") + calls +
+                                     QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0"));
+        waitForValue(*devtools, page, QStringLiteral("typeof window.__answers"), QStringLiteral("string"));
+        const QJsonValue value = devtools->evaluate(page, QStringLiteral("window.__answers"));
+        return QJsonDocument::fromJson(value.toString().toUtf8()).array();
+    }
+
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    std::unique_ptr<ClientProcess> client;
+    std::unique_ptr<DevToolsClient> devtools;
+    DevToolsClient::Page page;
+};
+
+TEST_F(PageCommandsE2eTest, SystemInformationAndIdentity)
+{
+    const QJsonArray answers = pageAnswers(QStringLiteral(
+        "Promise.all([hvClient.calSM3('abc'), hvClient.getCapslockState(), hvClient.getClientInfo(),"
+        " hvClient.getUUID(), hvClient.detectSystem()])"));
+    ASSERT_EQ(answers.size(), 5) << QJsonDocument(answers).toJson().toStdString();
+    EXPECT_EQ(answers[0], QJsonValue(QStringLiteral("66C7F0F462EEEDD9D1F2D46BDC10E4E24167C4875CF2F7A2297DA02B8F4BA8E0")));
+    EXPECT_EQ(answers[1], QJsonValue(false));
+    EXPECT_EQ(QJsonDocument::fromJson(answers[2].toString().toUtf8()).object().keys(),
+              (QStringList{"clientVersion", "ip", "mac", "system", "systemUser", "xyz"}));
+    EXPECT_EQ(answers[3].toString().size(), 32);
+    EXPECT_TRUE(answers[4].toString().startsWith(QStringLiteral("操作系统版本："))) << answers[4].toString().toStdString();
+    expectCleanEndOnSigterm(*client);
+}
+
+TEST_F(PageCommandsE2eTest, ClientStorage)
+{
+    const QJsonArray answers = pageAnswers(QStringLiteral(
+        "hvClient.setClientLocalStorage('ebank.dorvan.test', '问候', '你好，银行')"
+        ".then(() => hvClient.setClientLocalStorage('x/ebank.dorvan.test', '问候', 'other'))"
+        ".then(() => hvClient.setClientSessionStorage('ebank.dorvan.test', 'k', '会话'))"
+        ".then(() => hvClient.storeConfig('备注', '值'))"
+        ".then(() => Promise.all([hvClient.getClientLocalStorage('ebank.dorvan.test', '问候'),"
+        " hvClient.getClientLocalStorage('x/ebank.dorvan.test', '问候'),"
+        " hvClient.getClientSessionStorage('ebank.dorvan.test', 'k'), hvClient.getConfig('备注')]))"));
+    EXPECT_EQ(answers, (QJsonArray{QStringLiteral("你好，银行"), QString(), QStringLiteral("会话"), QStringLiteral("值")}));
+
+    // The store file is the compact object under the settings' store key, as OpenSSL reads it;
+    // the refused host wrote nothing.
+    const QString storeFolder = user.home() + QStringLiteral("/.cache/halvor/DorvanClient/config");
+    QFile store(storeFolder + QStringLiteral("/local_ebank.dorvan.test.json"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const std::string key =
+        QSettings(user.settingsPath(), QSettings::IniFormat).value(QStringLiteral("g_keyConfigFile")).toString().toStdString();
+    ASSERT_EQ(key.size(), 16u);
+    const crypto_test::Bytes plain = crypto_test::opensslSm4(false, false, true, reinterpret_cast<const unsigned char *>(key.data()),
+                                                             nullptr, crypto_test::fromHex(store.readAll().toStdString()));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(plain.data()), static_cast<int>(plain.size())),
+              QStringLiteral("{\"问候\":\"你好，银行\"}").toUtf8());
+    EXPECT_EQ(QDir(storeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("local_ebank.dorvan.test.json")});
+    expectCleanEndOnSigterm(*client);
 }
 
 }  // namespace

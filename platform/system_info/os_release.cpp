@@ -26,6 +26,13 @@ QString unquote(const QString &raw)
     return v;
 }
 
+QString osReleaseText()
+{
+    const QString primary = QStringLiteral("/etc/os-release");
+    const QString path = QFileInfo::exists(primary) ? primary : QStringLiteral("/usr/lib/os-release");
+    return readTextFile(path);
+}
+
 }  // namespace
 
 QString osReleaseValue(const QString &osReleaseText, const QString &key)
@@ -48,11 +55,25 @@ QString osVersionFromOsRelease(const QString &osReleaseText)
     return osReleaseValue(osReleaseText, QStringLiteral("VERSION_ID"));
 }
 
+QString osNameFromOsRelease(const QString &osReleaseText)
+{
+    const QString pretty = osReleaseValue(osReleaseText, QStringLiteral("PRETTY_NAME"));
+    if (!pretty.isEmpty())
+        return pretty;
+    const QString name = QString(osReleaseValue(osReleaseText, QStringLiteral("NAME")) + QLatin1Char(' ')
+                                 + osVersionFromOsRelease(osReleaseText))
+                             .trimmed();
+    return name.isEmpty() ? QStringLiteral("Linux") : name;
+}
+
 QString osVersion()
 {
-    const QString primary = QStringLiteral("/etc/os-release");
-    const QString path = QFileInfo::exists(primary) ? primary : QStringLiteral("/usr/lib/os-release");
-    return osVersionFromOsRelease(readTextFile(path));
+    return osVersionFromOsRelease(osReleaseText());
+}
+
+QString osName()
+{
+    return osNameFromOsRelease(osReleaseText());
 }
 
 }  // namespace system_info

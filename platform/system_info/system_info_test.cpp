@@ -1,6 +1,7 @@
 // The parsers are fed with fixture text; nothing here reads the machine's own facts.
 #include "platform/system_info/cpu_info.h"
 #include "platform/system_info/dmi_info.h"
+#include "platform/system_info/machine_id.h"
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
@@ -77,6 +78,35 @@ TEST(OsRelease, VersionIdUnquoted)
             << c.text;
     EXPECT_EQ(system_info::osReleaseValue(QString::fromUtf8(debian), QStringLiteral("PRETTY_NAME")),
               QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+}
+
+TEST(OsRelease, NameForPeople)
+{
+    struct Case { const char *text; const char *expected; } cases[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=Fedora\nVERSION_ID=39\n", "Fedora 39"},
+        {"NAME=\"Arch Linux\"\n", "Arch Linux"},
+        {"ID=unknown\n", "Linux"},
+        {"", "Linux"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(system_info::osNameFromOsRelease(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+TEST(MachineId, ThirtyTwoLowerCaseHexDigitsOrNothing)
+{
+    struct Case { const char *text; const char *expected; } cases[] = {
+        {"3d1219c7c4c5404aaa1f6d2a48adfda4\n", "3d1219c7c4c5404aaa1f6d2a48adfda4"},
+        {"uninitialized\n", ""},   // systemd's placeholder before the first boot
+        {"3D1219C7C4C5404AAA1F6D2A48ADFDA4\n", ""},
+        {"3d1219c7c4c5404aaa1f6d2a48adfd\n", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(system_info::machineIdFromText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
 }
 
 TEST(Dmi, ValueWithoutLineEnd)

@@ -89,6 +89,28 @@ private:
     // through the returned function (to a page that may have gone by then).
     LateReply deferReply();
 
+    // System information and identity commands (receivedsyncmsg_system.cpp).
+    void getCapslockState(const QList<QVariant> &args, QList<QVariant> &result);
+    void getUUID(const QList<QVariant> &args, QList<QVariant> &result);
+    void getGUID(const QList<QVariant> &args, QList<QVariant> &result);
+    void getComputerName(const QList<QVariant> &args, QList<QVariant> &result);
+    void getMachineCode(const QList<QVariant> &args, QList<QVariant> &result);
+    void getClientInfo(const QList<QVariant> &args, QList<QVariant> &result);
+    void detectSystem(const QList<QVariant> &args, QList<QVariant> &result);
+    void getSystemUsername(const QList<QVariant> &args, QList<QVariant> &result);
+    void calSM3(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // Client storage commands (receivedsyncmsg_storage.cpp): the settings file, the per-host
+    // store files and this window's session storage.
+    void storeConfig(const QList<QVariant> &args, QList<QVariant> &result);
+    void getConfig(const QList<QVariant> &args, QList<QVariant> &result);
+    void setClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result);
+    void getClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result);
+    void cleanClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result);
+    void setClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &result);
+    void getClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &result);
+    void cleanClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &result);
+
     // Commands whose branch does nothing.
     void doNothing(const QList<QVariant> &args, QList<QVariant> &result);
 

@@ -49,7 +49,7 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"setQuitMode",                  C::AtLeast, 1,               "setQuitMode need 1 arguments",           F::Empty,           nullptr},  // settings
         {"getLanguage",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"setLanguage",                  C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getCapslockState",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getCapslockState",             C::None, 0,                  nullptr,                                  F::Empty,           &R::getCapslockState},  // system
         {"getVersionName",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getVersion",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         // Reads its first argument; without one it changes nothing, like the other setters.
@@ -60,10 +60,10 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getProxy",                     C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // proxy
         {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
         {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           nullptr},  // proxy
-        {"getUUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
-        {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
-        {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           nullptr},  // storage
-        {"getConfig",                    C::AtLeast, 1,               "getConfig need 1 arguments",             F::Empty,           nullptr},  // storage
+        {"getUUID",                      C::None, 0,                  nullptr,                                  F::Empty,           &R::getUUID},  // system
+        {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           &R::getGUID},  // system
+        {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           &R::storeConfig},  // storage
+        {"getConfig",                    C::AtLeast, 1,               "getConfig need 1 arguments",             F::Empty,           &R::getConfig},  // storage
         {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
@@ -71,21 +71,21 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
         {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
         {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
-        {"getComputerName",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getComputerName",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getComputerName},  // system
         {"setMasterNoMode",              C::AtLeast, 1,               "setMasterNoMode need 1 arguments",       F::Empty,           nullptr},  // settings
         {"getMasterNoMode",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getDownCertDomain",            C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getInterfaceDomain",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getAuthToken",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getMachineCode",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
+        {"getMachineCode",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getMachineCode},  // system
         {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // window
         {"getUpdateInfoConfig",          C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
         // Never selected: the row above takes the name first.
         {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
-        {"getClientInfo",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
-        {"detectSystem",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
-        {"getSystemUsername",            C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
-        {"calSM3",                       C::AtLeast, 1,               "calSM3 need 1 arguments",                F::Empty,           nullptr},  // system
+        {"getClientInfo",                C::None, 0,                  nullptr,                                  F::Empty,           &R::getClientInfo},  // system
+        {"detectSystem",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::detectSystem},  // system
+        {"getSystemUsername",            C::None, 0,                  nullptr,                                  F::Empty,           &R::getSystemUsername},  // system
+        {"calSM3",                       C::AtLeast, 1,               "calSM3 need 1 arguments",                F::Empty,           &R::calSM3},  // system
         {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           nullptr},  // window
         {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
@@ -107,18 +107,18 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
         {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
         {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           nullptr},  // storage
-        {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
-        {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientLocalStorage},  // storage
+        {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientLocalStorage},  // storage
+        {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::cleanClientLocalStorage},  // storage
         {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
         {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // netinfo
         {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
         {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
         {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
         {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           nullptr},  // storage
-        {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
-        {"cleanClientSessionStorage",    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // storage
+        {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientSessionStorage},  // storage
+        {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientSessionStorage},  // storage
+        {"cleanClientSessionStorage",    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::cleanClientSessionStorage},  // storage
         {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window

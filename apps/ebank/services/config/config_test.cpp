@@ -313,11 +313,17 @@ TEST_F(ConfigTest, DataFileLayout)
     const struct { const char *host; const char *file; } stores[] = {
         {"ebank.dorvan.test", "/config/local_ebank.dorvan.test.json"},
         {"127.0.0.1", "/config/local_127.0.0.1.json"},
-        {"../../etc/passwd", "/config/local_passwd.json"},
+        {"..a", "/config/local_..a.json"},
+        {"银行.test", "/config/local_银行.test.json"},
+        // A host that could name another store or leave the folder is refused whole.
+        {"x/ebank.dorvan.test", nullptr}, {"../../etc/passwd", nullptr}, {"a\\b", nullptr},
+        {"a\tb", nullptr}, {"a\nb", nullptr}, {"a\x7f", nullptr}, {"a\xc2\x85", nullptr},
         {"..", nullptr}, {".", nullptr}, {"", nullptr}, {"a/..", nullptr},
     };
     for (const auto &row : stores) {
-        const QString expected = row.file ? cache + QLatin1String(row.file) : QString();
-        EXPECT_EQ(DataPaths::hostStoreFile(QLatin1String(row.host)), expected) << row.host;
+        const QString expected = row.file ? cache + QString::fromUtf8(row.file) : QString();
+        EXPECT_EQ(DataPaths::hostStoreFile(QString::fromUtf8(row.host)), expected) << row.host;
     }
+    // NUL inside the host text.
+    EXPECT_EQ(DataPaths::hostStoreFile(QStringLiteral("ebank.dorvan.test") + QChar(0) + QStringLiteral("x")), QString());
 }

@@ -108,10 +108,14 @@ QString DataPaths::storeFolder()
 
 QString DataPaths::hostStoreFile(const QString &host)
 {
-    const QString name = host.section(QLatin1Char('/'), -1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (host.isEmpty() || host == QLatin1String(".") || host == QLatin1String(".."))
         return QString();
-    return storeFolder() + QStringLiteral("/local_") + name + QStringLiteral(".json");
+    for (const QChar c : host) {
+        // NUL is a control character too.
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return QString();
+    }
+    return storeFolder() + QStringLiteral("/local_") + host + QStringLiteral(".json");
 }
 
 QString DataPaths::netInfoFile()

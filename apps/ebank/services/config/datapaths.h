@@ -25,8 +25,9 @@ public:
     static QString clientCertFlagFile();    // cache + "/data/useClientCerSSL.json"
     static QString updateFolder();          // cache + "/data/update/"
     static QString storeFolder();           // cache + "/config"
-    // cache + "/config/local_" + host + ".json". The host comes from a page, so it is
-    // reduced to its last path component; "", "." and ".." give the empty text.
+    // cache + "/config/local_" + host + ".json". The host comes from a page: the empty text
+    // for "", "." and "..", and for a host holding "/", "\\" or a control character (NUL too),
+    // so a store never names another file or folder.
     static QString hostStoreFile(const QString &host);
     static QString netInfoFile();           // cache + "/config/NetInfo.txt"
     static QString netInfoFinishedFile();   // cache + "/config/NetInfoFinished"

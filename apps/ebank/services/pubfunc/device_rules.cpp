@@ -1,6 +1,8 @@
 #include "apps/ebank/services/pubfunc/device_rules.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -9,6 +11,22 @@ namespace device_rules {
 namespace {
 
 const QString kLoopbackAddress = QStringLiteral("127.0.0.1");
+
+// The client's application id for deriving its machine id; not a secret.
+const char kGuidApplicationId[] = "28c0b019ca2648f2ac017449db7ab3f4";
+
+// sd_id128_get_machine_app_specific(): HMAC-SHA256 keyed with the machine id over the
+// application id, its first 16 bytes marked as a random (version 4) UUID.
+QString applicationSpecificId(const QString &machineId)
+{
+    QByteArray id = QMessageAuthenticationCode::hash(QByteArray::fromHex(kGuidApplicationId),
+                                                     QByteArray::fromHex(machineId.toLatin1()),
+                                                     QCryptographicHash::Sha256)
+                        .left(16);
+    id[6] = static_cast<char>((id[6] & 0x0F) | 0x40);
+    id[8] = static_cast<char>((id[8] & 0x3F) | 0x80);
+    return QString::fromLatin1(id.toHex());
+}
 
 }  // namespace
 
@@ -121,7 +139,7 @@ QString uuid(const QString &cpuId, const QString &user, const QString &applicati
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-QString clientInfoJson(const QString &ip, const QString &mac, const QString &systemVersion,
+QString clientInfoJson(const QString &ip, const QString &mac, const QString &systemName,
                        const QString &user)
 {
     QJsonObject info;
@@ -130,8 +148,17 @@ QString clientInfoJson(const QString &ip, const QString &mac, const QString &sys
     info.insert(QStringLiteral("mac"), mac);
     info.insert(QStringLiteral("xyz"), QString());
     info.insert(QStringLiteral("systemUser"), user);
-    info.insert(QStringLiteral("system"), QString(QStringLiteral("macOS ") + systemVersion));
+    info.insert(QStringLiteral("system"), systemName);
     return QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
+}
+
+QString guid(const QString &serial, const QString &machineId)
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
+    const QString serialText = QString(serial).remove(whiteSpace);
+    if (!serialText.isEmpty())
+        return serialText;
+    return machineId.isEmpty() ? QString() : applicationSpecificId(machineId);
 }
 
 }  // namespace device_rules

@@ -39,7 +39,13 @@ QString memoryText(qint64 megabytes);
 QString uuid(const QString &cpuId, const QString &user, const QString &applicationKey);
 
 // Compact JSON text with the members clientVersion, ip, mac, system, systemUser, xyz.
-QString clientInfoJson(const QString &ip, const QString &mac, const QString &systemVersion,
+QString clientInfoJson(const QString &ip, const QString &mac, const QString &systemName,
                        const QString &user);
+
+// The GUID the bank recognises the machine by: the serial number without white space; without
+// one, the client's own id derived from the machine id (32 lower-case hex digits) as
+// machine-id(5) asks, so the machine id itself never leaves the machine; "" when neither is
+// known.
+QString guid(const QString &serial, const QString &machineId);
 
 }  // namespace device_rules

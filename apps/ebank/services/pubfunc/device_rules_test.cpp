@@ -135,12 +135,25 @@ TEST(DeviceRules, UuidMemoryAndClientInfo)
     EXPECT_EQ(device_rules::memoryText(0), QStringLiteral("0M"));
 
     EXPECT_EQ(device_rules::clientInfoJson(QStringLiteral("192.168.1.20"), QStringLiteral("A4:83:E7:01:02:03"),
-                                           QStringLiteral("12"), QStringLiteral("alice")),
+                                           QStringLiteral("Debian GNU/Linux 12 (bookworm)"), QStringLiteral("alice")),
               QStringLiteral("{\"clientVersion\":\"1.0.0.0\",\"ip\":\"192.168.1.20\",\"mac\":\"A4:83:E7:01:02:03\","
-                             "\"system\":\"macOS 12\",\"systemUser\":\"alice\",\"xyz\":\"\"}"));
+                             "\"system\":\"Debian GNU/Linux 12 (bookworm)\",\"systemUser\":\"alice\",\"xyz\":\"\"}"));
     EXPECT_EQ(device_rules::clientInfoJson(QString(), QString(), QString(), QString()),
-              QStringLiteral("{\"clientVersion\":\"1.0.0.0\",\"ip\":\"\",\"mac\":\"\",\"system\":\"macOS \","
+              QStringLiteral("{\"clientVersion\":\"1.0.0.0\",\"ip\":\"\",\"mac\":\"\",\"system\":\"\","
                              "\"systemUser\":\"\",\"xyz\":\"\"}"));
+}
+
+TEST(DeviceRules, GuidFromTheSerialElseFromTheMachineId)
+{
+    const QString machineId = QStringLiteral("3d1219c7c4c5404aaa1f6d2a48adfda4");
+    EXPECT_EQ(device_rules::guid(QStringLiteral(" C02XK1 ABJGH5\n"), machineId), QStringLiteral("C02XK1ABJGH5"));
+    // What "systemd-id128 machine-id --app-specific=28c0b019ca2648f2ac017449db7ab3f4" prints on
+    // that machine: the machine id itself is never the answer.
+    EXPECT_EQ(device_rules::guid(QString(), machineId), QStringLiteral("aefce855460a4399a61fc92191647572"));
+    EXPECT_EQ(device_rules::guid(QStringLiteral(" \t"), machineId), QStringLiteral("aefce855460a4399a61fc92191647572"));
+    EXPECT_NE(device_rules::guid(QString(), QStringLiteral("00000000000000000000000000000001")),
+              QStringLiteral("aefce855460a4399a61fc92191647572"));
+    EXPECT_EQ(device_rules::guid(QString(), QString()), QString());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ public:
     QString GetMacAddressPlus();     // hardware address of that interface, or ""
     QString getClientInfo();         // compact client-info JSON text
     QString getMachineCode();        // SHA-1 of the primary hardware address, as decoded text
-    QString getGUID();               // the machine's serial number without white space, or ""
+    QString getGUID();               // the serial number, else an id derived from the machine id, or ""
     QString getUUID();               // 32 lower-case hex digits
     QString getAuthToken();          // the settings item "AuthToken"
     QVariant getSettingsValue(const QString &key, const QVariant &defaultValue);
@@ -56,7 +56,7 @@ public:
     // the file is missing or holds no object.
     QMap<QString, QVariant> getAppConfigValues();
     QString CalculationSM3(const QByteArray &data);   // 64 upper-case hex digits
-    QString GetSysInfo();            // "MAC OS", the label the servers expect
+    QString GetSysInfo();            // the system's name for people, from os-release
     bool getCapsLockOn();            // always false
 
     void getcpuid(std::uint32_t cpuInfo[4], std::uint32_t leaf);  // EAX, EBX, ECX, EDX

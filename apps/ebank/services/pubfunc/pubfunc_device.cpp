@@ -9,6 +9,7 @@
 #include "apps/ebank/services/pubfunc/device_rules.h"
 #include "platform/system_info/cpu_info.h"
 #include "platform/system_info/dmi_info.h"
+#include "platform/system_info/machine_id.h"
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
@@ -21,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -110,8 +110,7 @@ QString pubFunc::LocalDiskSerial()
 
 QString pubFunc::getGUID()
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    return system_info::platformSerial().remove(whiteSpace);
+    return device_rules::guid(system_info::platformSerial(), system_info::machineId());
 }
 
 QString pubFunc::LocalSysInfor()
@@ -141,7 +140,7 @@ QString pubFunc::getClientVersion()
 
 QString pubFunc::GetSysInfo()
 {
-    return QStringLiteral("MAC OS");
+    return system_info::osName();
 }
 
 bool pubFunc::getCapsLockOn()
@@ -153,7 +152,7 @@ QString pubFunc::getClientInfo()
 {
     const auto interfaces = system_info::networkInterfaces();
     return device_rules::clientInfoJson(device_rules::activeIpv4(interfaces),
-                                        device_rules::activeMac(interfaces), system_info::osVersion(),
+                                        device_rules::activeMac(interfaces), system_info::osName(),
                                         userName());
 }
 

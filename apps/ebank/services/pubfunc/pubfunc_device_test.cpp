@@ -77,7 +77,6 @@ TEST(PubFuncDevice, DocumentsConfiguration)
 
 TEST(PubFuncDevice, FixedAnswers)
 {
-    EXPECT_EQ(pf()->GetSysInfo(), QStringLiteral("MAC OS"));
     EXPECT_FALSE(pf()->getCapsLockOn());
     EXPECT_EQ(pf()->getClientVersion(), QStringLiteral("1.0.0.0"));
     EXPECT_EQ(pf()->GetIPAddress(), QString());

@@ -1,0 +1,82 @@
+// Client storage commands: any key of the settings file, a persistent encrypted store per host
+// (a file in the cache folder) and this window's session storage per host. Hosts are the
+// page's own text, not derived from its address. Only keys and hosts are ever logged.
+#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+
+#include "apps/ebank/ebank_ui/receivedsyncmsg/hoststore.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/sessionstorage.h"
+#include "apps/ebank/services/config/buildsettings.h"
+#include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/config/datapaths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// g_keyHostFile, the key of the per-host stores.
+std::string storeKey()
+{
+    return BuildSettings::instance().keyHostFile().toStdString();
+}
+
+// The host's store file; "" (logged) for a host that could name another file.
+QString storeFile(const QString &host)
+{
+    const QString path = DataPaths::hostStoreFile(host);
+    if (path.isEmpty() && !host.isEmpty())
+        qDebug() << "store host refused:" << host;
+    return path;
+}
+
+}  // namespace
+
+void receivedSyncMsg::storeConfig(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    Config::GetInstance()->setItem(args.at(0).toString(), args.at(1).toString());
+    result << true;
+}
+
+void receivedSyncMsg::getConfig(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    result << Config::GetInstance()->getItem(args.at(0).toString());
+}
+
+void receivedSyncMsg::setClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &)
+{
+    const QString key = args.at(1).toString();
+    const QString path = storeFile(args.at(0).toString());
+    if (path.isEmpty() || key.isEmpty())
+        return;
+    StoreConfigByFile(path, key, args.at(2).toString(), storeKey());
+}
+
+void receivedSyncMsg::getClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    const QString path = storeFile(args.at(0).toString());
+    result << (path.isEmpty() ? QString() : GetConfigByFile(path, args.at(1).toString(), storeKey()));
+}
+
+void receivedSyncMsg::cleanClientLocalStorage(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    const QString path = storeFile(args.at(0).toString());
+    const bool removed = !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
+    result << (removed ? 1 : 0);
+}
+
+void receivedSyncMsg::setClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &)
+{
+    session_storage::set(sessionStorage, args.at(0).toString(), args.at(1).toString(), args.at(2).toString());
+}
+
+void receivedSyncMsg::getClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    result << session_storage::get(sessionStorage, args.at(0).toString(), args.at(1).toString());
+}
+
+void receivedSyncMsg::cleanClientSessionStorage(const QList<QVariant> &args, QList<QVariant> &result)
+{
+    session_storage::clean(sessionStorage, args.at(0).toString());
+    result << 0;
+}
