@@ -105,10 +105,9 @@ void EBankViewImpl::InitGeometry()
 
 void EBankViewImpl::InitSyncMsg()
 {
-    // The page-command dispatcher; its plug-in signal leads back to this window once the
-    // plug-in start exists.
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
+    connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, &EBankViewImpl::installAllPluginsFinished);
     connect(m_syncMsg.get(), &receivedSyncMsg::showOneClickReassemblyWnd, this,
             &EBankViewImpl::showOneClickReassembly);
 }

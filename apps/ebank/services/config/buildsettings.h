@@ -49,6 +49,19 @@ public:
     // network host, the bank host and the host of the e-banking origin.
     QStringList trustedHosts() const { return m_trustedHosts; }
 
+    // Security checks and plug-in installation. A relative path in these settings lies in the
+    // application folder; the accessors give it absolute.
+    QString probeToolPath() const { return m_probeToolPath; }                 // firewall and certificate probe
+    QString antivirusProcessName() const { return m_antivirusProcessName; }   // process of the antivirus product
+    QString pluginPackageFolder() const { return m_pluginPackageFolder; }     // ends with "/"
+    QString pluginPackageExtension() const { return m_pluginPackageExtension; }  // ".deb"
+    QString pluginInstallerPath() const { return m_pluginInstallerPath; }     // installs a package folder
+    QString applicationOpenerPath() const { return m_applicationOpenerPath; } // opens an installer package
+    // Folders whose files "installApp" may open (canonical where they exist).
+    QStringList installTrustedFolders() const { return m_installTrustedFolders; }
+    // SHA-256 fingerprint of the bank's root certificate: 64 lower-case hex digits, else empty.
+    QString bankRootCertSha256() const { return m_bankRootCertSha256; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -72,4 +85,13 @@ private:
     QString m_defaultHomeZipPassword;
     QString m_ebankingOrigin;
     QStringList m_trustedHosts;
+
+    QString m_probeToolPath;
+    QString m_antivirusProcessName;
+    QString m_pluginPackageFolder;
+    QString m_pluginPackageExtension;
+    QString m_pluginInstallerPath;
+    QString m_applicationOpenerPath;
+    QStringList m_installTrustedFolders;
+    QString m_bankRootCertSha256;
 };
