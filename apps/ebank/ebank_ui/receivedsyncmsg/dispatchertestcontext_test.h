@@ -3,7 +3,7 @@
 // What the dispatcher tests of the security, installation and cache commands share: a context
 // that records cache clearing and catches late replies, a run of one command that waits for
 // its reply, and the settings of the stand-in tools these tests make.
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
 #include <QTest>
@@ -11,24 +11,9 @@
 #include <string>
 #include <vector>
 
-class DispatcherTestContext : public BrowserContext
+class DispatcherTestContext : public IdleContext
 {
 public:
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override { return {}; }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
     void ClearCache(int flag) override { clearedCaches.push_back(flag); }
     ReplySender DeferReply() override
     {
