@@ -11,6 +11,7 @@ packages=(
   libssl-dev openssl
   zip unzip xvfb xauth
   clang libclang-rt-14-dev
+  libnss3-tools ca-certificates xdg-utils
 )
 
 missing=()

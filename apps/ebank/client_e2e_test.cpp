@@ -6,7 +6,10 @@
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/test_environment.h"
+#include "testsupport/test_files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +18,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +320,64 @@ TEST_F(PageCommandsE2eTest, ClientStorage)
     EXPECT_EQ(QDir(storeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("local_ebank.dorvan.test.json")});
     expectCleanEndOnSigterm(*client);
+}
+
+// The shipped probe tool and plug-in installer as a built-in page reaches them: the bank's root
+// (here a certificate of the system's store) is found, and the end of a plug-in installation
+// (here of an empty plug-in folder) reaches the page of the main window.
+TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    ASSERT_FALSE(system.isEmpty()) << "no system trust store (ca-certificates)";
+    const QByteArray fingerprint = system.last().digest(QCryptographicHash::Sha256).toHex();
+    const QString plugins = user.home() + QStringLiteral("/plugins/");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    QString text = QString::fromUtf8(testsupport::fileContent(user.settingsPath()));
+    text.replace(QRegularExpression(QStringLiteral("\\nbankRootCertSha256=[^\\n]*")),
+                 QStringLiteral("\nbankRootCertSha256=") + QString::fromLatin1(fingerprint));
+    text.replace(QRegularExpression(QStringLiteral("\\npluginPackageFolder=[^\\n]*")),
+                 QStringLiteral("\npluginPackageFolder=") + plugins);
+    testsupport::writeFile(user.settingsPath(), text.toUtf8());
+
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    ASSERT_TRUE(user.writeDocumentsConfig(
+        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+    QString seen;
+    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    // The page objects come with the document; the first evaluation may see the one before.
+    ASSERT_EQ(waitForValue(devtools, page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                           QStringLiteral("object")),
+              QJsonValue(QStringLiteral("object")));
+
+    ASSERT_EQ(devtools.evaluate(page, QStringLiteral(
+        "(function () {"
+        "  var r = window.results = {finished: 0};"
+        "  hvClient.installAllPluginsFinished = function () { r.finished += 1; };"
+        "  hvClient.checkCertChain('', 1).then(function (v) { r.cert = JSON.parse(v).chain_root_state; });"
+        "  hvClient.checkFirewall().then(function (v) { r.firewall = typeof v; });"
+        "  hvClient.getControlDebPath(1).then(function (v) { r.depend = v; });"
+        "  hvClient.startInstallAllPlugins().then(function () { r.started = true; });"
+        "  return true;"
+        "})()")), QJsonValue(true));
+    const QJsonObject expected{{QStringLiteral("finished"), 1},
+                               {QStringLiteral("cert"), QStringLiteral("success")},
+                               {QStringLiteral("firewall"), QStringLiteral("boolean")},
+                               {QStringLiteral("depend"), QString(testsupport::appDir() + QStringLiteral("/depend/"))},
+                               {QStringLiteral("started"), true}};
+    // Members in name order, as Qt writes them.
+    const QString results = QStringLiteral("JSON.stringify(window.results, Object.keys(window.results).sort())");
+    const QJsonValue last = waitForValue(devtools, page, results,
+                                         QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)), 60000);
+    EXPECT_EQ(QJsonDocument::fromJson(last.toString().toUtf8()).object(), expected) << last.toString().toStdString();
+    EXPECT_TRUE(client.waitForLine(QStringLiteral("驱动安装完成"), 10000));
+
+    expectCleanEndOnSigterm(client);
 }
 
 }  // namespace

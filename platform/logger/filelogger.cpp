@@ -95,6 +95,16 @@ bool FileLogger::setLogFile(const QString &path, qint64 rollSize, int keptRolled
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
+bool FileLogger::reopen()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_path.isEmpty())
+        return false;
+    m_file.close();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
 QString FileLogger::logFile() const
 {
     QMutexLocker lock(&m_mutex);

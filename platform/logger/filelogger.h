@@ -54,6 +54,9 @@ public:
     bool setLogFile(const QString &path, qint64 rollSize = kDefaultRollSize,
                     int keptRolledFiles = 0);
     QString logFile() const;
+    // Opens the same file anew, its folder too, after someone removed them (the client's cache
+    // clearing); records written meanwhile went to the removed file. False as setLogFile.
+    bool reopen();
 
     void write(Level level, const QString &text, const char *function, const char *file,
                int line);

@@ -2,7 +2,7 @@
 // shared page dialogs, as its own modal boxes.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ public:
 
 TEST(EBankViewImplPageDialogsTest, AnsweredThroughTheSharedDialogs)
 {
-    mainwindowtest::IdleContext context;
+    IdleContext context;
     EBankViewImpl view(&context);
     ScriptedDialogs dialogs;
     ebank_ui::PageDialogProvider *previous = ebank_ui::SetPageDialogProvider(&dialogs);

@@ -4,7 +4,7 @@
 // device report's token and the settings dialog's update request.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
@@ -83,7 +83,7 @@ signals:
 };
 
 // Opens the settings dialog for every dialog page.
-class DialogContext : public mainwindowtest::IdleContext
+class DialogContext : public IdleContext
 {
 public:
     FakeSettingsDialog settingsDialog;

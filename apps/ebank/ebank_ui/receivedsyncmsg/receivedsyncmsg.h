@@ -84,6 +84,10 @@ signals:
     void showOneClickReassemblyWnd();
     void goToUpdate();
 
+public slots:
+    // The plug-in installer has ended: tells the window, which tells its page.
+    void handleInstallPluginsResult();
+
 private:
     // For the handler running now: its reply is not written at the exit but sent later
     // through the returned function (to a page that may have gone by then).
@@ -113,6 +117,25 @@ private:
 
     // Commands whose branch does nothing.
     void doNothing(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // Security checks (receivedsyncmsg_security.cpp). The probes answer later.
+    void getProcessIdByName(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkFirewall(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkAntivirusSoftware(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkCertChain(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // Plug-in and application installation (receivedsyncmsg_install.cpp).
+    void repairPlugin(const QList<QVariant> &args, QList<QVariant> &result);
+    void installApp(const QList<QVariant> &args, QList<QVariant> &result);
+    void startInstallAllPlugins(const QList<QVariant> &args, QList<QVariant> &result);
+    void getControlDebName(const QList<QVariant> &args, QList<QVariant> &result);
+    void getControlDebPath(const QList<QVariant> &args, QList<QVariant> &result);
+    void getControlBinName(const QList<QVariant> &args, QList<QVariant> &result);
+    void getControlBinPath(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // Cache clearing and client reset (receivedsyncmsg_cache.cpp).
+    void clearSSLCache(const QList<QVariant> &args, QList<QVariant> &result);
+    void clearClientCache(const QList<QVariant> &args, QList<QVariant> &result);  // and "resetClient"
 
     QWidget *owner;
     BrowserContext *context;

@@ -36,8 +36,8 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"runApp",                       C::AtLeast, 1,               "runApp need 2 arguments",                F::Empty,           nullptr},  // window
         {"runAppAsAdmin",                C::AtLeast, 1,               "runAppAsAdmin need 2 arguments",         F::Empty,           &R::doNothing},  // window
         {"pathExist",                    C::AtLeast, 1,               "pathExist need 1 arguments",             F::Empty,           nullptr},  // window
-        {"repairPlugin",                 C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
-        {"getProcessIdByName",           C::AtLeast, 1,               "getProcessIdByName need 1 arguments",    F::Empty,           nullptr},  // security
+        {"repairPlugin",                 C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::repairPlugin},  // install
+        {"getProcessIdByName",           C::AtLeast, 1,               "getProcessIdByName need 1 arguments",    F::Empty,           &R::getProcessIdByName},  // security
         {"restartClient",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
         {"openExternal",                 C::AtLeast, 1,               "openExternal need 1 arguments",          F::Empty,           nullptr},  // window
         {"getProfile",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
@@ -68,9 +68,9 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           &R::clearSSLCache},  // cache
         {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
-        {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           &R::clearClientCache},  // cache
         {"getComputerName",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getComputerName},  // system
         {"setMasterNoMode",              C::AtLeast, 1,               "setMasterNoMode need 1 arguments",       F::Empty,           nullptr},  // settings
         {"getMasterNoMode",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
@@ -94,23 +94,23 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
         {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  nullptr},  // hosts
         {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // upload
-        {"checkFirewall",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // security
+        {"checkFirewall",                C::None, 0,                  nullptr,                                  F::Empty,           &R::checkFirewall},  // security
         // Fewer than 4 arguments still give the installation report, with its error message.
-        {"installApp",                   C::ByHandler, 4,             nullptr,                                  F::Empty,           nullptr},  // install
-        {"startInstallAllPlugins",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // install
-        {"checkAntivirusSoftware",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // security
-        {"checkCertChain",               C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // security
-        {"getControlDebName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
-        {"getControlDebPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
-        {"getControlBinName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
-        {"getControlBinPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // install
+        {"installApp",                   C::ByHandler, 4,             nullptr,                                  F::Empty,           &R::installApp},  // install
+        {"startInstallAllPlugins",       C::None, 0,                  nullptr,                                  F::Empty,           &R::startInstallAllPlugins},  // install
+        {"checkAntivirusSoftware",       C::None, 0,                  nullptr,                                  F::Empty,           &R::checkAntivirusSoftware},  // security
+        {"checkCertChain",               C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::checkCertChain},  // security
+        {"getControlDebName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlDebName},  // install
+        {"getControlDebPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlDebPath},  // install
+        {"getControlBinName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlBinName},  // install
+        {"getControlBinPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlBinPath},  // install
         {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
         {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
         {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
         {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientLocalStorage},  // storage
         {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientLocalStorage},  // storage
         {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::cleanClientLocalStorage},  // storage
-        {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
+        {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::clearClientCache},  // cache
         {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // netinfo
         {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
         {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo

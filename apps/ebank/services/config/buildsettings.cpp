@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 #include <QVariant>
@@ -55,6 +57,31 @@ QString applicationFolder()
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+// A tool or folder of the settings: relative ones lie in the application folder.
+QString pathInApplicationFolder(const QString &value)
+{
+    if (value.isEmpty() || QDir::isAbsolutePath(value))
+        return value;
+    return QDir::cleanPath(applicationFolder() + QLatin1Char('/') + value);
+}
+
+QString withTrailingSlash(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Accepts "AB:CD:..." as certificate viewers print it, or plain hex, in either case.
+QString sha256Fingerprint(const QSettings &settings, const char *key)
+{
+    QString value = text(settings, key).remove(QLatin1Char(':')).toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!value.isEmpty() && !hex.match(value).hasMatch()) {
+        qWarning() << "BuildSettings:" << key << "is not a SHA-256 fingerprint; ignored";
+        return QString();
+    }
+    return value;
 }
 
 }  // namespace
@@ -109,6 +136,16 @@ BuildSettings::BuildSettings(const QString &path)
     m_pageArchivePassword = text(settings, "pageArchivePassword");
     m_defaultHomeZipPassword = text(settings, "defaultHomeZipPassword");
     m_ebankingOrigin = text(settings, "ebankingOrigin");
+
+    m_probeToolPath = pathInApplicationFolder(text(settings, "probeToolPath"));
+    m_antivirusProcessName = text(settings, "antivirusProcessName");
+    m_pluginPackageFolder = withTrailingSlash(pathInApplicationFolder(text(settings, "pluginPackageFolder")));
+    m_pluginPackageExtension = text(settings, "pluginPackageExtension");
+    m_pluginInstallerPath = pathInApplicationFolder(text(settings, "pluginInstallerPath"));
+    m_applicationOpenerPath = pathInApplicationFolder(text(settings, "applicationOpenerPath"));
+    for (const QString &folder : list(settings, "installTrustedFolders"))
+        m_installTrustedFolders << pathInApplicationFolder(folder);
+    m_bankRootCertSha256 = sha256Fingerprint(settings, "bankRootCertSha256");
 
     m_trustedHosts = list(settings, "trustedHosts");
     if (m_trustedHosts.isEmpty()) {

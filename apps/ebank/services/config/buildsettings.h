@@ -58,6 +58,19 @@ public:
     // Program and arguments that start the plug-in's guard service; run without a shell.
     QString passwordPluginStartCommand() const { return m_passwordPluginStartCommand; }
 
+    // Security checks and plug-in installation. A relative path in these settings lies in the
+    // application folder; the accessors give it absolute.
+    QString probeToolPath() const { return m_probeToolPath; }                 // firewall and certificate probe
+    QString antivirusProcessName() const { return m_antivirusProcessName; }   // process of the antivirus product
+    QString pluginPackageFolder() const { return m_pluginPackageFolder; }     // ends with "/"
+    QString pluginPackageExtension() const { return m_pluginPackageExtension; }  // ".deb"
+    QString pluginInstallerPath() const { return m_pluginInstallerPath; }     // installs a package folder
+    QString applicationOpenerPath() const { return m_applicationOpenerPath; } // opens an installer package
+    // Folders whose files "installApp" may open (canonical where they exist).
+    QStringList installTrustedFolders() const { return m_installTrustedFolders; }
+    // SHA-256 fingerprint of the bank's root certificate: 64 lower-case hex digits, else empty.
+    QString bankRootCertSha256() const { return m_bankRootCertSha256; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -85,4 +98,13 @@ private:
     int m_updateRequestTimeoutMs = 30000;
     QString m_passwordPluginProcessName;
     QString m_passwordPluginStartCommand;
+
+    QString m_probeToolPath;
+    QString m_antivirusProcessName;
+    QString m_pluginPackageFolder;
+    QString m_pluginPackageExtension;
+    QString m_pluginInstallerPath;
+    QString m_applicationOpenerPath;
+    QStringList m_installTrustedFolders;
+    QString m_bankRootCertSha256;
 };

@@ -1,10 +1,8 @@
 #pragma once
-// A context for the main window's tests that does nothing and makes no page; a test overrides
-// what it needs to see.
 
+// For tests of windows and the dispatcher: a context that does nothing and makes no page.
+// A test overrides what it records.
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-
-namespace mainwindowtest {
 
 class IdleContext : public BrowserContext
 {
@@ -29,5 +27,3 @@ public:
     void PrintPage(int) override {}
     void ClearCache(int) override {}
 };
-
-}  // namespace mainwindowtest
