@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -57,6 +58,13 @@ QString applicationFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
+// The crypto SDK library: the setting's path, a relative one taken from the application folder;
+// without a setting, the stand-in built beside the client.
+QString cryptoSdkLibrary(const QString &setting)
+{
+    return QDir(applicationFolder()).absoluteFilePath(setting.isEmpty() ? QStringLiteral("libGM-Dyld-mac.so") : setting);
+}
+
 }  // namespace
 
 const BuildSettings &BuildSettings::instance()
@@ -73,7 +81,7 @@ QString BuildSettings::settingsFilePath()
     return applicationFolder() + QStringLiteral("/halvor.ini");
 }
 
-BuildSettings::BuildSettings(const QString &path)
+BuildSettings::BuildSettings(const QString &path) : m_cryptoSdkLibraryPath(cryptoSdkLibrary(QString()))
 {
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
@@ -118,4 +126,10 @@ BuildSettings::BuildSettings(const QString &path)
                 m_trustedHosts << host;
         }
     }
+
+    m_cryptoSdkLibraryPath = cryptoSdkLibrary(text(settings, "cryptoSdkLibraryPath"));
+    m_defaultSdkAppId = text(settings, "defaultSdkAppId");
+    m_defaultSdkBusinessId = text(settings, "defaultSdkBusinessId");
+    m_defaultSdkKeyVersion = text(settings, "defaultSdkKeyVersion");
+    m_defaultSdkToken = text(settings, "defaultSdkToken");
 }

@@ -49,6 +49,15 @@ public:
     // network host, the bank host and the host of the e-banking origin.
     QStringList trustedHosts() const { return m_trustedHosts; }
 
+    // Crypto SDK: the library the client loads (cryptoSdkLibraryPath; a relative path is taken
+    // from the application folder; empty: "libGM-Dyld-mac.so" there), and the one application
+    // that the default browser configuration names for it.
+    QString cryptoSdkLibraryPath() const { return m_cryptoSdkLibraryPath; }
+    QString defaultSdkAppId() const { return m_defaultSdkAppId; }
+    QString defaultSdkBusinessId() const { return m_defaultSdkBusinessId; }
+    QString defaultSdkKeyVersion() const { return m_defaultSdkKeyVersion; }
+    QString defaultSdkToken() const { return m_defaultSdkToken; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -72,4 +81,9 @@ private:
     QString m_defaultHomeZipPassword;
     QString m_ebankingOrigin;
     QStringList m_trustedHosts;
+    QString m_cryptoSdkLibraryPath;
+    QString m_defaultSdkAppId;
+    QString m_defaultSdkBusinessId;
+    QString m_defaultSdkKeyVersion;
+    QString m_defaultSdkToken;
 };
