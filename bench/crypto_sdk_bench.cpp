@@ -1,7 +1,8 @@
 // "zqenEncryptByAppKey" of 64 KiB through the dispatcher and the stand-in crypto SDK library
 // (UTF-8 conversion, SM4-CBC, HMAC-SM3, hex packet, reply array), beside OpenSSL's SM4-CBC of
 // the same 64 KiB in the same run. Rounds of each alternate; the medians per call are printed
-// with their ratio (dispatcher time / OpenSSL time).
+// with their ratio (dispatcher time / OpenSSL time). The library call alone is printed too, so
+// the share of the dispatcher's argument and reply handling shows.
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/buildsettings.h"
@@ -103,6 +104,13 @@ int main(int argc, char **argv)
         if (reply.size() < 2 * kDataSize)
             quit("zqenEncryptByAppKey failed");
     };
+    auto library = [&] {
+        SdkOutData out = {nullptr, 0};
+        if (GMELibraryLoader::sse_gme2_business_key_enc(BuildSettings::instance().defaultSdkBusinessId().toUtf8().constData(),
+                                                        "001", bytes.constData(), kDataSize, 0, &out) != 0)
+            quit("sse_gme2_business_key_enc failed");
+        GMELibraryLoader::sse_out_data_st_cleanup(&out);
+    };
     auto openssl = [&] {
         int n1 = 0, n2 = 0;
         if (EVP_EncryptInit_ex(ctx, EVP_sm4_cbc(), nullptr, key, iv) != 1
@@ -115,19 +123,21 @@ int main(int argc, char **argv)
     // The commands' console lines would flood the figures.
     std::ostringstream discarded;
     std::streambuf *console = std::cout.rdbuf(discarded.rdbuf());
-    std::vector<double> tOurs, tOpenssl;
+    std::vector<double> tOurs, tLibrary, tOpenssl;
     for (int round = 0; round < kRounds; ++round) {
         tOurs.push_back(roundMicroseconds(ours));
+        tLibrary.push_back(roundMicroseconds(library));
         tOpenssl.push_back(roundMicroseconds(openssl));
         discarded.str(std::string());
     }
     std::cout.rdbuf(console);
     EVP_CIPHER_CTX_free(ctx);
 
-    const double mOurs = median(tOurs), mOpenssl = median(tOpenssl);
+    const double mOurs = median(tOurs), mLibrary = median(tLibrary), mOpenssl = median(tOpenssl);
     std::printf("zqenEncryptByAppKey, 64 KiB, through the dispatcher and the stand-in library, beside OpenSSL %s\n",
                 OpenSSL_version(OPENSSL_VERSION));
     std::printf("%-40s %9.1f us/call %8.1f MB/s\n", "zqenEncryptByAppKey (dispatcher)", mOurs, kDataSize / mOurs);
+    std::printf("%-40s %9.1f us/call %8.1f MB/s\n", "  of which the library call", mLibrary, kDataSize / mLibrary);
     std::printf("%-40s %9.1f us/call %8.1f MB/s\n", "OpenSSL SM4-CBC", mOpenssl, kDataSize / mOpenssl);
     std::printf("ratio dispatcher / OpenSSL: %.2f\n", mOurs / mOpenssl);
     return 0;
