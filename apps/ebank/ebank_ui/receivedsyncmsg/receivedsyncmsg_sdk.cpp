@@ -94,11 +94,34 @@ void emptyDataFolder(const QString &path)
     }
 }
 
-// The output record's text, released afterwards; null data gives no value.
-void takeOutData(SdkOutData &out, QList<QVariant> &result)
+// Encryption shows its output's length on the console; decryption shows nothing of it.
+enum class OutputLine { Length, None };
+
+// The steps encryption and decryption share: argument 0 as UTF-8 bytes, the library call
+// into an output record, and the record's text as the reply (none when the library gave no
+// data), the record released afterwards. After a library error the record is not touched.
+template <typename Function, typename Call>
+void runOutDataCommand(const char *name, Function function, OutputLine line, const QList<QVariant> &args,
+                       QList<QVariant> &result, const Call &call)
 {
-    if (out.data)
+    if (args.isEmpty())
+        return failMissing(result, name);
+    const QByteArray input = args.at(0).toString().toUtf8();
+    if (input.isEmpty())
+        return failEmpty(result, name);
+    SdkOutData out = {nullptr, 0};
+    if (!bound(function, result, name))
+        return;
+    const int n = call(input, &out);
+    std::cout << name << " ret= " << n << std::endl;
+    if (n != 0)
+        return failNumber(result, name, n);
+    if (out.data) {
+        // The library's text goes to the page only.
+        if (line == OutputLine::Length)
+            std::cout << "\nOutput-data: " << std::strlen(out.data) << " bytes\n" << std::endl;
         result = {QString::fromUtf8(out.data)};
+    }
     GMELibraryLoader::sse_out_data_st_cleanup(&out);
 }
 
@@ -166,43 +189,21 @@ void receivedSyncMsg::zqSetAppKey(const QList<QVariant> &, QList<QVariant> &resu
 
 void receivedSyncMsg::zqenEncryptByAppKey(const QList<QVariant> &args, QList<QVariant> &result)
 {
-    static const char kName[] = "zqenEncryptByAppKey";
     QMutexLocker lock(&sdkMutex);
-    if (args.isEmpty())
-        return failMissing(result, kName);
-    const QByteArray data = args.at(0).toString().toUtf8();
-    if (data.isEmpty())
-        return failEmpty(result, kName);
-    SdkOutData out = {nullptr, 0};
-    if (!bound(GMELibraryLoader::sse_gme2_business_key_enc, result, kName))
-        return;
-    const int n = GMELibraryLoader::sse_gme2_business_key_enc(businessId.c_str(), "001", data.constData(),
-                                                              static_cast<uint64_t>(data.size()), 0, &out);
-    std::cout << "zqenEncryptByAppKey ret= " << n << std::endl;
-    if (n != 0)
-        return failNumber(result, kName, n);
-    if (out.data)
-        std::cout << "\nOutput-data: " << std::strlen(out.data) << " bytes\n" << std::endl;
-    takeOutData(out, result);
+    runOutDataCommand("zqenEncryptByAppKey", GMELibraryLoader::sse_gme2_business_key_enc, OutputLine::Length, args, result,
+                      [this](const QByteArray &data, SdkOutData *out) {
+                          return GMELibraryLoader::sse_gme2_business_key_enc(
+                              businessId.c_str(), "001", data.constData(), static_cast<uint64_t>(data.size()), 0, out);
+                      });
 }
 
 void receivedSyncMsg::zqenDecryptByAppKey(const QList<QVariant> &args, QList<QVariant> &result)
 {
-    static const char kName[] = "zqenDecryptByAppKey";
     QMutexLocker lock(&sdkMutex);
-    if (args.isEmpty())
-        return failMissing(result, kName);
-    const QByteArray packet = args.at(0).toString().toUtf8();
-    if (packet.isEmpty())
-        return failEmpty(result, kName);
-    SdkOutData out = {nullptr, 0};
-    if (!bound(GMELibraryLoader::sse_gme2_business_key_dec, result, kName))
-        return;
-    const int n = GMELibraryLoader::sse_gme2_business_key_dec(businessId.c_str(), packet.constData(), &out);
-    std::cout << "zqenDecryptByAppKey ret= " << n << std::endl;
-    if (n != 0)
-        return failNumber(result, kName, n);
-    takeOutData(out, result);
+    runOutDataCommand("zqenDecryptByAppKey", GMELibraryLoader::sse_gme2_business_key_dec, OutputLine::None, args, result,
+                      [this](const QByteArray &packet, SdkOutData *out) {
+                          return GMELibraryLoader::sse_gme2_business_key_dec(businessId.c_str(), packet.constData(), out);
+                      });
 }
 
 void receivedSyncMsg::zqenSm3Hmac(const QList<QVariant> &args, QList<QVariant> &result)

@@ -130,6 +130,15 @@ QString logText()
     return QString::fromUtf8(testsupport::fileContent(logFilePath()));
 }
 
+// A command's failure: its reply text and its log record.
+struct ErrorCase
+{
+    const char *name;
+    QList<QVariant> args;
+    const char *reply;
+    const char *record;
+};
+
 class SdkCommands : public ::testing::Test
 {
 protected:
@@ -339,19 +348,13 @@ TEST_F(SdkCommands, EncryptThenDecryptRoundTrip)
     EXPECT_EQ(call(dispatcher, "zqenDecryptByAppKey", {changed}),
               text(QStringLiteral("zqenDecryptByAppKey error: 错误码为1007")));
 
-    struct Case {
-        const char *name;
-        QList<QVariant> args;
-        const char *reply;
-        const char *record;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"zqenEncryptByAppKey", {}, "zqenEncryptByAppKey error: 缺少参数", "zqenEncryptByAppKey error: missing parameter"},
         {"zqenEncryptByAppKey", {QString()}, "zqenEncryptByAppKey error: 输入参数为空", "zqenEncryptByAppKey error: input nil"},
         {"zqenDecryptByAppKey", {}, "zqenDecryptByAppKey error: 缺少参数", "zqenDecryptByAppKey error: missing parameter"},
         {"zqenDecryptByAppKey", {QString()}, "zqenDecryptByAppKey error: 输入参数为空", "zqenDecryptByAppKey error: input nil"},
     };
-    for (const Case &c : cases) {
+    for (const ErrorCase &c : cases) {
         EXPECT_EQ(call(dispatcher, c.name, c.args), text(QString::fromUtf8(c.reply))) << c.reply;
         EXPECT_TRUE(logText().contains(QString::fromUtf8(c.record))) << c.record;
     }
@@ -403,20 +406,14 @@ TEST_F(SdkCommands, HmacThenVerify)
     EXPECT_TRUE(debug.lines().contains(QStringLiteral("zqenSm3Hmac ret=0")));
     EXPECT_FALSE(debug.text().contains(data));
 
-    struct Case {
-        const char *name;
-        QList<QVariant> args;
-        const char *reply;
-        const char *record;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"zqenSm3Hmac", {}, "zqenSm3Hmac error: 缺少参数", "zqenSm3Hmac error: missing parameter"},
         {"zqenSm3Hmac", {QString()}, "zqenSm3Hmac error: 输入参数为空", "zqenSm3Hmac error: input nil"},
         {"zqHMacVerify", {data}, "zqHMacVerify error: 缺少参数", "zqHMacVerify error: missing parameter"},
         {"zqHMacVerify", {data, QString()}, "zqHMacVerify error: 输入参数为空", "zqHMacVerify error: input nil"},
         {"zqHMacVerify", {QString(), macText}, "zqHMacVerify error: 输入参数为空", "zqHMacVerify error: input nil"},
     };
-    for (const Case &c : cases) {
+    for (const ErrorCase &c : cases) {
         testsupport::LogCapture lines;
         EXPECT_EQ(call(dispatcher, c.name, c.args), text(QString::fromUtf8(c.reply)))
             << c.reply;
