@@ -74,6 +74,29 @@ TEST_F(DefaultBrowserConfigTest, DecryptsWithTheShippedKeyAndNamesTheShippedArch
               readAll(testsupport::sourceDir() + QStringLiteral("/resources/homepage/home/index.html")));
 }
 
+TEST_F(DefaultBrowserConfigTest, SdkConfigurationNamesTheSettingsApplicationUnderTheSdkKey)
+{
+    const std::string plain = SM4DecString(settings.keyConfigFile().toStdString(), readAll(configPath).toStdString());
+    const QJsonObject config = QJsonDocument::fromJson(QByteArray::fromStdString(plain)).object();
+    const std::string encList = config.value(QStringLiteral("encList")).toString().toStdString();
+    ASSERT_FALSE(encList.empty());
+    // Only the SDK key opens it.
+    EXPECT_EQ(SM4DecString(settings.keyConfigFile().toStdString(), encList).find("Token"), std::string::npos);
+
+    QJsonParseError error;
+    const QJsonDocument sdk = QJsonDocument::fromJson(
+        QByteArray::fromStdString(SM4DecString(settings.keyConfigFileZQ().toStdString(), encList)), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    ASSERT_EQ(sdk.object().keys(), QStringList{settings.defaultSdkAppId()});
+    const QJsonObject application = sdk.object().value(settings.defaultSdkAppId()).toObject();
+    EXPECT_EQ(application.value(QStringLiteral("BusinessID")).toString(), settings.defaultSdkBusinessId());
+    EXPECT_EQ(application.value(QStringLiteral("KeyVersion")).toString(), settings.defaultSdkKeyVersion());
+    EXPECT_EQ(application.value(QStringLiteral("Token")).toString(), settings.defaultSdkToken());
+    for (const QString &value : {settings.defaultSdkAppId(), settings.defaultSdkBusinessId(),
+                                 settings.defaultSdkKeyVersion(), settings.defaultSdkToken()})
+        EXPECT_FALSE(value.isEmpty());
+}
+
 TEST_F(DefaultBrowserConfigTest, FirstStartWithoutNetworkTakesTheDefaults)
 {
     QDir(DataPaths::cacheFolder()).removeRecursively();

@@ -380,6 +380,81 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
     expectCleanEndOnSigterm(client);
 }
 
+// A page of the main window runs the crypto SDK commands against the stand-in library beside
+// the client, with the SDK configuration of the default browser configuration.
+TEST_F(ClientE2eTest, CryptoSdkCommandsWorkOnAFreshInstall)
+{
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    ASSERT_TRUE(user.writeDocumentsConfig(
+        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    // Keys under [General] are the file's top level for QSettings.
+    const QSettings settings(user.settingsPath(), QSettings::IniFormat);
+    const QString appId = settings.value(QStringLiteral("defaultSdkAppId")).toString();
+    const QString token = settings.value(QStringLiteral("defaultSdkToken")).toString();
+    ASSERT_FALSE(appId.isEmpty());
+    ASSERT_FALSE(token.isEmpty());
+
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    EXPECT_TRUE(client.errorText().contains(QStringLiteral("Success to initialize Qorrin library")))
+        << client.errorText().right(3000).toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+    QString seen;
+    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    const QString ready = QStringLiteral("document.readyState == 'complete' && typeof hvClient");
+    ASSERT_EQ(waitForValue(devtools, page, ready, QStringLiteral("object")), QJsonValue(QStringLiteral("object")));
+
+    const QString script = QStringLiteral(
+        "window.zqResult = '';"
+        "(async function () {"
+        "  var r = {};"
+        "  try {"
+        "    r.support = await hvClient.isSupportZQ();"
+        "    r.init = await hvClient.zqInitEnv('%1', '');"
+        "    r.key = await hvClient.zqSetAppKey();"
+        "    r.packet = await hvClient.zqenEncryptByAppKey('转账 100.00 元');"
+        "    r.plain = await hvClient.zqenDecryptByAppKey(r.packet);"
+        "    r.mac = await hvClient.zqenSm3Hmac('payee=张三');"
+        "    r.verified = await hvClient.zqHMacVerify('payee=张三', r.mac);"
+        "    r.changed = await hvClient.zqHMacVerify('payee=李四', r.mac);"
+        "  } catch (e) { r.error = String(e); }"
+        "  window.zqResult = JSON.stringify(r);"
+        "})();"
+        "true").arg(appId);
+    ASSERT_EQ(devtools.evaluate(page, script), QJsonValue(true));
+    QJsonValue value;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        value = devtools.evaluate(page, QStringLiteral("window.zqResult"));
+        if (!value.toString().isEmpty())
+            break;
+        ClientProcess::spin(200);
+    }
+    const QJsonObject r = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+    ASSERT_FALSE(r.isEmpty()) << value.toString().toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("support")), QJsonValue(false));  // every start writes "false"
+    EXPECT_EQ(r.value(QStringLiteral("init")), QJsonValue(0)) << value.toString().toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("key")), QJsonValue(0));
+    EXPECT_TRUE(r.value(QStringLiteral("packet")).toString().startsWith(QStringLiteral("001")));
+    EXPECT_EQ(r.value(QStringLiteral("plain")), QJsonValue(QStringLiteral("转账 100.00 元")));
+    EXPECT_EQ(r.value(QStringLiteral("mac")).toString().size(), 64);
+    EXPECT_EQ(r.value(QStringLiteral("verified")), QJsonValue(QStringLiteral("0")));
+    EXPECT_EQ(r.value(QStringLiteral("changed")), QJsonValue(QStringLiteral("zqHMacVerify error: 错误码为1007")));
+
+    // The library keeps its state in the cache's "sse" folder; the token reaches no output.
+    const QDir sse(user.home() + QStringLiteral("/.cache/halvor/DorvanClient/sse"));
+    EXPECT_FALSE(sse.entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(client.lines().join('\n').contains(token));
+    EXPECT_FALSE(client.errorText().contains(token));
+    EXPECT_FALSE(client.lines().join('\n').contains(QStringLiteral("转账")));
+
+    expectCleanEndOnSigterm(client);
+}
+
 }  // namespace
 
 // A user's own file in the download folder, which the client never recorded, is left alone: a

@@ -1,7 +1,9 @@
 // Build step: writes the default browser configuration that ships beside the client. The plain
-// JSON template's "@name@" texts are filled from the build settings and the built default home
-// archive, and the compact JSON is SM4-encrypted under g_keyConfigFile, written as one line of
-// upper-case hex. Nothing read from the settings is printed.
+// JSON template's "@name@" texts (values and member names) are filled from the build settings
+// and the built default home archive. The SDK configuration, the object "encList", becomes the
+// compact JSON text of that object SM4-encrypted under keyConfigFileZQ; then the compact JSON
+// of the whole is SM4-encrypted under g_keyConfigFile, written as one line of upper-case hex.
+// Nothing read from the settings is printed.
 //
 //   halvor_make_browser_config <settings.ini> <template.json> <home.zip> <output>
 #include "apps/ebank/services/config/buildsettings.h"
@@ -26,19 +28,37 @@ int fail(const std::string &message)
     return 1;
 }
 
-// Replaces every string value "@name@" by values[name]; false (naming the placeholder) when a
-// name is unknown.
+// The value of a text "@name@"; the text itself when it is no placeholder. False (naming the
+// placeholder) when the name is unknown.
+bool filledText(const QString &text, const QMap<QString, QString> &values, QString *filled, QString *unknown)
+{
+    *filled = text;
+    if (text.size() <= 2 || !text.startsWith(QLatin1Char('@')) || !text.endsWith(QLatin1Char('@')))
+        return true;
+    const QString name = text.mid(1, text.size() - 2);
+    if (!values.contains(name)) {
+        *unknown = name;
+        return false;
+    }
+    *filled = values.value(name);
+    return true;
+}
+
+// Replaces every string value and member name "@name@" by values[name]; false (naming the
+// placeholder) when a name is unknown.
 bool fill(QJsonValue &value, const QMap<QString, QString> &values, QString *unknown)
 {
     if (value.isObject()) {
-        QJsonObject object = value.toObject();
+        const QJsonObject object = value.toObject();
+        QJsonObject filledObject;
         for (auto it = object.begin(); it != object.end(); ++it) {
+            QString name;
             QJsonValue member = it.value();
-            if (!fill(member, values, unknown))
+            if (!filledText(it.key(), values, &name, unknown) || !fill(member, values, unknown))
                 return false;
-            it.value() = member;
+            filledObject.insert(name, member);
         }
-        value = object;
+        value = filledObject;
     } else if (value.isArray()) {
         QJsonArray array = value.toArray();
         for (int i = 0; i < array.size(); ++i) {
@@ -49,15 +69,10 @@ bool fill(QJsonValue &value, const QMap<QString, QString> &values, QString *unkn
         }
         value = array;
     } else if (value.isString()) {
-        const QString text = value.toString();
-        if (text.size() > 2 && text.startsWith(QLatin1Char('@')) && text.endsWith(QLatin1Char('@'))) {
-            const QString name = text.mid(1, text.size() - 2);
-            if (!values.contains(name)) {
-                *unknown = name;
-                return false;
-            }
-            value = values.value(name);
-        }
+        QString text;
+        if (!filledText(value.toString(), values, &text, unknown))
+            return false;
+        value = text;
     }
     return true;
 }
@@ -83,6 +98,8 @@ int main(int argc, char **argv)
         return fail("g_keyConfigFile is not a 16-character key");
     if (settings.defaultHomeZipPassword().isEmpty())
         return fail("defaultHomeZipPassword is not set");
+    if (settings.keyConfigFileZQ().isEmpty())
+        return fail("keyConfigFileZQ is not a 16-character key");
 
     QFile homeZip(homeZipPath);
     if (!homeZip.open(QIODevice::ReadOnly))
@@ -98,6 +115,10 @@ int main(int argc, char **argv)
     values.insert(QStringLiteral("homeZipUrl"), configUrl.resolved(QUrl(QStringLiteral("home.zip"))).toString());
     values.insert(QStringLiteral("homeZipMd5"), md5);
     values.insert(QStringLiteral("homeZipPwd"), settings.defaultHomeZipPassword());
+    values.insert(QStringLiteral("sdkAppId"), settings.defaultSdkAppId());
+    values.insert(QStringLiteral("sdkBusinessId"), settings.defaultSdkBusinessId());
+    values.insert(QStringLiteral("sdkKeyVersion"), settings.defaultSdkKeyVersion());
+    values.insert(QStringLiteral("sdkToken"), settings.defaultSdkToken());
 
     QFile templateFile(templatePath);
     if (!templateFile.open(QIODevice::ReadOnly))
@@ -111,7 +132,17 @@ int main(int argc, char **argv)
     if (!fill(root, values, &unknown))
         return fail("unknown template placeholder @" + unknown.toStdString() + "@");
 
-    const QByteArray plain = QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact);
+    QJsonObject config = root.toObject();
+    const QJsonValue sdk = config.value(QStringLiteral("encList"));
+    if (sdk.isObject()) {
+        const QByteArray sdkPlain = QJsonDocument(sdk.toObject()).toJson(QJsonDocument::Compact);
+        const std::string sdkCipher = SM4EncString(settings.keyConfigFileZQ().toStdString(), sdkPlain.toStdString());
+        if (sdkCipher.empty())
+            return fail("encryption of encList failed");
+        config.insert(QStringLiteral("encList"), QString::fromStdString(sdkCipher));
+    }
+
+    const QByteArray plain = QJsonDocument(config).toJson(QJsonDocument::Compact);
     const std::string cipher = SM4EncString(settings.keyConfigFile().toStdString(), plain.toStdString());
     if (cipher.empty())
         return fail("encryption failed");

@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
+#include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
@@ -90,7 +91,12 @@ void EBankViewImpl::InitLogFile()
 
 void EBankViewImpl::LoadCryptoLibrary()
 {
-    // The crypto SDK library is loaded here, once per process, when its loader exists.
+    // Once per process, before any page can call a crypto command; a failure only leaves
+    // those commands answering that the library is not loaded.
+    if (GMELibraryLoader::initialize())
+        qDebug() << "Success to initialize Qorrin library";
+    else
+        qDebug() << "Failed to initialize Qorrin library";
 }
 
 void EBankViewImpl::InitGeometry()

@@ -77,6 +77,20 @@ public:
     // row's debug line, if it has one, and puts the failure reply into result.
     static bool passesCountTest(const Command &command, const QList<QVariant> &args, QList<QVariant> &result);
 
+    // ---- Crypto SDK configuration (receivedsyncmsg_sdkconfig.cpp) ----
+    // None of these touches a dispatcher's fields, and none logs or prints what it reads.
+    // The browser configuration's plain JSON text; "" when its file is missing or empty or
+    // does not decrypt under g_keyConfigFile.
+    static std::string decryptBrowserConfig();
+    // The SDK configuration: "encList" of the configuration text decrypted under
+    // keyConfigFileZQ; "" when it is absent, not a non-empty text or does not decrypt.
+    static std::string GetZQConfigInfo(const std::string &config);
+    // "BusinessID", "KeyVersion" and "Token" of the application's entry in the SDK
+    // configuration; "" when the entry or the member is missing, or is not a non-empty text.
+    static std::string GetZQBusinessID(const std::string &sdk, const std::string &appId);
+    static std::string GetZQKeyVersion(const std::string &sdk, const std::string &appId);
+    static std::string GetZQToken(const std::string &sdk, const std::string &appId);
+
 signals:
     void receivedSyncMsgClose();
     void receivedSyncMsgHide();
@@ -136,6 +150,17 @@ private:
     // Cache clearing and client reset (receivedsyncmsg_cache.cpp).
     void clearSSLCache(const QList<QVariant> &args, QList<QVariant> &result);
     void clearClientCache(const QList<QVariant> &args, QList<QVariant> &result);  // and "resetClient"
+
+    // ---- Crypto SDK commands (receivedsyncmsg_sdk.cpp) ----
+    // Each failure answers one text, the command's name + " error: " + the reason.
+    void getBrowserConfig(const QList<QVariant> &args, QList<QVariant> &result);
+    void isSupportZQ(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqInitEnv(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqSetAppKey(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqenEncryptByAppKey(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqenDecryptByAppKey(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqenSm3Hmac(const QList<QVariant> &args, QList<QVariant> &result);
+    void zqHMacVerify(const QList<QVariant> &args, QList<QVariant> &result);
 
     QWidget *owner;
     BrowserContext *context;

@@ -122,14 +122,14 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
-        {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           &receivedSyncMsg::isSupportZQ},  // sdk
         // The crypto commands answer too few arguments with their own error text.
-        {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"zqSetAppKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"zqenEncryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"zqenDecryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"zqenSm3Hmac",                  C::ByHandler, 1,             nullptr,                                  F::Empty,           nullptr},  // sdk
-        {"zqHMacVerify",                 C::ByHandler, 2,             nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqInitEnv},  // sdk
+        {"zqSetAppKey",                  C::None, 0,                  nullptr,                                  F::Empty,           &receivedSyncMsg::zqSetAppKey},  // sdk
+        {"zqenEncryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenEncryptByAppKey},  // sdk
+        {"zqenDecryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenDecryptByAppKey},  // sdk
+        {"zqenSm3Hmac",                  C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenSm3Hmac},  // sdk
+        {"zqHMacVerify",                 C::ByHandler, 2,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqHMacVerify},  // sdk
     };
     // clang-format on
     return table;

@@ -84,6 +84,13 @@ QString sha256Fingerprint(const QSettings &settings, const char *key)
     return value;
 }
 
+// The crypto SDK library: the setting's path, a relative one taken from the application folder;
+// without a setting, the stand-in built beside the client.
+QString cryptoSdkLibrary(const QString &setting)
+{
+    return pathInApplicationFolder(setting.isEmpty() ? QStringLiteral("libGM-Dyld-mac.so") : setting);
+}
+
 }  // namespace
 
 const BuildSettings &BuildSettings::instance()
@@ -100,7 +107,7 @@ QString BuildSettings::settingsFilePath()
     return applicationFolder() + QStringLiteral("/halvor.ini");
 }
 
-BuildSettings::BuildSettings(const QString &path)
+BuildSettings::BuildSettings(const QString &path) : m_cryptoSdkLibraryPath(cryptoSdkLibrary(QString()))
 {
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
@@ -162,4 +169,9 @@ BuildSettings::BuildSettings(const QString &path)
         m_updateRequestTimeoutMs = timeoutMs;
     m_passwordPluginProcessName = text(settings, "passwordPluginProcessName");
     m_passwordPluginStartCommand = text(settings, "passwordPluginStartCommand");
+    m_cryptoSdkLibraryPath = cryptoSdkLibrary(text(settings, "cryptoSdkLibraryPath"));
+    m_defaultSdkAppId = text(settings, "defaultSdkAppId");
+    m_defaultSdkBusinessId = text(settings, "defaultSdkBusinessId");
+    m_defaultSdkKeyVersion = text(settings, "defaultSdkKeyVersion");
+    m_defaultSdkToken = text(settings, "defaultSdkToken");
 }

@@ -71,6 +71,15 @@ public:
     // SHA-256 fingerprint of the bank's root certificate: 64 lower-case hex digits, else empty.
     QString bankRootCertSha256() const { return m_bankRootCertSha256; }
 
+    // Crypto SDK: the library the client loads (cryptoSdkLibraryPath; a relative path is taken
+    // from the application folder; empty: "libGM-Dyld-mac.so" there), and the one application
+    // that the default browser configuration names for it.
+    QString cryptoSdkLibraryPath() const { return m_cryptoSdkLibraryPath; }
+    QString defaultSdkAppId() const { return m_defaultSdkAppId; }
+    QString defaultSdkBusinessId() const { return m_defaultSdkBusinessId; }
+    QString defaultSdkKeyVersion() const { return m_defaultSdkKeyVersion; }
+    QString defaultSdkToken() const { return m_defaultSdkToken; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -107,4 +116,10 @@ private:
     QString m_applicationOpenerPath;
     QStringList m_installTrustedFolders;
     QString m_bankRootCertSha256;
+
+    QString m_cryptoSdkLibraryPath;
+    QString m_defaultSdkAppId;
+    QString m_defaultSdkBusinessId;
+    QString m_defaultSdkKeyVersion;
+    QString m_defaultSdkToken;
 };

@@ -254,3 +254,23 @@ TEST_F(BuildSettingsTest, UpdateRequestTimeLimitAndPasswordPlugin)
     EXPECT_EQ(s.passwordPluginStartCommand(), QStringLiteral("/opt/pwd/guard --quiet"));
     EXPECT_TRUE(load(writeSettings("[General]\n")).passwordPluginStartCommand().isEmpty());
 }
+
+TEST_F(BuildSettingsTest, CryptoSdkLibraryPathDefaultsToTheApplicationFolder)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    struct Case {
+        QByteArray line;
+        QString path;
+    };
+    const Case cases[] = {
+        {"", folder + QStringLiteral("/libGM-Dyld-mac.so")},
+        {"cryptoSdkLibraryPath=\n", folder + QStringLiteral("/libGM-Dyld-mac.so")},
+        {"cryptoSdkLibraryPath=sdk/libother.so\n", folder + QStringLiteral("/sdk/libother.so")},
+        {"cryptoSdkLibraryPath=/opt/bank/libGM.so\n", QStringLiteral("/opt/bank/libGM.so")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(load(writeSettings(kComplete + c.line)).cryptoSdkLibraryPath(), c.path) << c.line.toStdString();
+    // Without a settings file the client still finds the library beside it.
+    EXPECT_EQ(load(m_dir.path() + QStringLiteral("/absent.ini")).cryptoSdkLibraryPath(),
+              folder + QStringLiteral("/libGM-Dyld-mac.so"));
+}
