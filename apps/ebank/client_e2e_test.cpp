@@ -57,47 +57,6 @@ QByteArray documentsConfig(const QString &address)
     return QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson();
 }
 
-QString describe(const QList<DevToolsClient::Page> &pages)
-{
-    QStringList text;
-    for (const DevToolsClient::Page &page : pages)
-        text << page.url + QStringLiteral(" \"") + page.title + QLatin1Char('"');
-    return text.join(QStringLiteral(", "));
-}
-
-// Polls the page list until a page whose URL path is path shows; its id is empty on timeout.
-DevToolsClient::Page waitForPage(const DevToolsClient &devtools, const QString &path, QString *seen, int timeoutMs = 90000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QList<DevToolsClient::Page> pages = devtools.pages();
-        *seen = describe(pages);
-        for (const DevToolsClient::Page &page : pages) {
-            if (QUrl(page.url).path() == path)
-                return page;
-        }
-        ClientProcess::spin(200);
-    }
-    return {};
-}
-
-// Polls an expression in page until it gives expected; the last value otherwise.
-QJsonValue waitForValue(const DevToolsClient &devtools, const DevToolsClient::Page &page, const QString &expression,
-                        const QJsonValue &expected, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QJsonValue value;
-    while (timer.elapsed() < timeoutMs) {
-        value = devtools.evaluate(page, expression);
-        if (value == expected)
-            break;
-        ClientProcess::spin(200);
-    }
-    return value;
-}
-
 bool requested(const LoopbackHttpServer &observer, const QString &path)
 {
     for (const LoopbackHttpServer::Request &request : observer.requests()) {
@@ -147,11 +106,11 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
     DevToolsClient devtools(port);
 
     QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
     // The archive's page, whole: its title, and its style sheet read from the archive as well.
-    EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("document.readyState == 'complete' && document.title"),
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && document.title"),
                            QStringLiteral("Dorvan银行网上银行客户端")),
               QJsonValue(QStringLiteral("Dorvan银行网上银行客户端")));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("Array.from(document.styleSheets).some("
@@ -180,11 +139,11 @@ TEST_F(ClientE2eTest, FirstAddressOnAClosedPortShowsTheErrorPageWithItsCode)
     DevToolsClient devtools(port);
 
     QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, QStringLiteral("/halvor/dist/errorPage.html"), &seen);
+    const DevToolsClient::Page page = devtools.waitForPage(QStringLiteral("/halvor/dist/errorPage.html"), &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
     // ERR_CONNECTION_REFUSED, as the client hands it to the page and as the user reads it.
-    EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("vue.errorCode"), -102), QJsonValue(-102));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("vue.errorCode"), -102), QJsonValue(-102));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("document.getElementById('errorCode').textContent")),
               QJsonValue(QStringLiteral("-102")));
     EXPECT_FALSE(requested(observer, QStringLiteral("/halvor/dist/errorPage.html")));
