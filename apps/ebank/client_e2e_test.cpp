@@ -111,7 +111,7 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
     EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
     // The archive's page, whole: its title, and its style sheet read from the archive as well.
     EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && document.title"),
-                           QStringLiteral("Dorvan银行网上银行客户端")),
+                                    QStringLiteral("Dorvan银行网上银行客户端")),
               QJsonValue(QStringLiteral("Dorvan银行网上银行客户端")));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("Array.from(document.styleSheets).some("
                                                      "s => /css\\/common\\.css$/.test(s.href) && s.cssRules.length > 0)")),

@@ -1,7 +1,7 @@
 // The main window's page commands against a context that only writes down what it is asked.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 
 #include <QCursor>
 #include <QFile>
@@ -68,34 +68,16 @@ private:
 DebugLines *DebugLines::s_current = nullptr;
 
 // Writes down the pages asked for; makes none.
-class NewPageContext : public BrowserContext
+class NewPageContext : public IdleContext
 {
 public:
     std::vector<std::wstring> newPages;
 
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
     int NewPage(vennic::WindowHandle, const std::wstring &url, bool) override
     {
         newPages.push_back(url);
         return -1;
     }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
-    void ClearCache(int) override {}
 };
 
 class PageCommandsTest : public ::testing::Test

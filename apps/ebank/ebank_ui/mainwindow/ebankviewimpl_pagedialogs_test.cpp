@@ -2,7 +2,7 @@
 // shared page dialogs, as its own modal boxes.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A context that does nothing: no page is made here.
-class IdleContext : public BrowserContext
-{
-public:
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
-    void ClearCache(int) override {}
-};
 
 // Answers without a user and records each dialog's parent.
 class ScriptedDialogs : public ebank_ui::PageDialogProvider

@@ -3,7 +3,7 @@
 // signals the dispatcher emits, the windows it opens, the replies it sends later and the
 // lines it logs.
 
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
@@ -24,7 +24,7 @@ const std::wstring kEmptyReply = L"[\n]\n";
 const QString kMissingArguments = QStringLiteral("ClientWindow::on_browser_receivedSyncMsg: error: ");
 
 // Records the popup windows asked for and the replies sent later; does nothing else.
-class RecordingContext : public BrowserContext
+class RecordingContext : public IdleContext
 {
 public:
     std::vector<PopupViewInfo> popups;
@@ -41,21 +41,6 @@ public:
     {
         return [this](const std::wstring &reply) { lateReplies.push_back(reply); };
     }
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
-    void ClearCache(int) override {}
 };
 
 // One row of a command table: the command, its arguments, the reply text, the signal it

@@ -1,0 +1,31 @@
+#pragma once
+// A BrowserContext for tests that does nothing and makes no page; a test overrides the
+// operations it watches.
+
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+
+#include <string>
+
+class IdleContext : public BrowserContext
+{
+public:
+    void CloseView(vennic::WindowHandle) override {}
+    void SetCurrentBrowserView(BrowserView *) override {}
+    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
+    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
+    void DelPage(int) override {}
+    void ShowPage(int, int, int, int, int) override {}
+    void HidePage(int) override {}
+    void LoadURL(int, const std::wstring &) override {}
+    void GoBack(int) override {}
+    void GoForward(int) override {}
+    void ReLoad(int) override {}
+    void InvalidateView(int, int, int, int, int) override {}
+    void UpdateZoom(int, int) override {}
+    void PrintPage(int) override {}
+    void ClearCache(int) override {}
+};
