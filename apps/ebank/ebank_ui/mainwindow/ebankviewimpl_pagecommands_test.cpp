@@ -1,7 +1,7 @@
 // The main window's page commands against a context that only writes down what it is asked.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
+#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
 
 #include <QCursor>
 #include <QFile>
@@ -68,7 +68,7 @@ private:
 DebugLines *DebugLines::s_current = nullptr;
 
 // Writes down the pages asked for; makes none.
-class NewPageContext : public IdleContext
+class NewPageContext : public mainwindowtest::IdleContext
 {
 public:
     std::vector<std::wstring> newPages;

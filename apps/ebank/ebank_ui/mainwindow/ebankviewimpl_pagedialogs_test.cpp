@@ -2,7 +2,7 @@
 // shared page dialogs, as its own modal boxes.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
+#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+
 
 // Answers without a user and records each dialog's parent.
 class ScriptedDialogs : public ebank_ui::PageDialogProvider
@@ -39,7 +40,7 @@ public:
 
 TEST(EBankViewImplPageDialogsTest, AnsweredThroughTheSharedDialogs)
 {
-    IdleContext context;
+    mainwindowtest::IdleContext context;
     EBankViewImpl view(&context);
     ScriptedDialogs dialogs;
     ebank_ui::PageDialogProvider *previous = ebank_ui::SetPageDialogProvider(&dialogs);

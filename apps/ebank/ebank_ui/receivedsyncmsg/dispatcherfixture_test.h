@@ -3,7 +3,7 @@
 // signals the dispatcher emits, the windows it opens, the replies it sends later and the
 // lines it logs.
 
-#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
+#include "apps/ebank/ebank_ui/mainwindow/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
@@ -24,7 +24,7 @@ const std::wstring kEmptyReply = L"[\n]\n";
 const QString kMissingArguments = QStringLiteral("ClientWindow::on_browser_receivedSyncMsg: error: ");
 
 // Records the popup windows asked for and the replies sent later; does nothing else.
-class RecordingContext : public IdleContext
+class RecordingContext : public mainwindowtest::IdleContext
 {
 public:
     std::vector<PopupViewInfo> popups;

@@ -1,10 +1,10 @@
 #pragma once
-// A BrowserContext for tests that does nothing and makes no page; a test overrides the
-// operations it watches.
+// A context for the main window's tests that does nothing and makes no page; a test overrides
+// what it needs to see.
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 
-#include <string>
+namespace mainwindowtest {
 
 class IdleContext : public BrowserContext
 {
@@ -29,3 +29,5 @@ public:
     void PrintPage(int) override {}
     void ClearCache(int) override {}
 };
+
+}  // namespace mainwindowtest
