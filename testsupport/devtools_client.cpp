@@ -1,11 +1,14 @@
 #include "testsupport/devtools_client.h"
 
+#include "testsupport/client_process.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace testsupport {
 namespace {
@@ -165,6 +168,40 @@ QJsonValue DevToolsClient::evaluate(const Page &page, const QString &expression,
         return result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
     }
     return QJsonValue(QJsonValue::Undefined);
+}
+
+DevToolsClient::Page DevToolsClient::waitForPage(const QString &path, QString *seen, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QList<Page> found = pages();
+        QStringList described;
+        for (const Page &page : found)
+            described << page.url + QStringLiteral(" \"") + page.title + QLatin1Char('"');
+        *seen = described.join(QStringLiteral(", "));
+        for (const Page &page : found) {
+            if (QUrl(page.url).path() == path)
+                return page;
+        }
+        ClientProcess::spin(200);
+    }
+    return {};
+}
+
+QJsonValue DevToolsClient::waitForValue(const Page &page, const QString &expression, const QJsonValue &expected,
+                                        int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    QJsonValue value;
+    while (timer.elapsed() < timeoutMs) {
+        value = evaluate(page, expression);
+        if (value == expected)
+            break;
+        ClientProcess::spin(200);
+    }
+    return value;
 }
 
 }  // namespace testsupport

@@ -27,6 +27,13 @@ public:
     // the expression threw.
     QJsonValue evaluate(const Page &page, const QString &expression, int timeoutMs = 10000) const;
 
+    // Polls the page list, keeping the caller's event loop running, until a page whose URL
+    // path is path shows; its id is empty on timeout. seen gets the last list, described.
+    Page waitForPage(const QString &path, QString *seen, int timeoutMs = 90000) const;
+    // Polls expression in page the same way until it gives expected; the last value otherwise.
+    QJsonValue waitForValue(const Page &page, const QString &expression, const QJsonValue &expected,
+                            int timeoutMs = 30000) const;
+
 private:
     quint16 m_port;
 };

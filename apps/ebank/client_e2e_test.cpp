@@ -69,47 +69,6 @@ QByteArray documentsConfig(const QString &address)
     return QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson();
 }
 
-QString describe(const QList<DevToolsClient::Page> &pages)
-{
-    QStringList text;
-    for (const DevToolsClient::Page &page : pages)
-        text << page.url + QStringLiteral(" \"") + page.title + QLatin1Char('"');
-    return text.join(QStringLiteral(", "));
-}
-
-// Polls the page list until a page whose URL path is path shows; its id is empty on timeout.
-DevToolsClient::Page waitForPage(const DevToolsClient &devtools, const QString &path, QString *seen, int timeoutMs = 90000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QList<DevToolsClient::Page> pages = devtools.pages();
-        *seen = describe(pages);
-        for (const DevToolsClient::Page &page : pages) {
-            if (QUrl(page.url).path() == path)
-                return page;
-        }
-        ClientProcess::spin(200);
-    }
-    return {};
-}
-
-// Polls an expression in page until it gives expected; the last value otherwise.
-QJsonValue waitForValue(const DevToolsClient &devtools, const DevToolsClient::Page &page, const QString &expression,
-                        const QJsonValue &expected, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QJsonValue value;
-    while (timer.elapsed() < timeoutMs) {
-        value = devtools.evaluate(page, expression);
-        if (value == expected)
-            break;
-        ClientProcess::spin(200);
-    }
-    return value;
-}
-
 bool requested(const LoopbackHttpServer &observer, const QString &path)
 {
     for (const LoopbackHttpServer::Request &request : observer.requests()) {
@@ -159,11 +118,11 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
     DevToolsClient devtools(port);
 
     QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
     // The archive's page, whole: its title, and its style sheet read from the archive as well.
-    EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("document.readyState == 'complete' && document.title"),
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && document.title"),
                            QStringLiteral("Dorvan银行网上银行客户端")),
               QJsonValue(QStringLiteral("Dorvan银行网上银行客户端")));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("Array.from(document.styleSheets).some("
@@ -208,10 +167,10 @@ TEST_F(ClientE2eTest, AFirstAddressThatFailsShowsTheErrorPageWithTheEnginesCode)
         DevToolsClient devtools(port);
 
         QString seen;
-        const DevToolsClient::Page page = waitForPage(devtools, QStringLiteral("/halvor/dist/errorPage.html"), &seen);
+        const DevToolsClient::Page page = devtools.waitForPage(QStringLiteral("/halvor/dist/errorPage.html"), &seen);
         ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
         EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
-        EXPECT_EQ(waitForValue(devtools, page, QStringLiteral("vue.errorCode"), c.code), QJsonValue(c.code));
+        EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("vue.errorCode"), c.code), QJsonValue(c.code));
         EXPECT_EQ(devtools.evaluate(page, QStringLiteral("document.getElementById('errorCode').textContent")),
                   QJsonValue(QString::number(c.code)));
         EXPECT_FALSE(requested(observer, QStringLiteral("/halvor/dist/errorPage.html")));
@@ -255,9 +214,9 @@ protected:
         ASSERT_NE(port, 0) << client->errorText().toStdString();
         devtools.reset(new DevToolsClient(port));
         QString seen;
-        page = waitForPage(*devtools, pagePath, &seen);
+        page = devtools->waitForPage(pagePath, &seen);
         ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
-        ASSERT_EQ(waitForValue(*devtools, page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+        ASSERT_EQ(devtools->waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
                                QStringLiteral("object")),
                   QJsonValue(QStringLiteral("object")));
     }
@@ -267,7 +226,7 @@ protected:
     {
         devtools->evaluate(page, QStringLiteral("window.__answers = null; (") + calls +
                                      QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0"));
-        waitForValue(*devtools, page, QStringLiteral("typeof window.__answers"), QStringLiteral("string"));
+        devtools->waitForValue(page, QStringLiteral("typeof window.__answers"), QStringLiteral("string"));
         const QJsonValue value = devtools->evaluate(page, QStringLiteral("window.__answers"));
         return QJsonDocument::fromJson(value.toString().toUtf8()).array();
     }
@@ -348,10 +307,10 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
     ASSERT_NE(port, 0) << client.errorText().toStdString();
     DevToolsClient devtools(port);
     QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     // The page objects come with the document; the first evaluation may see the one before.
-    ASSERT_EQ(waitForValue(devtools, page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+    ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
                            QStringLiteral("object")),
               QJsonValue(QStringLiteral("object")));
 
@@ -372,7 +331,7 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
                                {QStringLiteral("started"), true}};
     // Members in name order, as Qt writes them.
     const QString results = QStringLiteral("JSON.stringify(window.results, Object.keys(window.results).sort())");
-    const QJsonValue last = waitForValue(devtools, page, results,
+    const QJsonValue last = devtools.waitForValue(page, results,
                                          QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)), 60000);
     EXPECT_EQ(QJsonDocument::fromJson(last.toString().toUtf8()).object(), expected) << last.toString().toStdString();
     EXPECT_TRUE(client.waitForLine(QStringLiteral("驱动安装完成"), 10000));
@@ -402,10 +361,10 @@ TEST_F(ClientE2eTest, CryptoSdkCommandsWorkOnAFreshInstall)
     ASSERT_NE(port, 0) << client.errorText().toStdString();
     DevToolsClient devtools(port);
     QString seen;
-    const DevToolsClient::Page page = waitForPage(devtools, pagePath, &seen);
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     const QString ready = QStringLiteral("document.readyState == 'complete' && typeof hvClient");
-    ASSERT_EQ(waitForValue(devtools, page, ready, QStringLiteral("object")), QJsonValue(QStringLiteral("object")));
+    ASSERT_EQ(devtools.waitForValue(page, ready, QStringLiteral("object")), QJsonValue(QStringLiteral("object")));
 
     const QString script = QStringLiteral(
         "window.zqResult = '';"

@@ -8,29 +8,14 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
+#include "apps/ebank/ebank_ui/mainwindow/filecheck.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/buildsettings.h"
 
 #include <QDebug>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
-
-// Whether path names something that opens for reading; a readable folder counts. Opened
-// without blocking, so a named pipe without a writer cannot hold the main thread.
-bool opensForReading(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
 
 void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::RefPtr<vennic::ProcessMessage> &reply)
 {
@@ -91,7 +76,7 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
 
     if (command == "checkFileExists") {
         const vennic::RefPtr<vennic::ProcessMessage> reply = vennic::ProcessMessage::Create(fullName);
-        reply->GetArgumentList()->SetBool(0, opensForReading(args->GetString(0)));
+        reply->GetArgumentList()->SetBool(0, ebank_ui::OpensForReading(args->GetString(0)));
         sendToPage(browser, reply);
         return;
     }

@@ -5,9 +5,11 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 #include "apps/ebank/services/config/buildsettings.h"
+#include "vennic/archive/archive_url.h"
 
 #include <QCursor>
 #include <QDebug>
+#include <QUrl>
 
 namespace {
 
@@ -24,6 +26,25 @@ void missingArguments(const char *what, const QList<QVariant> &args)
 std::wstring homePage()
 {
     return BuildSettings::instance().pageHomeZip().toStdWString();
+}
+
+// The main window shows web pages only: an address a page asks it to load must be http,
+// https or an archive host's. Another scheme (file:, data:, javascript:) would let a page
+// read local files or run script under the window's trust.
+bool mayLoadFromPage(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || vennic::IsArchiveUrl(url);
+}
+
+// Loads the page's address when the window may show it; otherwise logs the refusal.
+void loadFromPage(EBankViewImpl &window, const char *command, const QString &address)
+{
+    if (mayLoadFromPage(address))
+        window.LoadUrl(address.toStdWString());
+    else
+        qDebug().nospace() << command << ": refused an address that is not http, https or an archive host's";
 }
 
 }  // namespace
@@ -55,7 +76,10 @@ void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring args
         else
             resize(args[0].toInt(), args[1].toInt());
     } else if (name == "showMainPage") {
-        LoadUrl(args.isEmpty() ? homePage() : args[0].toString().toStdWString());
+        if (args.isEmpty())
+            LoadUrl(homePage());
+        else
+            loadFromPage(*this, "showMainPage", args[0].toString());
         emit showMaxWindow();
     } else if (name == "dragWindow") {
         if (args.isEmpty()) {
@@ -87,7 +111,7 @@ void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring args
         if (args.isEmpty())
             missingArguments("loadUrl need 1 arguments", args);
         else
-            LoadUrl(args[0].toString().toStdWString());
+            loadFromPage(*this, "loadUrl", args[0].toString());
     } else if (name == "backToLogin") {
         LoadUrl(homePage());
     } else if (name == "checkBankEnv") {

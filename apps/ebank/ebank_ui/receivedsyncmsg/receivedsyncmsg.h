@@ -162,6 +162,46 @@ private:
     void zqenSm3Hmac(const QList<QVariant> &args, QList<QVariant> &result);
     void zqHMacVerify(const QList<QVariant> &args, QList<QVariant> &result);
 
+    // Window, application and file commands (receivedsyncmsg_window.cpp).
+    void checkFileExists(const QList<QVariant> &args, QList<QVariant> &result);
+    void showWindow(const QList<QVariant> &args, QList<QVariant> &result);
+    void runApp(const QList<QVariant> &args, QList<QVariant> &result);
+    void pathExist(const QList<QVariant> &args, QList<QVariant> &result);
+    void restartClient(const QList<QVariant> &args, QList<QVariant> &result);
+    void openExternal(const QList<QVariant> &args, QList<QVariant> &result);
+    void getApplicationFolder(const QList<QVariant> &args, QList<QVariant> &result);  // getCertPath, getCurrentPath
+    void getUpdateInfoConfig(const QList<QVariant> &args, QList<QVariant> &result);
+    void addNewPage(const QList<QVariant> &args, QList<QVariant> &result);
+    void closeClient(const QList<QVariant> &args, QList<QVariant> &result);
+    void hidePopWindow(const QList<QVariant> &args, QList<QVariant> &result);
+    void OnekeyReshipment(const QList<QVariant> &args, QList<QVariant> &result);
+
+    // Settings and configuration commands (receivedsyncmsg_settings.cpp).
+    void answerEmptyText(const QList<QVariant> &args, QList<QVariant> &result);  // getProfile, getNotifies
+    void setStartup(const QList<QVariant> &args, QList<QVariant> &result);
+    void getStartup(const QList<QVariant> &args, QList<QVariant> &result);
+    void getQuitMode(const QList<QVariant> &args, QList<QVariant> &result);
+    void setQuitMode(const QList<QVariant> &args, QList<QVariant> &result);
+    void getLanguage(const QList<QVariant> &args, QList<QVariant> &result);
+    void setLanguage(const QList<QVariant> &args, QList<QVariant> &result);
+    void getVersionName(const QList<QVariant> &args, QList<QVariant> &result);
+    void getVersion(const QList<QVariant> &args, QList<QVariant> &result);
+    void setCheckUpdate(const QList<QVariant> &args, QList<QVariant> &result);
+    void getCheckUpdate(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkUpdate(const QList<QVariant> &args, QList<QVariant> &result);
+    void softwareKey(const QList<QVariant> &args, QList<QVariant> &result);
+    void getLoginDomain(const QList<QVariant> &args, QList<QVariant> &result);
+    void setMasterNoMode(const QList<QVariant> &args, QList<QVariant> &result);
+    void getMasterNoMode(const QList<QVariant> &args, QList<QVariant> &result);
+    void getDownCertDomain(const QList<QVariant> &args, QList<QVariant> &result);
+    void getInterfaceDomain(const QList<QVariant> &args, QList<QVariant> &result);
+    void getAuthToken(const QList<QVariant> &args, QList<QVariant> &result);
+    void getSoftwareKey(const QList<QVariant> &args, QList<QVariant> &result);
+    void getHomePageUrl(const QList<QVariant> &args, QList<QVariant> &result);
+    void getGMSSLFlag(const QList<QVariant> &args, QList<QVariant> &result);
+    void selectDownloadPath(const QList<QVariant> &args, QList<QVariant> &result);  // answers later
+    void getDownloadPath(const QList<QVariant> &args, QList<QVariant> &result);
+
     QWidget *owner;
     BrowserContext *context;
     bool replyDeferred = false;  // the handler running now answers later

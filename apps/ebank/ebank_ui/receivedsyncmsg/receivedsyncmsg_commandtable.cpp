@@ -30,32 +30,32 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
     // clang-format off
     static const std::vector<Command> table = {
         // name                          count test                   log line of a failed test                 failure             handler
-        {"getInitUrl",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"checkFileExists",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // window
-        {"showWindow",                   C::AtLeast, 1,               "showWindow need 1 arguments",            F::Empty,           nullptr},  // window
-        {"runApp",                       C::AtLeast, 1,               "runApp need 2 arguments",                F::Empty,           nullptr},  // window
+        {"getInitUrl",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // settings
+        {"checkFileExists",              C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::checkFileExists},  // window
+        {"showWindow",                   C::AtLeast, 1,               "showWindow need 1 arguments",            F::Empty,           &R::showWindow},  // window
+        {"runApp",                       C::AtLeast, 1,               "runApp need 2 arguments",                F::Empty,           &R::runApp},  // window
         {"runAppAsAdmin",                C::AtLeast, 1,               "runAppAsAdmin need 2 arguments",         F::Empty,           &R::doNothing},  // window
-        {"pathExist",                    C::AtLeast, 1,               "pathExist need 1 arguments",             F::Empty,           nullptr},  // window
+        {"pathExist",                    C::AtLeast, 1,               "pathExist need 1 arguments",             F::Empty,           &R::pathExist},  // window
         {"repairPlugin",                 C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::repairPlugin},  // install
         {"getProcessIdByName",           C::AtLeast, 1,               "getProcessIdByName need 1 arguments",    F::Empty,           &R::getProcessIdByName},  // security
-        {"restartClient",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
-        {"openExternal",                 C::AtLeast, 1,               "openExternal need 1 arguments",          F::Empty,           nullptr},  // window
-        {"getProfile",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getCertPath",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
-        {"getCurrentPath",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
-        {"setStartup",                   C::AtLeast, 1,               "setStartup need 1 arguments",            F::Empty,           nullptr},  // settings
-        {"getStartup",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getQuitMode",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"setQuitMode",                  C::AtLeast, 1,               "setQuitMode need 1 arguments",           F::Empty,           nullptr},  // settings
-        {"getLanguage",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"setLanguage",                  C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
+        {"restartClient",                C::None, 0,                  nullptr,                                  F::Empty,           &R::restartClient},  // window
+        {"openExternal",                 C::AtLeast, 1,               "openExternal need 1 arguments",          F::Empty,           &R::openExternal},  // window
+        {"getProfile",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::answerEmptyText},  // settings
+        {"getCertPath",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::getApplicationFolder},  // window
+        {"getCurrentPath",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getApplicationFolder},  // window
+        {"setStartup",                   C::AtLeast, 1,               "setStartup need 1 arguments",            F::Empty,           &R::setStartup},  // settings
+        {"getStartup",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::getStartup},  // settings
+        {"getQuitMode",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::getQuitMode},  // settings
+        {"setQuitMode",                  C::AtLeast, 1,               "setQuitMode need 1 arguments",           F::Empty,           &R::setQuitMode},  // settings
+        {"getLanguage",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::getLanguage},  // settings
+        {"setLanguage",                  C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::setLanguage},  // settings
         {"getCapslockState",             C::None, 0,                  nullptr,                                  F::Empty,           &R::getCapslockState},  // system
-        {"getVersionName",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getVersion",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getVersionName",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getVersionName},  // settings
+        {"getVersion",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::getVersion},  // settings
         // Reads its first argument; without one it changes nothing, like the other setters.
-        {"setCheckUpdate",               C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getCheckUpdate",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"checkUpdate",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"setCheckUpdate",               C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::setCheckUpdate},  // settings
+        {"getCheckUpdate",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getCheckUpdate},  // settings
+        {"checkUpdate",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::checkUpdate},  // settings
         {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
         {"getProxy",                     C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // proxy
         {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
@@ -64,31 +64,31 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           &R::getGUID},  // system
         {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           &R::storeConfig},  // storage
         {"getConfig",                    C::AtLeast, 1,               "getConfig need 1 arguments",             F::Empty,           &R::getConfig},  // storage
-        {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::softwareKey},  // settings
+        {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::answerEmptyText},  // settings
+        {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getLoginDomain},  // settings
         {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
         {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           &R::clearSSLCache},  // cache
         {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
         {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           &R::clearClientCache},  // cache
         {"getComputerName",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getComputerName},  // system
-        {"setMasterNoMode",              C::AtLeast, 1,               "setMasterNoMode need 1 arguments",       F::Empty,           nullptr},  // settings
-        {"getMasterNoMode",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getDownCertDomain",            C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getInterfaceDomain",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getAuthToken",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"setMasterNoMode",              C::AtLeast, 1,               "setMasterNoMode need 1 arguments",       F::Empty,           &R::setMasterNoMode},  // settings
+        {"getMasterNoMode",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getMasterNoMode},  // settings
+        {"getDownCertDomain",            C::None, 0,                  nullptr,                                  F::Empty,           &R::getDownCertDomain},  // settings
+        {"getInterfaceDomain",           C::None, 0,                  nullptr,                                  F::Empty,           &R::getInterfaceDomain},  // settings
+        {"getAuthToken",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::getAuthToken},  // settings
         {"getMachineCode",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getMachineCode},  // system
         {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // window
-        {"getUpdateInfoConfig",          C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"getUpdateInfoConfig",          C::None, 0,                  nullptr,                                  F::Empty,           &R::getUpdateInfoConfig},  // window
         // Never selected: the row above takes the name first.
         {"deleteInvalidResourceHandle",  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
         {"getClientInfo",                C::None, 0,                  nullptr,                                  F::Empty,           &R::getClientInfo},  // system
         {"detectSystem",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::detectSystem},  // system
         {"getSystemUsername",            C::None, 0,                  nullptr,                                  F::Empty,           &R::getSystemUsername},  // system
         {"calSM3",                       C::AtLeast, 1,               "calSM3 need 1 arguments",                F::Empty,           &R::calSM3},  // system
-        {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           nullptr},  // window
-        {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           &R::addNewPage},  // window
+        {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getSoftwareKey},  // settings
+        {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getHomePageUrl},  // settings
         {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
         {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
         {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
@@ -104,8 +104,8 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getControlDebPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlDebPath},  // install
         {"getControlBinName",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlBinName},  // install
         {"getControlBinPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlBinPath},  // install
-        {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
-        {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           nullptr},  // window
+        {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           &R::closeClient},  // window
+        {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           &R::hidePopWindow},  // window
         {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
         {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientLocalStorage},  // storage
         {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientLocalStorage},  // storage
@@ -115,13 +115,13 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
         {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
         {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
-        {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
+        {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::getGMSSLFlag},  // settings
         {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientSessionStorage},  // storage
         {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientSessionStorage},  // storage
         {"cleanClientSessionStorage",    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::cleanClientSessionStorage},  // storage
-        {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // window
+        {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           &R::selectDownloadPath},  // settings
+        {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getDownloadPath},  // settings
+        {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           &R::OnekeyReshipment},  // window
         {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           &receivedSyncMsg::isSupportZQ},  // sdk
         // The crypto commands answer too few arguments with their own error text.
         {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqInitEnv},  // sdk
