@@ -186,6 +186,40 @@ TEST_F(PageCommandsTest, PagesLoadedByCommands)
     EXPECT_EQ(context.newPages.size(), 4u);  // "loadUrl" without an address loads nothing
 }
 
+TEST_F(PageCommandsTest, PagesMayLoadOnlyWebAndArchiveAddresses)
+{
+    const struct {
+        const char *command;
+        const wchar_t *args;
+        const wchar_t *loaded;  // null: refused with a log line
+    } cases[] = {
+        {"loadUrl", L"[\"http://ebank.example.test/a\"]", L"http://ebank.example.test/a"},
+        {"loadUrl", L"[\"hvzips://cdn.example.test/halvor/dist/index.html\"]",
+         L"hvzips://cdn.example.test/halvor/dist/index.html"},
+        {"loadUrl", L"[\"file:///etc/passwd\"]", nullptr},
+        {"loadUrl", L"[\"data:text/html,<b>x</b>\"]", nullptr},
+        {"showMainPage", L"[\"javascript:alert(1)\"]", nullptr},
+        {"showMainPage", L"[\"JavaScript:alert(1)\"]", nullptr},
+        {"loadUrl", L"[\"/etc/passwd\"]", nullptr},
+        {"loadUrl", L"[\"\"]", nullptr},
+    };
+    std::vector<std::wstring> expected;
+    for (const auto &c : cases) {
+        DebugLines debug;
+        command(c.command, c.args);
+        if (c.loaded) {
+            expected.push_back(c.loaded);
+            EXPECT_TRUE(debug.lines.isEmpty()) << c.command;
+        } else {
+            EXPECT_TRUE(debug.has(QString::fromLatin1(c.command) + QStringLiteral(": refused an address")))
+                << c.command << ": " << debug.lines.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    EXPECT_EQ(pagesAskedFor(expected.size()), expected);
+    QTest::qWait(150);
+    EXPECT_EQ(context.newPages, expected);
+}
+
 TEST_F(PageCommandsTest, PageDragsTheWindowStepByStep)
 {
     const QPoint start = view->pos();
