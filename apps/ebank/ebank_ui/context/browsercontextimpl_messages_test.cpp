@@ -1,6 +1,6 @@
 // Page calls through the application context: the five context commands, forwarding to the
-// owning window with its reply, and the sender check. Real pages (a loopback server on
-// 127.0.0.1, the one trusted host here), a fake main window, replies caught at the page.
+// owning window with its reply, and the sender check. Real pages (a loopback server on the
+// one trusted origin here), a fake main window, replies caught at the page.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/views/createview.h"
@@ -162,7 +162,7 @@ protected:
         return list;
     }
 
-    testsupport::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server{testsupport::trustedLoopbackPort()};
     std::unique_ptr<BrowserContextImpl> context;
     CommandView *window = nullptr;
     std::vector<vennic::RefPtr<vennic::ProcessMessage>> replies;
@@ -319,7 +319,7 @@ TEST_F(MessagesTest, APageWithoutAWindowGetsOnlyTheFileCheck)
     EXPECT_TRUE(replies[0]->GetArgumentList()->GetBool(0));
 }
 
-TEST_F(MessagesTest, PagesOffTheTrustedHostsAreRefusedWithOneLine)
+TEST_F(MessagesTest, PagesOffTheTrustedOriginsAreRefusedWithOneLine)
 {
     const QString secret = QStringLiteral("s3cr3t-argument");
     window->answer = L"[\n    true\n]\n";
@@ -334,6 +334,17 @@ TEST_F(MessagesTest, PagesOffTheTrustedHostsAreRefusedWithOneLine)
             EXPECT_FALSE(log.lines[0].contains(secret));
         }
     }
+    EXPECT_TRUE(replies.empty());
+    EXPECT_TRUE(window->commands.empty());
+
+    // The trusted host on another port is another origin.
+    testsupport::LoopbackHttpServer otherPort;
+    ASSERT_TRUE(otherPort.isListening());
+    ASSERT_NE(otherPort.port(), server.port());
+    vennic::RefPtr<vennic::Browser> browser = page(window->GetContanierHandle(), otherPort.url().toString());
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
+    call(browser, kRequestId + "_getVersion", strings({secret}));
     EXPECT_TRUE(replies.empty());
     EXPECT_TRUE(window->commands.empty());
 
