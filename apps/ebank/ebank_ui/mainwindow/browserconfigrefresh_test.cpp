@@ -112,6 +112,15 @@ protected:
             writeAll(defaults.filePath(QStringLiteral("home.zip")), kDefaultZip);
     }
     QByteArray defaultConfig() { return readAll(defaults.filePath(QStringLiteral("BrowserConfig.json"))); }
+    // A fresh cache for one case of a table, with or without the shipped copies.
+    void startCase(bool shipped)
+    {
+        SetUp();
+        QFile::remove(defaults.filePath(QStringLiteral("BrowserConfig.json")));
+        QFile::remove(defaults.filePath(QStringLiteral("home.zip")));
+        if (shipped)
+            shipDefaults();
+    }
 
     const QByteArray kDefaultZip = "PK-default-archive";
     const QByteArray kOldZip = "PK-old-archive";
@@ -242,11 +251,7 @@ TEST_F(BrowserConfigTest, ExistingFilesByNetworkAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        QFile::remove(defaults.filePath(QStringLiteral("BrowserConfig.json")));
-        QFile::remove(defaults.filePath(QStringLiteral("home.zip")));
-        if (c.shipped)
-            shipDefaults();
+        startCase(c.shipped);
         const QByteArray cached = encrypted(configJson(zipUrl(), c.cachedMd5));
         const QByteArray served = encrypted(configJson(zipUrl(), c.servedMd5));
         writeAll(DataPaths::browserConfigFile(), cached);
@@ -314,11 +319,7 @@ TEST_F(BrowserConfigTest, AnEmptyDigestNeverMatches)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        QFile::remove(defaults.filePath(QStringLiteral("BrowserConfig.json")));
-        QFile::remove(defaults.filePath(QStringLiteral("home.zip")));
-        if (c.shipped)
-            shipDefaults();
+        startCase(c.shipped);
         const QByteArray config = encrypted(configJson(zipUrl(), c.md5));
         if (c.configServed) {
             serveConfig(config);
