@@ -390,9 +390,10 @@ TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddr
     const BrowserContext::ReplySender orphan = window->late;
     ASSERT_TRUE(orphan);
     const int id = browser->GetIdentifier();
+    const std::weak_ptr<vennic::Browser> gone = browser;
     browser.reset();
     context->DelPage(id);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 15000));
     orphan(L"[\n]\n");
     EXPECT_TRUE(replies.empty());
 }
