@@ -6,6 +6,8 @@
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -395,5 +397,29 @@ TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddr
     context->DelPage(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 15000));
     orphan(L"[\n]\n");
+    EXPECT_TRUE(replies.empty());
+}
+
+TEST_F(MessagesTest, PagesServedFromABuiltInArchiveMayCall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath(QStringLiteral("pages.zip"));
+    ASSERT_TRUE(vennic::testing::MakeZip(dir.path(), archive, QStringLiteral("pw"),
+                                         {{"dist/page.html", "<html><title>archive page</title></html>"}}));
+    vennic::InsertResourceFileMap(L"pages.archive.test", archive.toStdWString(), L"pw");
+
+    vennic::RefPtr<vennic::Browser> browser =
+        page(window->GetContanierHandle(), QStringLiteral("http://pages.archive.test/dist/page.html"));
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0]->GetArgumentList()->GetBool(0));
+
+    // The same host's address that the archive does not hold is the network's: refused.
+    replies.clear();
+    browser = page(window->GetContanierHandle(), QStringLiteral("http://pages.archive.test/other.html"));
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
     EXPECT_TRUE(replies.empty());
 }
