@@ -63,11 +63,13 @@ QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
     return QByteArray();
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : LoopbackHttpServer(0, parent) {}
+
+LoopbackHttpServer::LoopbackHttpServer(quint16 port, QObject *parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_default(status(404, "not found"))
 {
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(QHostAddress::LocalHost, port);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;

@@ -52,6 +52,8 @@ public:
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    // On this port of 127.0.0.1 (0: a free one), for pages whose origin a test trusts.
+    explicit LoopbackHttpServer(quint16 port, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     bool isListening() const;

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QHostAddress>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -22,6 +24,19 @@ QTemporaryDir &processHome()
 void setEnv(const char *name, const QByteArray &value)
 {
     ::setenv(name, value.constData(), 1);
+}
+
+quint16 &trustedPort()
+{
+    static quint16 port = 0;
+    return port;
+}
+
+// A port of 127.0.0.1 that nothing listens on at the moment.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 }  // namespace
@@ -67,15 +82,25 @@ QByteArray loopbackSettingsText(quint16 port)
 
 bool trustLoopbackPages()
 {
+    const quint16 port = freeLoopbackPort();
+    if (port == 0)
+        return false;
+    const QByteArray origin = "\ntrustedHosts=http://127.0.0.1:" + QByteArray::number(port);
     QByteArray text = loopbackSettingsText();
-    text.replace("\ntrustedHosts=", "\ntrustedHosts=127.0.0.1");
-    if (!text.contains("\ntrustedHosts=127.0.0.1"))
+    text.replace("\ntrustedHosts=", origin);
+    if (!text.contains(origin))
         return false;
     QSaveFile file(loopbackSettingsFile());
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return false;
     setEnv("HALVOR_SETTINGS", QFile::encodeName(loopbackSettingsFile()));
+    trustedPort() = port;
     return true;
+}
+
+quint16 trustedLoopbackPort()
+{
+    return trustedPort();
 }
 
 QString loopbackSettingsFile()

@@ -15,9 +15,13 @@ QByteArray loopbackSettingsText(quint16 port = 1);
 // Where prepareEnvironment wrote loopbackSettingsText() and pointed HALVOR_SETTINGS.
 QString loopbackSettingsFile();
 
-// Rewrites the loopback settings so that pages on 127.0.0.1 may make page calls, and points
-// HALVOR_SETTINGS at them. Call before anything reads the settings; false on failure.
+// Rewrites the loopback settings so that pages of one loopback origin,
+// http://127.0.0.1:trustedLoopbackPort(), may make page calls, and points HALVOR_SETTINGS at
+// them. Call before anything reads the settings; false on failure. A LoopbackHttpServer on
+// that port serves trusted pages; one on any other port serves untrusted ones.
 bool trustLoopbackPages();
+// The port trustLoopbackPages chose (free when it was chosen); 0 before.
+quint16 trustedLoopbackPort();
 
 // Adds what Qt WebEngine needs to run headless as root, and pins every host name to
 // loopback so no lookup or connection leaves the machine.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vennic {
 
@@ -21,6 +22,27 @@ namespace {
 constexpr unsigned long kFlagEncrypted = 0x1;
 constexpr unsigned long kFlagDataDescriptor = 0x8;
 constexpr int kCryptHeaderSize = 12;
+// Deflate cannot expand its input more than about 1032 times (258 bytes from 2 bits).
+constexpr int64_t kMaxDeflateRatio = 1032;
+// Output is produced and kept in steps of this size, so memory follows the data actually read.
+constexpr size_t kReadStep = size_t(1) << 16;
+
+// Whether the sizes a directory entry claims can be true of its method: a stored entry holds
+// exactly its bytes (after the encryption header), a deflated one cannot produce more than
+// deflate's largest expansion. A damaged entry that claims more is refused before anything
+// is allocated for it.
+bool sizesAgreeWithMethod(const unz_file_info64 &info, bool encrypted)
+{
+    const int64_t stored = int64_t(info.compressed_size) - (encrypted ? kCryptHeaderSize : 0);
+    const int64_t size = int64_t(info.uncompressed_size);
+    if (stored < 0)
+        return false;
+    if (info.compression_method == 0)
+        return stored == size;
+    if (info.compression_method == Z_DEFLATED)
+        return size <= stored * kMaxDeflateRatio;
+    return true;  // read() refuses other methods without allocating
+}
 
 // The ZipCrypto key schedule (PKWARE's traditional encryption): tests the password against
 // the check byte of an entry's encryption header, as unzip tools do, and decrypts the data.
@@ -89,6 +111,8 @@ public:
         if (m_info.uncompressed_size < 1 || int64_t(m_info.uncompressed_size) > ZipHandler::kMaxEntrySize ||
             int64_t(m_info.compressed_size) > ZipHandler::kMaxEntrySize + kCryptHeaderSize)
             return false;
+        if (!sizesAgreeWithMethod(m_info, (m_info.flag & kFlagEncrypted) != 0))
+            return false;
         int method = 0;
         int level = 0;
         if (unzOpenCurrentFile2(m_zip, &method, &level, 1 /* raw */) != UNZ_OK)
@@ -115,17 +139,20 @@ public:
         return last == expected;
     }
 
-    // Decompresses the whole entry into data (size bytes); false when the data does not
-    // decrypt and decompress to exactly its size with its CRC.
-    bool read(char *data, int64_t size)
+    // Decompresses the whole entry into data, in steps, so that memory grows only with what
+    // the archive really holds; false when the data does not decrypt and decompress to
+    // exactly the entry's size with its CRC.
+    bool read(std::vector<char> &data)
     {
+        data.clear();
         if (m_method != 0 && m_method != Z_DEFLATED)
             return false;
+        const int64_t size = this->size();
         z_stream stream{};
         if (m_method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return false;
-        std::vector<unsigned char> chunk(1 << 16);
-        int64_t produced = 0;
+        std::vector<unsigned char> chunk(kReadStep);
+        std::vector<char> out(m_method == Z_DEFLATED ? kReadStep : 0);
         bool ended = false;
         bool ok = true;
         while (ok && !ended && m_compressedLeft > 0) {
@@ -138,27 +165,25 @@ public:
                 for (int i = 0; i < n; ++i)
                     chunk[size_t(i)] = m_keys->decrypt(chunk[size_t(i)]);
             if (m_method == 0) {
-                if (produced + n > size) {
+                if (int64_t(data.size()) + n > size) {
                     ok = false;
                     break;
                 }
-                std::memcpy(data + produced, chunk.data(), size_t(n));
-                produced += n;
+                data.insert(data.end(), chunk.begin(), chunk.begin() + n);
                 continue;
             }
             stream.next_in = chunk.data();
             stream.avail_in = uInt(n);
             while (stream.avail_in > 0 && !ended) {
-                const int64_t room = size - produced;
-                if (room <= 0) {
+                stream.next_out = reinterpret_cast<Bytef *>(out.data());
+                stream.avail_out = uInt(out.size());
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                const size_t produced = out.size() - stream.avail_out;
+                if (int64_t(data.size() + produced) > size) {
                     ok = false;  // more data than the entry's size
                     break;
                 }
-                stream.next_out = reinterpret_cast<Bytef *>(data + produced);
-                stream.avail_out = uInt(std::min<int64_t>(room, 1 << 30));
-                const uInt before = stream.avail_out;
-                const int status = inflate(&stream, Z_NO_FLUSH);
-                produced += before - stream.avail_out;
+                data.insert(data.end(), out.begin(), out.begin() + std::ptrdiff_t(produced));
                 if (status == Z_STREAM_END) {
                     ended = true;
                 } else if (status != Z_OK) {
@@ -171,9 +196,9 @@ public:
             ok = ok && ended;
             inflateEnd(&stream);
         }
-        if (!ok || produced != size)
+        if (!ok || int64_t(data.size()) != size)
             return false;
-        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data), size_t(size));
+        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.data()), data.size());
         return crc == uLong(m_info.crc);
     }
 
@@ -201,6 +226,8 @@ private:
 
 ZipHandler::ZipHandler(int64_t size) : m_size(std::max<int64_t>(0, size)), m_data(size_t(m_size), '\0') {}
 
+ZipHandler::ZipHandler(std::vector<char> data) : m_size(int64_t(data.size())), m_data(std::move(data)) {}
+
 ZipHandler::~ZipHandler() = default;
 
 std::shared_ptr<ZipHandler> ZipHandler::CreateZipHandler(const std::wstring &entryName,
@@ -210,12 +237,10 @@ std::shared_ptr<ZipHandler> ZipHandler::CreateZipHandler(const std::wstring &ent
     OpenEntry entry;
     if (!entry.open(entryName, archivePath, password))
         return nullptr;
-    auto handler = std::make_shared<ZipHandler>(entry.size());
-    if (!entry.read(handler->GetFileMemPtr(), handler->GetSize())) {
-        handler = std::make_shared<ZipHandler>(int64_t(kFallbackSize));
-        std::memcpy(handler->GetFileMemPtr(), kFallbackText, kFallbackSize);
-    }
-    return handler;
+    std::vector<char> data;
+    if (entry.read(data))
+        return std::make_shared<ZipHandler>(std::move(data));
+    return std::make_shared<ZipHandler>(std::vector<char>(kFallbackText, kFallbackText + kFallbackSize));
 }
 
 bool ZipHandler::HasEntry(const std::wstring &entryName, const std::wstring &archivePath,

@@ -22,13 +22,17 @@ public:
 
     // A handler of size zero-filled bytes; the creator fills them through GetFileMemPtr.
     explicit ZipHandler(int64_t size);
+    // A handler of these bytes.
+    explicit ZipHandler(std::vector<char> data);
     ~ZipHandler();
     ZipHandler(const ZipHandler &) = delete;
     ZipHandler &operator=(const ZipHandler &) = delete;
 
     // The entry (name matched ignoring letter case) of the archive read with the password
     // (empty: none). Null for a missing or unreadable archive, a missing entry, a password
-    // refused at opening, an empty entry or one above kMaxEntrySize. A password that passes the
+    // refused at opening, an empty entry, one above kMaxEntrySize, or one whose directory
+    // claims sizes its method cannot give (a stored entry's two sizes differ, a deflated one
+    // expands beyond deflate's limit). A password that passes the
     // check at opening but does not decrypt the entry, or data that fails to decompress or
     // fails its CRC, gives the fallback text.
     static std::shared_ptr<ZipHandler> CreateZipHandler(const std::wstring &entryName,

@@ -195,4 +195,39 @@ TEST_F(ZipHandlerTest, EntryAboveTheSizeCapGivesNone)
     EXPECT_TRUE(open("dist/index.html", "s3cret"));
 }
 
+// A damaged directory whose sizes its method cannot give is refused before the claimed size
+// is allocated: a stored entry's two sizes must agree, a deflated one cannot expand beyond
+// deflate's limit. Both headers claim the size, as a damaged archive's would.
+TEST_F(ZipHandlerTest, SizesThatDisagreeWithTheMethodGiveNone)
+{
+    for (const QStringList &mode : {QStringList{"-0"}, QStringList{}}) {
+        for (const QString &password : {QString(), QStringLiteral("pw")}) {
+            const QString damaged = dir.filePath(QStringLiteral("claims%1%2.zip").arg(mode.size()).arg(password));
+            ASSERT_TRUE(MakeZip(dir.path(), damaged, password, {{"page.html", TextBytes(10000)}}, mode));
+            EXPECT_TRUE(ZipHandler::CreateZipHandler(L"page.html", damaged.toStdWString(), password.toStdWString()));
+
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const int central = bytes.indexOf("PK\x01\x02");
+            ASSERT_GT(central, 0);
+            const int local = int(uchar(bytes[central + 42])) | (int(uchar(bytes[central + 43])) << 8);
+            ASSERT_TRUE(bytes.mid(local, 4) == "PK\x03\x04");
+            const int64_t claimed = ZipHandler::kMaxEntrySize;  // within the cap
+            for (int at : {central + 24, local + 22}) {
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + i] = char((claimed >> (8 * i)) & 0xff);
+            }
+            file.seek(0);
+            file.write(bytes);
+            file.close();
+
+            const std::string what = QString(mode.join(QLatin1Char(' ')) + QLatin1Char(' ') + password).toStdString();
+            EXPECT_FALSE(ZipHandler::HasEntry(L"page.html", damaged.toStdWString(), password.toStdWString())) << what;
+            EXPECT_FALSE(ZipHandler::CreateZipHandler(L"page.html", damaged.toStdWString(), password.toStdWString()))
+                << what;
+        }
+    }
+}
+
 }  // namespace

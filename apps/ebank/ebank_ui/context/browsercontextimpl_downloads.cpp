@@ -2,7 +2,8 @@
 //
 // A download gets a name that no record, file or running download has, is saved without a
 // dialog where the page's window says, and is reported to every download page the context
-// opened; a completed one is appended to the record, which is written at once.
+// opened while that page still shows the download page's address; a completed one is
+// appended to the record, which is written at once.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
@@ -101,6 +102,14 @@ void runScript(const vennic::RefPtr<vennic::Browser> &browser, const QString &sc
 {
     if (vennic::RefPtr<vennic::Frame> frame = browser ? browser->GetMainFrame() : nullptr)
         frame->ExecuteJavaScript(script, QString::fromStdWString(g_downloadPageUrl), 0);
+}
+
+// The page when it still shows the download page; null once it has gone elsewhere, so file
+// names and local paths never reach another site.
+vennic::RefPtr<vennic::Browser> showingDownloadPage(const vennic::RefPtr<vennic::Browser> &page)
+{
+    const vennic::RefPtr<vennic::Frame> frame = page ? page->GetMainFrame() : nullptr;
+    return frame && ebank_ui::IsDownloadPageUrl(frame->GetURL().toStdWString()) ? page : nullptr;
 }
 
 bool mainFrameIsBlank(const vennic::RefPtr<vennic::Browser> &browser)
@@ -288,7 +297,7 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
         std::string text = objectText(object);
         const std::vector<int> pages = d->m_downloadPageIds;
         for (int pageId : pages) {
-            if (vennic::RefPtr<vennic::Browser> page = d->m_host->GetBrowser(pageId)) {
+            if (vennic::RefPtr<vennic::Browser> page = showingDownloadPage(d->m_host->GetBrowser(pageId))) {
                 std::cout << "window.vue.DownloadUpdated: " << text << std::endl;
                 runScript(page, call("DownloadUpdated", text));
             }
@@ -313,7 +322,7 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
             object.nID = record.nID;
             text = objectText(object);
             for (int pageId : pages) {
-                if (vennic::RefPtr<vennic::Browser> page = d->m_host->GetBrowser(pageId)) {
+                if (vennic::RefPtr<vennic::Browser> page = showingDownloadPage(d->m_host->GetBrowser(pageId))) {
                     std::cout << "window.vue.UpdateDownloadedJsonArry: " << text << std::endl;
                     runScript(page, call("UpdateDownloadedJsonArry", text));
                 }
@@ -331,6 +340,14 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
 
 void BrowserContextImplPrivate::changeDownloadState(int32_t downloadId, int32_t state)
 {
+    // Only downloads of this run that have not ended can take a request; anything else would
+    // wait for an update that never comes.
+    if (std::none_of(m_downloadStates.begin(), m_downloadStates.end(),
+                     [downloadId](const DownloadState &s) { return s.downloadId == downloadId; }))
+        return;
+    // A page that floods requests between two updates keeps only its latest ones.
+    if (m_pendingStateChanges.size() >= kMaxPendingStateChanges)
+        m_pendingStateChanges.erase(m_pendingStateChanges.begin());
     m_pendingStateChanges.push_back({downloadId, state});
     auto paused = std::find_if(m_pausedDownloads.begin(), m_pausedDownloads.end(),
                                [downloadId](const PausedDownload &p) { return p.downloadId == downloadId; });
@@ -367,13 +384,18 @@ void BrowserContextImplPrivate::deleteDownloadFile(const QString &path, int32_t 
     if (path.isEmpty())
         return;
     const std::string text = path.toStdString();
-    const bool recorded = std::any_of(m_downloadRecords.begin(), m_downloadRecords.end(), [&](const DownloadRecord &r) {
-        return ebank_ui::RecordFieldText(r.SavePath) == text;
-    });
-    if (recorded)
-        QFile::remove(path);  // a failed deletion is not reported
+    auto holds = [&](const DownloadRecord &r) { return ebank_ui::RecordFieldText(r.SavePath) == text; };
+    auto numbered = [recordNumber](const DownloadRecord &r) { return r.nID == recordNumber; };
+    // Numbers read from a file need not be unique: the record that goes is the one whose file
+    // goes, the numbered one among several that name the path.
     auto it = std::find_if(m_downloadRecords.begin(), m_downloadRecords.end(),
-                           [recordNumber](const DownloadRecord &r) { return r.nID == recordNumber; });
+                           [&](const DownloadRecord &r) { return holds(r) && numbered(r); });
+    if (it == m_downloadRecords.end())
+        it = std::find_if(m_downloadRecords.begin(), m_downloadRecords.end(), holds);
+    if (it != m_downloadRecords.end())
+        QFile::remove(path);  // a failed deletion is not reported
+    else
+        it = std::find_if(m_downloadRecords.begin(), m_downloadRecords.end(), numbered);
     if (it != m_downloadRecords.end()) {
         m_downloadRecords.erase(it);
         saveDownloadInfo();
@@ -400,12 +422,16 @@ void BrowserContextImplPrivate::loadDwonloadInfo()
 
 void BrowserContextImplPrivate::saveDownloadInfo()
 {
-    if (!ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), m_downloadRecords))
+    m_downloadRecordUnsaved = !ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), m_downloadRecords);
+    if (m_downloadRecordUnsaved)
         qWarning() << "The download record could not be written";
 }
 
 void BrowserContextImplPrivate::flushDownloadInfo()
 {
     std::cout << "flushDownloadInfo" << std::endl;
-    saveDownloadInfo();
+    // Every change was written when it was made; a file left as it was read keeps even a
+    // trailing partial record. Only a change whose write failed is tried again.
+    if (m_downloadRecordUnsaved)
+        saveDownloadInfo();
 }

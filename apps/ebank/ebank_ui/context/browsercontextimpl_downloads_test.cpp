@@ -34,6 +34,7 @@ struct BrowserContextInspector {
     {
         return context.d->m_downloadRecords;
     }
+    static size_t pendingStateChanges(BrowserContextImpl &context) { return context.d->m_pendingStateChanges.size(); }
 };
 
 namespace {
@@ -114,6 +115,8 @@ protected:
         server.setDefaultResponse(testsupport::LoopbackHttpServer::ok("<html><title>page</title></html>", "text/html"));
         server.setResponse(QStringLiteral("/halvor/dist/download.html"),
                            testsupport::LoopbackHttpServer::ok(kDownloadPage, "text/html"));
+        // Another site with the same functions: it must never hear of a download.
+        server.setResponse(QStringLiteral("/elsewhere.html"), testsupport::LoopbackHttpServer::ok(kDownloadPage, "text/html"));
     }
     void start()
     {
@@ -211,7 +214,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    testsupport::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server{testsupport::trustedLoopbackPort()};
     QTemporaryDir downloads;
     std::unique_ptr<BrowserContextImpl> context;
     DownloadView *window = nullptr;
@@ -427,4 +430,95 @@ TEST_F(DownloadsTest, FileCommandsActOnlyOnRecordedDownloads)
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_TRUE(BrowserContextInspector::records(*context).empty());
     EXPECT_EQ(readAll(DataPaths::downloadRecordFile()), QByteArray());
+}
+
+TEST_F(DownloadsTest, ADownloadPageThatWentElsewhereHearsNoMoreOfDownloads)
+{
+    start();
+    server.setResponse(QStringLiteral("/get/report"), attachment(QByteArray(4096, 'r'), "report.pdf"));
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> left = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && left && other);
+    // Same host and port, another path: another page.
+    const QString elsewhere = server.url(QStringLiteral("/elsewhere.html")).toString();
+    context->LoadURL(left->GetIdentifier(), elsewhere.toStdWString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->GetMainFrame()->GetURL() == elsewhere; }, 15000));
+    window->titles[left->GetIdentifier()].clear();
+
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/report")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral("done 1 report.pdf")));
+    QTest::qWait(300);
+    EXPECT_FALSE(title(left).contains(QStringLiteral("update"))) << title(left).toStdString();
+    EXPECT_FALSE(title(left).contains(QStringLiteral("done"))) << title(left).toStdString();
+    EXPECT_FALSE(title(left).contains(QStringLiteral("report.pdf"))) << title(left).toStdString();
+}
+
+TEST_F(DownloadsTest, StateRequestsForNoRunningDownloadAreNotKept)
+{
+    start();
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 1000; ++i)
+        command(list, "changeDownloadState", ints(100000 + i, i % 3));
+    EXPECT_EQ(BrowserContextInspector::pendingStateChanges(*context), 0u);
+}
+
+TEST_F(DownloadsTest, TheRecordFileIsWrittenOnlyAfterAChange)
+{
+    // 1000 bytes: two records and the start of a third, kept as they are when nothing changes.
+    std::vector<DownloadRecord> records;
+    for (int id : {1, 2}) {
+        DownloadRecord r = ebank_ui::EmptyDownloadRecord();
+        r.nID = id;
+        records.push_back(r);
+    }
+    ASSERT_TRUE(ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), records));
+    {
+        QFile file(DataPaths::downloadRecordFile());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(16, '\x07'));
+    }
+    const QByteArray before = readAll(DataPaths::downloadRecordFile());
+    ASSERT_EQ(before.size(), 1000);
+    start();
+    ASSERT_EQ(BrowserContextInspector::records(*context).size(), 2u);
+    context.reset();
+    EXPECT_EQ(readAll(DataPaths::downloadRecordFile()), before);
+
+    // No file and no download: still no file.
+    QFile::remove(DataPaths::downloadRecordFile());
+    start();
+    context.reset();
+    EXPECT_FALSE(QFile::exists(DataPaths::downloadRecordFile()));
+}
+
+TEST_F(DownloadsTest, ADeletionTakesTheRecordWhoseFileItDeleted)
+{
+    // An earlier run's file in which two records share number 4.
+    const QString first = downloads.filePath(QStringLiteral("first.pdf"));
+    const QString second = downloads.filePath(QStringLiteral("second.pdf"));
+    std::vector<DownloadRecord> records;
+    for (const QString &path : {first, second}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        DownloadRecord r = ebank_ui::EmptyDownloadRecord();
+        r.nID = 4;
+        r.bIsComplete = 1;
+        ebank_ui::SetRecordFieldText(r.filename, QFileInfo(path).fileName().toStdString());
+        ebank_ui::SetRecordFieldText(r.SavePath, path.toStdString());
+        records.push_back(r);
+    }
+    ASSERT_TRUE(ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), records));
+    start();
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    ASSERT_TRUE(list);
+
+    command(list, "deleteDownloadFile", args(second, 4));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(first));
+    const std::vector<DownloadRecord> left = ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ebank_ui::RecordFieldText(left[0].SavePath), first.toStdString());
 }

@@ -3,7 +3,7 @@
 // A call arrives as a message named by the call's request id, "_" and the command. The
 // context serves five download and file commands itself and hands every other command to the
 // window that owns the page; the window's reply array goes back under the call's full name.
-// Only pages on the hosts the client trusts may call: anything else is dropped.
+// Only pages of the origins the client trusts may call: anything else is dropped.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
@@ -11,6 +11,8 @@
 #include "apps/ebank/ebank_ui/mainwindow/filecheck.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/buildsettings.h"
+#include "vennic/archive/archive_read_failures.h"
+#include "vennic/archive/request_dump_resource_provider.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -23,15 +25,24 @@ void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::Re
         frame->SendProcessMessage(vennic::PID_RENDERER, reply);
 }
 
-// The page's main-frame address when the client trusts it; empty otherwise, and for a
-// message without a page.
+// The archive hosts' pages as the engine serves them: from the archive when it holds the
+// address and has not failed to read it.
+bool servedFromArchive(const QUrl &page)
+{
+    return !vennic::ArchiveReadFailures::Contains(page)
+        && vennic::RequestDumpResourceProvider::ForApplication().WouldServe(page);
+}
+
+// Whether the client trusts the page shown in the browser's main frame, whose address goes
+// to pageUrl; false for a message without a page.
 bool showsTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, QString *pageUrl = nullptr)
 {
     const vennic::RefPtr<vennic::Frame> mainFrame = browser ? browser->GetMainFrame() : nullptr;
     const QString url = mainFrame ? mainFrame->GetURL() : QString();
     if (pageUrl)
         *pageUrl = url;
-    return ebank_ui::IsTrustedPageUrl(url, BuildSettings::instance().trustedHosts());
+    const BuildSettings &settings = BuildSettings::instance();
+    return ebank_ui::IsTrustedPageUrl(url, {settings.trustedHosts(), settings.ebankingOrigin(), servedFromArchive});
 }
 
 // Sends a window's reply array text under the call's full name. No text: no reply.
@@ -63,12 +74,14 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
     const std::string fullName = message->GetName();
     const std::string command = ebank_ui::CommandOfMessageName(fullName);
 
-    // The sender check: the calling page's main frame must be on a trusted host. A reply
+    // The sender check: the calling page's main frame must show a trusted origin. A reply
     // would go through that frame too, so a message without a page is dropped here as well.
     QString pageUrl;
     if (!showsTrustedPage(browser, &pageUrl)) {
-        qWarning() << "Page command refused, the page's host is not trusted:" << QString::fromStdString(command)
-                   << QUrl(pageUrl).host();
+        qWarning() << "Page command refused, the page's origin is not trusted:" << QString::fromStdString(command)
+                   << QUrl(pageUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                             | QUrl::RemoveUserInfo)
+                          .toString();
         return;
     }
 

@@ -1,11 +1,13 @@
 // Page calls through the application context: the five context commands, forwarding to the
-// owning window with its reply, and the sender check. Real pages (a loopback server on
-// 127.0.0.1, the one trusted host here), a fake main window, replies caught at the page.
+// owning window with its reply, and the sender check. Real pages (a loopback server on the
+// one trusted origin here), a fake main window, replies caught at the page.
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,7 +164,7 @@ protected:
         return list;
     }
 
-    testsupport::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server{testsupport::trustedLoopbackPort()};
     std::unique_ptr<BrowserContextImpl> context;
     CommandView *window = nullptr;
     std::vector<vennic::RefPtr<vennic::ProcessMessage>> replies;
@@ -319,7 +321,7 @@ TEST_F(MessagesTest, APageWithoutAWindowGetsOnlyTheFileCheck)
     EXPECT_TRUE(replies[0]->GetArgumentList()->GetBool(0));
 }
 
-TEST_F(MessagesTest, PagesOffTheTrustedHostsAreRefusedWithOneLine)
+TEST_F(MessagesTest, PagesOffTheTrustedOriginsAreRefusedWithOneLine)
 {
     const QString secret = QStringLiteral("s3cr3t-argument");
     window->answer = L"[\n    true\n]\n";
@@ -334,6 +336,17 @@ TEST_F(MessagesTest, PagesOffTheTrustedHostsAreRefusedWithOneLine)
             EXPECT_FALSE(log.lines[0].contains(secret));
         }
     }
+    EXPECT_TRUE(replies.empty());
+    EXPECT_TRUE(window->commands.empty());
+
+    // The trusted host on another port is another origin.
+    testsupport::LoopbackHttpServer otherPort;
+    ASSERT_TRUE(otherPort.isListening());
+    ASSERT_NE(otherPort.port(), server.port());
+    vennic::RefPtr<vennic::Browser> browser = page(window->GetContanierHandle(), otherPort.url().toString());
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
+    call(browser, kRequestId + "_getVersion", strings({secret}));
     EXPECT_TRUE(replies.empty());
     EXPECT_TRUE(window->commands.empty());
 
@@ -384,5 +397,29 @@ TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddr
     context->DelPage(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 15000));
     orphan(L"[\n]\n");
+    EXPECT_TRUE(replies.empty());
+}
+
+TEST_F(MessagesTest, PagesServedFromABuiltInArchiveMayCall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath(QStringLiteral("pages.zip"));
+    ASSERT_TRUE(vennic::testing::MakeZip(dir.path(), archive, QStringLiteral("pw"),
+                                         {{"dist/page.html", "<html><title>archive page</title></html>"}}));
+    vennic::InsertResourceFileMap(L"pages.archive.test", archive.toStdWString(), L"pw");
+
+    vennic::RefPtr<vennic::Browser> browser =
+        page(window->GetContanierHandle(), QStringLiteral("http://pages.archive.test/dist/page.html"));
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0]->GetArgumentList()->GetBool(0));
+
+    // The same host's address that the archive does not hold is the network's: refused.
+    replies.clear();
+    browser = page(window->GetContanierHandle(), QStringLiteral("http://pages.archive.test/other.html"));
+    ASSERT_TRUE(browser);
+    call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
     EXPECT_TRUE(replies.empty());
 }

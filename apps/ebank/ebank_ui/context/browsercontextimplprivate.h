@@ -45,7 +45,8 @@ public:
     void delDownloadPage(int browserId);
     // Fills a download page with the download record.
     void syncDownloadInfo(int browserId);
-    // The download record file, read when the context is built and written when it ends.
+    // The download record file, read when the context is built and written after each change;
+    // at the end only when a change could not be written.
     void loadDwonloadInfo();
     void flushDownloadInfo();
     // Download requests and commands of the download page (browsercontextimpl_downloads.cpp).
@@ -70,9 +71,13 @@ public:
     BrowserView *m_browserView = nullptr;  // not owned; at most one tabbed browser window
     BrowserView *m_currentView = nullptr;  // not owned
     std::vector<int> m_downloadPageIds;
+    // Pause, resume and cancel requests waiting for their download's next update; at most
+    // kMaxPendingStateChanges, the oldest dropped first.
+    static constexpr size_t kMaxPendingStateChanges = 64;
     std::vector<StateChange> m_pendingStateChanges;
     std::vector<DownloadState> m_downloadStates;
     std::vector<DownloadRecord> m_downloadRecords;
+    bool m_downloadRecordUnsaved = false;   // the last write of the record failed
     std::vector<PausedDownload> m_pausedDownloads;
     std::vector<RunningDownload> m_runningDownloads;
     // Bounds the deferred destruction of closed windows to the context's life.

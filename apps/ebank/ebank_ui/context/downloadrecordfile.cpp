@@ -1,9 +1,12 @@
 #include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "apps/ebank/services/wholefile/wholefile.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ebank_ui {
 
@@ -24,20 +27,19 @@ std::vector<DownloadRecord> ReadDownloadRecords(const QString &path)
 
 bool WriteDownloadRecords(const QString &path, const std::vector<DownloadRecord> &records)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const qint64 size = qint64(records.size() * sizeof(DownloadRecord));
-    if (size > 0 && file.write(reinterpret_cast<const char *>(records.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, QByteArray::fromRawData(reinterpret_cast<const char *>(records.data()), int(size)));
 }
 
 int32_t NextDownloadRecordNumber(const std::vector<DownloadRecord> &records)
 {
-    return records.empty() ? 1 : records.back().nID + 1;
+    if (records.empty())
+        return 1;
+    const int32_t largest = std::max_element(records.begin(), records.end(), [](const DownloadRecord &a,
+                                                                               const DownloadRecord &b) {
+                                return a.nID < b.nID;
+                            })->nID;
+    return largest == std::numeric_limits<int32_t>::max() ? largest : largest + 1;
 }
 
 std::string RecordFieldText(const char *field, size_t width)

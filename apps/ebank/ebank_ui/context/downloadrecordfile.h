@@ -20,8 +20,9 @@ std::vector<DownloadRecord> ReadDownloadRecords(const QString &path);
 // the previous file as it was. The folder is not created. False when nothing was written.
 bool WriteDownloadRecords(const QString &path, const std::vector<DownloadRecord> &records);
 
-// The number of a record appended to records: the last record's number plus 1, or 1 for
-// an empty list.
+// The number of a record appended to records: the largest number plus 1, or 1 for an
+// empty list. Numbers read from a file need not rise or be unique; at the largest 32-bit
+// integer the number stays there instead of overflowing.
 int32_t NextDownloadRecordNumber(const std::vector<DownloadRecord> &records);
 
 // The text of a record field: up to its first zero byte, never past the field's end.

@@ -1,5 +1,6 @@
 // The download record file: byte layout, partial blocks, whole-or-nothing writes, numbering.
 #include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
+#include "testsupport/file_size_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -109,6 +111,18 @@ TEST(DownloadRecordFile, AFailedWriteLeavesTheOldFile)
         ebank_ui::WriteDownloadRecords(dir.filePath("no/such/folder.dat"), ebank_ui::ReadDownloadRecords(path)));
     EXPECT_FALSE(QFile::exists(dir.filePath("no")));
     EXPECT_EQ(readAll(path), old);
+
+    // A full disk: the 984 bytes of the old file stay as they were.
+    const QByteArray two = fixture(1, "a", "/a") + fixture(2, "b", "/b");
+    writeFile(path, two);
+    std::vector<DownloadRecord> three = ebank_ui::ReadDownloadRecords(path);
+    three.push_back(three.front());
+    {
+        testsupport::FileSizeLimit fullDisk(100);
+        ASSERT_TRUE(fullDisk.active());
+        EXPECT_FALSE(ebank_ui::WriteDownloadRecords(path, three));
+    }
+    EXPECT_EQ(readAll(path), two);
 }
 
 TEST(DownloadRecordFile, FullWidthFieldsStopAtTheirEnd)
@@ -140,7 +154,7 @@ TEST(DownloadRecordFile, LongTextIsCutAtACharacterBoundaryAndZeroTerminated)
     EXPECT_EQ(record.state[19], '\0');
 }
 
-TEST(DownloadRecordFile, NumbersFollowTheLastRecord)
+TEST(DownloadRecordFile, NumbersFollowTheLargestRecordAndStopAtTheLargestInteger)
 {
     auto numbered = [](std::initializer_list<int> ids) {
         std::vector<DownloadRecord> records;
@@ -154,5 +168,10 @@ TEST(DownloadRecordFile, NumbersFollowTheLastRecord)
     EXPECT_EQ(ebank_ui::NextDownloadRecordNumber({}), 1);
     EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({5, 6})), 7);  // 7 removed: given again
     EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({5, 7})), 8);  // 6 removed
-    EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({9, 3})), 4);  // only the last one counts
+    // Numbers read from a file need not rise: the largest counts, never one already given.
+    EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({9, 3})), 10);
+    EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({4, 4})), 5);
+    const int largest = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({largest})), largest);
+    EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({largest, 3})), largest);
 }

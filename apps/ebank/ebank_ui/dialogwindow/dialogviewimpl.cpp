@@ -306,8 +306,14 @@ void DialogViewImpl::closeEvent(QCloseEvent *event)
         CloseBrowser();
         return;
     }
-    // Without a page the window is only hidden; it stays registered with the context.
     event->accept();
+    // Without a page the window goes as the tabbed window does: a window left registered
+    // would keep the client running after the main window has closed. CloseView destroys
+    // the window, so not from inside its own close event.
+    QTimer::singleShot(0, this, [this] {
+        if (d->m_context)
+            d->m_context->CloseView(GetContanierHandle());
+    });
 }
 
 QSize DialogViewImpl::pageAreaSize() const

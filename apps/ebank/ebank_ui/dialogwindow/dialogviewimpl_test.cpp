@@ -399,11 +399,13 @@ TEST_F(DialogViewImplTest, ClosingTheWindowClosesThePageFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
     EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
 
-    // Without a page a close only hides the window; the context keeps it.
+    // Without a page the window is closed through the context, later, as the tabbed window is.
     EXPECT_TRUE(view->close());
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(context.callsNamed("DelPage").size(), 1u);
-    EXPECT_EQ(context.callsNamed("CloseView").size(), 1u);
+    EXPECT_EQ(context.callsNamed("CloseView").size(), 1u);  // not from inside the close event
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("CloseView").size() == 2; }, 10000));
+    EXPECT_EQ(context.callsNamed("CloseView").back().handle, view->GetContanierHandle());
 }
 
 TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)

@@ -6,13 +6,13 @@
 #include "apps/ebank/services/crypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
+#include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <iostream>
 
@@ -49,21 +49,21 @@ void storeRecord(tagTimeLineInfo record, const QString &statusInfo)
     pubFunc::GetInstance()->SetTimeLineInfo(record);
 }
 
+// Whether the archive at path has the configured digest. A missing archive (no digest) or a
+// configuration without one never matches: the client would run without its home archive.
+bool homeZipMatches(const QString &path, const QString &configuredMd5)
+{
+    const QString actual = pubFunc::GetInstance()->MD5Check(path);
+    return !actual.isEmpty() && !configuredMd5.isEmpty() && actual == configuredMd5;
+}
+
 // Byte copy that replaces target whole, or leaves it as it was.
 bool copyWhole(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteWholeFile(target, in.readAll());
 }
 
 // The shipped configuration and archive over the cached ones, only when both are shipped.
@@ -162,7 +162,7 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
     tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
     switch (result.state) {
     case kKeptOld:
-        if (pub->MD5Check(homeZipFile) == zipMd5) {
+        if (homeZipMatches(homeZipFile, zipMd5)) {
             result.homeZipStatus = QStringLiteral("config download fail and match zip, use exist zip");
         } else {
             copyDefaults(defaultConfig, defaultHomeZip);
@@ -177,7 +177,7 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
         result.homeZipStatus = QStringLiteral("download config failed and no exist, both copy from default.");
         break;
     case kDownloaded:
-        if (pub->MD5Check(homeZipFile) == zipMd5) {
+        if (homeZipMatches(homeZipFile, zipMd5)) {
             result.homeZipStatus = QStringLiteral("config download OK and match zip, use exist zip");
         } else if (pub->syncDownloadFile(homeZipFile, zipUrl, zipMd5)) {
             // Kept only when the downloaded bytes have the configured MD5.
@@ -210,12 +210,7 @@ void StoreConfig(const QString &key, const QString &value)
     QJsonObject object;
     object.insert(key, value);
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    QSaveFile file(DataPaths::baseCdnFile());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "jsonFile open error";
-        return;
-    }
-    if (file.write(text) != text.size() || !file.commit())
+    if (!WriteWholeFile(DataPaths::baseCdnFile(), text))
         qDebug() << "jsonFile open error";
 }
 

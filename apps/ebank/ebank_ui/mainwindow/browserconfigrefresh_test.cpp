@@ -5,6 +5,7 @@
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/loopback_http_server.h"
 
 #include <QCryptographicHash>
@@ -111,6 +112,15 @@ protected:
             writeAll(defaults.filePath(QStringLiteral("home.zip")), kDefaultZip);
     }
     QByteArray defaultConfig() { return readAll(defaults.filePath(QStringLiteral("BrowserConfig.json"))); }
+    // A fresh cache for one case of a table, with or without the shipped copies.
+    void startCase(bool shipped)
+    {
+        SetUp();
+        QFile::remove(defaults.filePath(QStringLiteral("BrowserConfig.json")));
+        QFile::remove(defaults.filePath(QStringLiteral("home.zip")));
+        if (shipped)
+            shipDefaults();
+    }
 
     const QByteArray kDefaultZip = "PK-default-archive";
     const QByteArray kOldZip = "PK-old-archive";
@@ -241,11 +251,7 @@ TEST_F(BrowserConfigTest, ExistingFilesByNetworkAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        QFile::remove(defaults.filePath(QStringLiteral("BrowserConfig.json")));
-        QFile::remove(defaults.filePath(QStringLiteral("home.zip")));
-        if (c.shipped)
-            shipDefaults();
+        startCase(c.shipped);
         const QByteArray cached = encrypted(configJson(zipUrl(), c.cachedMd5));
         const QByteArray served = encrypted(configJson(zipUrl(), c.servedMd5));
         writeAll(DataPaths::browserConfigFile(), cached);
@@ -286,15 +292,51 @@ TEST_F(BrowserConfigTest, UndecryptableDownloadFallsBackOnTheDefaults)
     }
 }
 
-TEST_F(BrowserConfigTest, EmptyMd5MatchesAMissingArchive)
+TEST_F(BrowserConfigTest, AnEmptyDigestNeverMatches)
 {
-    serveConfig(encrypted(configJson(zipUrl(), "")));
-    serveZip(kNewZip);
-    const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
-    EXPECT_EQ(r.state, 2);
-    EXPECT_EQ(r.homeZipStatus, QStringLiteral("config download OK and match zip, use exist zip"));
-    EXPECT_EQ(zipRequests(), 0);
-    EXPECT_FALSE(QFile::exists(DataPaths::homeZipFile()));
+    // A missing archive has no digest; a configuration may name none. Neither is a match: the
+    // client must not run on without its home archive.
+    struct Case {
+        const char *name;
+        bool configServed;    // else the cached configuration is kept
+        QByteArray md5;       // named by the configuration
+        bool archiveThere;
+        bool shipped;
+        const char *homeZipStatus;
+        QByteArray zipAfter;  // null: no archive
+    };
+    const Case cases[] = {
+        {"downloaded, no digest, no archive", true, "", false, false,
+         "config download OK but not match home.zip, then home.zip download failed, copy from default failed.",
+         QByteArray()},
+        {"downloaded, no digest, no archive, defaults", true, "", false, true,
+         "config download OK but not match home.zip, then home.zip download failed, both copy from default.",
+         kDefaultZip},
+        {"kept, no digest, no archive", false, "", false, true,
+         "config download fail and not match zip, both copy from default.", kDefaultZip},
+        {"kept, digest, no archive", false, md5Of(kOldZip), false, true,
+         "config download fail and not match zip, both copy from default.", kDefaultZip},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startCase(c.shipped);
+        const QByteArray config = encrypted(configJson(zipUrl(), c.md5));
+        if (c.configServed) {
+            serveConfig(config);
+        } else {
+            writeAll(DataPaths::browserConfigFile(), config);
+            server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), LoopbackHttpServer::status(500));
+        }
+        if (c.archiveThere)
+            writeAll(DataPaths::homeZipFile(), kOldZip);
+        serveZip(kNewZip);
+        const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+        EXPECT_EQ(r.homeZipStatus, QString::fromUtf8(c.homeZipStatus));
+        if (c.zipAfter.isNull())
+            EXPECT_FALSE(QFile::exists(DataPaths::homeZipFile()));
+        else
+            EXPECT_EQ(readAll(DataPaths::homeZipFile()), c.zipAfter);
+    }
 }
 
 TEST_F(BrowserConfigTest, ClientCertificateSwitchIsWrittenOnEveryRefresh)
@@ -345,7 +387,8 @@ TEST_F(BrowserConfigTest, BaseCdnIsStoredOnlyWhenADownloadChangesIt)
 TEST_F(BrowserConfigTest, RecordsBothStagesOnTheTimeLine)
 {
     QFile::remove(DataPaths::timeLineFile());
-    serveConfig(encrypted(configJson(zipUrl(), "")));
+    writeAll(DataPaths::homeZipFile(), kOldZip);
+    serveConfig(encrypted(configJson(zipUrl(), md5Of(kOldZip))));
     ebank_ui::UpdateBrowserConfigFile(sources);
 
     const QJsonArray snapshots = QJsonDocument::fromJson(readAll(DataPaths::timeLineFile())).array();
@@ -389,3 +432,27 @@ TEST_F(BrowserConfigTest, LogsNoKeyPasswordOrConfigurationText)
 }
 
 }  // namespace
+
+TEST_F(BrowserConfigTest, AFullDiskKeepsEveryOldFile)
+{
+    shipDefaults();
+    const QByteArray undecryptable = "not hex at all";
+    const QByteArray certFlag = "{\"UseClientCertSSL\":1}";
+    const QByteArray baseCdn = "{\n    \"baseCDN\": \"https://old.cdn.test/\"\n}\n";
+    writeAll(DataPaths::browserConfigFile(), undecryptable);
+    writeAll(DataPaths::homeZipFile(), kOldZip);
+    writeAll(DataPaths::clientCertFlagFile(), certFlag);
+    writeAll(DataPaths::baseCdnFile(), baseCdn);
+    server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), LoopbackHttpServer::status(500));
+    {
+        testsupport::FileSizeLimit fullDisk(4);
+        ASSERT_TRUE(fullDisk.active());
+        // The undecryptable configuration has both defaults copied over it.
+        ebank_ui::UpdateBrowserConfigFile(sources);
+        ebank_ui::StoreConfig(QStringLiteral("baseCDN"), QStringLiteral("https://new.cdn.test/"));
+    }
+    EXPECT_EQ(readAll(DataPaths::browserConfigFile()), undecryptable);
+    EXPECT_EQ(readAll(DataPaths::homeZipFile()), kOldZip);
+    EXPECT_EQ(readAll(DataPaths::clientCertFlagFile()), certFlag);
+    EXPECT_EQ(readAll(DataPaths::baseCdnFile()), baseCdn);
+}

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -17,18 +18,29 @@ PageDialogProvider *&installed()
     return provider;
 }
 
+// A box of page text. Qt would take text that looks like markup as rich text and render a
+// page's HTML inside a native box: it is shown as plain text.
+int plainTextBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
 }  // namespace
 
 PageDialogProvider::~PageDialogProvider() = default;
 
 void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox::information(parent, title, text, QMessageBox::Close);
+    plainTextBox(parent, QMessageBox::Information, title, text, QMessageBox::Close);
 }
 
 bool PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return plainTextBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 int PageDialogProvider::askQuestion(const QuestionBox &box)
@@ -52,7 +64,18 @@ int PageDialogProvider::askQuestion(const QuestionBox &box)
 QString PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
                                     const QString &text, bool *ok)
 {
-    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    // The label is the page's text too.
+    for (QLabel *shown : dialog.findChildren<QLabel *>())
+        shown->setTextFormat(Qt::PlainText);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.textValue() : QString();
 }
 
 QString PageDialogProvider::getOpenFileName(QWidget *parent, const QString &caption)
@@ -77,7 +100,7 @@ QString PageDialogProvider::getSaveFileName(QWidget *parent, const QString &capt
 
 void PageDialogProvider::critical(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    plainTextBox(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 int PageDialogProvider::chooseCertificate(const vennic::X509CertificateList &certificates)

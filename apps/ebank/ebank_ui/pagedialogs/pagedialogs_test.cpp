@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -345,6 +346,43 @@ TEST_F(ShippedDialogsTest, ErrorBoxHasOneOkButton)
     shipped.critical(&window, QStringLiteral("错误"), "open file \"/tmp/x\" for save!");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
+{
+    const QString markup = QStringLiteral("<b>Your session ended</b><img src=\"https://evil.test/x.png\">");
+    // The text each kind of box shows, and whether any of its labels would render markup.
+    struct Shown {
+        QString text;
+        bool rich = false;
+    };
+    auto inspect = [](Shown &shown) {
+        return [&shown](QWidget *widget) {
+            for (QLabel *label : widget->findChildren<QLabel *>()) {
+                if (label->text().contains(QStringLiteral("session"))) {
+                    shown.text = label->text();
+                    shown.rich = shown.rich || label->textFormat() != Qt::PlainText;
+                }
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(widget))
+                shown.rich = shown.rich || box->textFormat() != Qt::PlainText;
+            QTest::keyClick(widget, Qt::Key_Escape);
+        };
+    };
+    Shown alert, confirm, prompt, error;
+    whenModal(inspect(alert));
+    shipped.information(&window, "http://bank.test/", markup);
+    whenModal(inspect(confirm));
+    shipped.question(&window, "http://bank.test/", markup);
+    bool ok = true;
+    whenModal(inspect(prompt));
+    shipped.getText(&window, "http://bank.test/", markup, "abc", &ok);
+    whenModal(inspect(error));
+    shipped.critical(&window, QStringLiteral("错误"), markup);
+    for (const Shown *shown : {&alert, &confirm, &prompt, &error}) {
+        EXPECT_EQ(shown->text, markup);
+        EXPECT_FALSE(shown->rich);
+    }
 }
 
 TEST_F(ShippedDialogsTest, SaveChooserStartsOnTheDefaultPath)

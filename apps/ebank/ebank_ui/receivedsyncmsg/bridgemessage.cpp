@@ -73,16 +73,51 @@ bool ReplyArguments(const std::wstring &replyText, vennic::ListValue &args)
     return true;
 }
 
-bool IsTrustedPageUrl(const QString &url, const QStringList &trustedHosts)
+namespace {
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+// Scheme, host and port of an http or https address, the port always written out, the host
+// in lower case; empty for anything else.
+QString originOf(const QUrl &address)
+{
+    const int port = defaultPort(address.scheme());
+    if (!address.isValid() || port < 0 || address.host().isEmpty())
+        return QString();
+    return address.scheme() + QStringLiteral("://") + address.host().toLower() + QLatin1Char(':')
+        + QString::number(address.port(port));
+}
+
+}  // namespace
+
+bool IsTrustedPageUrl(const QString &url, const PageTrust &trust)
 {
     const QUrl address(url);
-    if (!address.isValid())
+    const QString origin = originOf(address);
+    if (origin.isEmpty())
         return false;
-    const QString scheme = address.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    const QString host = address.host();
-    return !host.isEmpty() && trustedHosts.contains(host, Qt::CaseInsensitive);
+    const bool defaultPortOnly = address.port(-1) == -1 || address.port() == defaultPort(address.scheme());
+    if (defaultPortOnly && trust.servedFromArchive && trust.servedFromArchive(address))
+        return true;
+    if (origin == originOf(QUrl(trust.ebankingOrigin)))
+        return true;
+    for (const QString &entry : trust.trustedHosts) {
+        if (entry.contains(QStringLiteral("://"))) {
+            if (origin == originOf(QUrl(entry)))
+                return true;
+        } else if (address.scheme() == QLatin1String("https") && defaultPortOnly
+                   && address.host().compare(entry, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ebank_ui

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <string>
 
 namespace ebank_ui {
@@ -25,8 +27,22 @@ std::wstring ArgumentListJson(const vennic::ListValue &args);
 // null anyway. False, with args untouched, when the text is not a JSON array.
 bool ReplyArguments(const std::wstring &replyText, vennic::ListValue &args);
 
-// Whether the page at url may run page commands: an http or https address whose host is one
-// of trustedHosts (compared without regard to case).
-bool IsTrustedPageUrl(const QString &url, const QStringList &trustedHosts);
+// The pages that may run page commands, each judged by its whole origin (scheme, host, port).
+struct PageTrust {
+    // A host name alone: that host's https pages on the default port. A full origin
+    // ("http://127.0.0.1:8080"): the pages of exactly that origin, the only way to trust
+    // another scheme or port.
+    QStringList trustedHosts;
+    // The e-banking origin, trusted exactly as given.
+    QString ebankingOrigin;
+    // Whether the page at an http or https address on its default port was served from a
+    // built-in archive; none when unset.
+    std::function<bool(const QUrl &)> servedFromArchive;
+};
+
+// Whether the page at url may run page commands: an archive host's page served from its
+// archive, an https page of a trusted host on the default port, or a page of the e-banking
+// origin or of a full origin in trustedHosts. Hosts compare without regard to case.
+bool IsTrustedPageUrl(const QString &url, const PageTrust &trust);
 
 }  // namespace ebank_ui

@@ -119,18 +119,43 @@ TEST(BridgeMessage, ReplyArrayForms)
     }
 }
 
-TEST(BridgeMessage, TrustedPagesByHost)
+TEST(BridgeMessage, TrustedPagesByWholeOrigin)
 {
-    const QStringList trusted{QStringLiteral("cdn.example.test"), QStringLiteral("ebank.example.test")};
+    ebank_ui::PageTrust trust;
+    trust.trustedHosts = QStringList{QStringLiteral("cdn.example.test"), QStringLiteral("ebank.example.test"),
+                                     QStringLiteral("http://127.0.0.1:8080")};
+    trust.ebankingOrigin = QStringLiteral("https://login.example.test:8443");
+    // The archive holds /halvor/dist/ of the content network's host.
+    trust.servedFromArchive = [](const QUrl &url) {
+        return url.host() == QLatin1String("cdn.example.test") && url.path().startsWith(QLatin1String("/halvor/dist/"));
+    };
     struct Case {
         const char *url;
         bool trusted;
     };
     const Case cases[] = {
+        // Archive pages, on their scheme's default port only.
         {"http://cdn.example.test/halvor/dist/settings.html", true},
+        {"http://cdn.example.test:80/halvor/dist/settings.html", true},
+        {"http://cdn.example.test:8080/halvor/dist/settings.html", false},
+        {"http://cdn.example.test/other/page.html", false},  // the network's, not the archive's
+        // The bank's hosts over https on the default port.
         {"https://ebank.example.test/login#/x?y=1", true},
-        {"https://EBANK.Example.test:8443/", true},
-        {"http://user@cdn.example.test/", true},
+        {"https://EBANK.Example.test:443/", true},
+        {"https://cdn.example.test/other/page.html", true},
+        {"http://ebank.example.test/login", false},
+        {"https://ebank.example.test:8443/", false},
+        {"http://ebank.example.test:443/", false},
+        // The e-banking origin exactly.
+        {"https://login.example.test:8443/index.html", true},
+        {"https://login.example.test/", false},
+        {"http://login.example.test:8443/", false},
+        // A full origin named in the setting, and nothing beside it.
+        {"http://127.0.0.1:8080/start", true},
+        {"http://127.0.0.1:8081/start", false},
+        {"http://127.0.0.1/start", false},
+        {"https://127.0.0.1:8080/start", false},
+        // Look-alikes and other schemes.
         {"https://evil.test/?u=https://ebank.example.test/", false},
         {"https://ebank.example.test.evil.test/", false},
         {"https://evil.test/ebank.example.test", false},
@@ -143,6 +168,6 @@ TEST(BridgeMessage, TrustedPagesByHost)
         {"", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ebank_ui::IsTrustedPageUrl(QString::fromLatin1(c.url), trusted), c.trusted) << c.url;
-    EXPECT_FALSE(ebank_ui::IsTrustedPageUrl(QStringLiteral("https://ebank.example.test/"), {}));
+        EXPECT_EQ(ebank_ui::IsTrustedPageUrl(QString::fromLatin1(c.url), trust), c.trusted) << c.url;
+    EXPECT_FALSE(ebank_ui::IsTrustedPageUrl(QStringLiteral("https://ebank.example.test/"), ebank_ui::PageTrust()));
 }

@@ -1,7 +1,7 @@
 // Page calls end to end: a page of the real main window, built by the real application
 // context, calls hvClient and magic; the calls cross the page bridge, the context, the window
 // and its dispatcher, and the page reports what its promises did to the loopback server that
-// served it (127.0.0.1, the one trusted host here).
+// served it (on the one trusted loopback origin here).
 #include "apps/ebank/bridge/page_bridge.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 #include "testsupport/loopback_http_server.h"
@@ -55,7 +55,7 @@ TEST(PageCalls, PromisesResolveWithTheReplyOrStayPending)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    testsupport::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server(testsupport::trustedLoopbackPort());
     ASSERT_TRUE(server.isListening());
     const QByteArray script =
         "function report(what) { new Image().src = '/report?what=' + encodeURIComponent(what); }\n"

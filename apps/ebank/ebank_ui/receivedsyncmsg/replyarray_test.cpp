@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,7 +75,8 @@ TEST(CommandArguments, ArrayBecomesVariantsInOrder)
 
 TEST(CommandArguments, AnythingButAnArrayIsRefusedWithOneLine)
 {
-    for (const wchar_t *text : {L"{\"a\": 1}", L"", L"[1,", L"\"x\"", L"nonsense"}) {
+    for (const wchar_t *text : {L"{\"a\": 1}", L"", L"[1,", L"\"x\"", L"nonsense", L"[1,]", L"[1] [2]", L"[1] // c",
+                                L"['x']", L"[NaN]"}) {
         DebugLines debug;
         QList<QVariant> args{QStringLiteral("kept")};
         EXPECT_FALSE(ebank_ui::ParseCommandArguments(text, args)) << QString::fromWCharArray(text).toStdString();
@@ -81,4 +84,46 @@ TEST(CommandArguments, AnythingButAnArrayIsRefusedWithOneLine)
         ASSERT_EQ(debug.lines.size(), 1);
         EXPECT_TRUE(debug.lines[0].startsWith(QStringLiteral("QCefWebView::onProcessMessageReceived: parse json failed")));
     }
+    // The line tells the length, never the page's text.
+    DebugLines debug;
+    QList<QVariant> args;
+    EXPECT_FALSE(ebank_ui::ParseCommandArguments(L"[\"pin 123456\"", args));
+    ASSERT_EQ(debug.lines.size(), 1);
+    EXPECT_FALSE(debug.lines[0].contains(QStringLiteral("123456"))) << debug.lines[0].toStdString();
+}
+
+TEST(CommandArguments, NumbersNullAndRepeatedKeysAsQtGivesThem)
+{
+    QList<QVariant> args;
+    ASSERT_TRUE(ebank_ui::ParseCommandArguments(
+        L"[3, 3.0, 1e2, -5, 2.5, 1e300, 9223372036854775807, 18446744073709551615, null,"
+        L" {\"a\": {\"x\": 1}, \"a\": 2}, \"\\u4e2d\"]",
+        args));
+    ASSERT_EQ(args.size(), 11);
+    // Whole numbers within 64 bits are integers, any other number a double.
+    const QVariant expected[] = {qlonglong(3), qlonglong(3), qlonglong(100), qlonglong(-5), 2.5, 1e300,
+                                 qlonglong(9223372036854775807LL), 18446744073709551615.0};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(args[i].userType(), expected[i].userType()) << i;
+        EXPECT_EQ(args[i], expected[i]) << i;
+    }
+    EXPECT_EQ(args[8].userType(), int(QMetaType::Nullptr));
+    EXPECT_TRUE(args[8].isNull());
+    // A repeated key: the later value.
+    EXPECT_EQ(args[9].toMap(), (QVariantMap{{QStringLiteral("a"), qlonglong(2)}}));
+    EXPECT_EQ(args[10], QVariant(QStringLiteral("中")));
+}
+
+// Qt 5.15's own parser kept about 144 bytes of every document that repeats a key whose
+// earlier value is an object; a page can send such arguments without end.
+TEST(CommandArguments, RepeatedObjectKeysLeaveNothingBehind)
+{
+    QList<QVariant> args;
+    const std::wstring text = L"[{\"a\": {\"x\": 1}, \"a\": 2}]";
+    ASSERT_TRUE(ebank_ui::ParseCommandArguments(text, args));  // warm up
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(ebank_ui::ParseCommandArguments(text, args));
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after > before ? after - before : 0, size_t(256 * 1024)) << "heap grew from " << before << " to " << after;
 }

@@ -45,8 +45,9 @@ public:
     // Password of the default home-page archive shipped in the application folder.
     QString defaultHomeZipPassword() const { return m_defaultHomeZipPassword; }
     QString ebankingOrigin() const { return m_ebankingOrigin; }           // https origin, no path
-    // Hosts whose pages may call native commands; when the setting is empty: the content
-    // network host, the bank host and the host of the e-banking origin.
+    // The bank's hosts, whose https pages (default port) may call native commands, and full
+    // origins ("http://127.0.0.1:8080") trusted exactly; when the setting is empty: the
+    // content network host, the bank host and the host of the e-banking origin.
     QStringList trustedHosts() const { return m_trustedHosts; }
 
     // Update service and password-input plug-in.

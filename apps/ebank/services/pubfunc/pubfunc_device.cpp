@@ -237,7 +237,8 @@ int pubFunc::readFile(const std::string &path, std::string &out)
     }
     out = file.readAll().toStdString();
     if (!out.empty()) {
-        std::cout << "文件为不为空：" << out << std::endl;
+        // The length only: the file may hold anything, secrets included.
+        std::cout << "文件为不为空：" << out.size() << " bytes" << std::endl;
         return -1;
     }
     std::cout << "文件为空：" << path << std::endl;

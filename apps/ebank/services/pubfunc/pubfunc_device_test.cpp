@@ -117,9 +117,14 @@ TEST(PubFuncDevice, ReadFileAnswers)
     EXPECT_EQ(pf()->readFile(at("empty"), out), 0);
     EXPECT_EQ(out, "");
 
-    writeFile(dir + QStringLiteral("/full"), "abc\n");
+    writeFile(dir + QStringLiteral("/full"), "token=s3cr3t\n");
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(pf()->readFile(at("full"), out), -1);
-    EXPECT_EQ(out, "abc\n");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "token=s3cr3t\n");
+    // What was read is never printed, only how much.
+    EXPECT_EQ(printed.find("s3cr3t"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("13"), std::string::npos) << printed;
 }
 
 TEST(PubFuncDevice, PackageInstallRefusesOptionLikePaths)

@@ -2,12 +2,12 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString pubFunc::MD5Check(const QString &filePath)
 {
@@ -61,11 +61,7 @@ bool pubFunc::createDirectory(const QString &path)
 
 void pubFunc::writeToFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
+    WriteWholeFile(path, text.toUtf8());
 }
 
 void pubFunc::qReadFile(const QString &path, QString &text)

@@ -1,5 +1,6 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include "testsupport/file_size_limit.h"
 #include "testsupport/test_files.h"
 
 #include <QDir>
@@ -86,6 +87,18 @@ TEST_F(PubFuncFiles, DeleteDirectoryNeverFollowsALink)
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/"))));
     EXPECT_TRUE(pf()->deleteDirectory(at(QStringLiteral("alias/."))));
     EXPECT_EQ(fileContent(at(QStringLiteral("outside/precious.txt"))), QByteArray("keep me"));
+}
+
+TEST_F(PubFuncFiles, WriteToFileOnAFullDiskKeepsTheOldText)
+{
+    const QString path = at(QStringLiteral("useClientCerSSL.json"));
+    writeFile(path, QByteArray("{\"UseClientCertSSL\":1}"));
+    {
+        testsupport::FileSizeLimit fullDisk(4);
+        ASSERT_TRUE(fullDisk.active());
+        pf()->writeToFile(path, QStringLiteral("{\"UseClientCertSSL\":0}"));
+    }
+    EXPECT_EQ(fileContent(path), QByteArray("{\"UseClientCertSSL\":1}"));
 }
 
 TEST_F(PubFuncFiles, WriteReadDelete)

@@ -2,13 +2,14 @@
 // thread's timers, sockets and queued work keep running meanwhile.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include "apps/ebank/services/wholefile/wholefile.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -65,18 +66,6 @@ QString loggable(const QString &url)
     return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-bool writeWhole(const QString &filePath, const QByteArray &body)
-{
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(body) != body.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 bool downloadInto(const QString &filePath, const QString &url, int timeoutMs, const QString *expectedMd5)
 {
     qDebug().noquote() << loggable(url);
@@ -88,7 +77,7 @@ bool downloadInto(const QString &filePath, const QString &url, int timeoutMs, co
         if (QString::compare(QString::fromLatin1(md5), expectedMd5->trimmed(), Qt::CaseInsensitive) != 0)
             return false;
     }
-    return writeWhole(filePath, r.body);
+    return WriteWholeFile(filePath, r.body);
 }
 
 }  // namespace
@@ -138,8 +127,8 @@ bool pubFunc::syncDownloadFile(const QString &filePath, const QString &url, cons
 
 bool pubFunc::downloadFileFromURL(const QString &url, const QString &filePath, int idleMs)
 {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFileWriter file(filePath);
+    if (!file.open())
         return false;
 
     QNetworkAccessManager manager;
@@ -163,7 +152,7 @@ bool pubFunc::downloadFileFromURL(const QString &url, const QString &filePath, i
     QObject::disconnect(reply, nullptr, &loop, nullptr);
     if (!reply->isFinished()) {
         reply->abort();
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     file.write(reply->readAll());
@@ -171,7 +160,7 @@ bool pubFunc::downloadFileFromURL(const QString &url, const QString &filePath, i
     // A redirect is not followed, so its body is not the file.
     const bool redirected = status >= 300 && status < 400;
     if (reply->error() != QNetworkReply::NoError || redirected) {
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
     return file.commit();

@@ -2,6 +2,7 @@
 // that was already there byte for byte as it was.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include "testsupport/file_size_limit.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
 #include "testsupport/test_files.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -169,6 +172,32 @@ TEST_F(PubFuncNetwork, StreamedDownloadIsAllOrNothing)
     EXPECT_FALSE(pf()->downloadFileFromURL(server.url(QStringLiteral("/ok")).toString(),
                                            dir.filePath(QStringLiteral("missing/target.bin")), 2000));
     EXPECT_EQ(server.requestCount(), before) << "nothing is sent when the file cannot be written";
+}
+
+TEST_F(PubFuncNetwork, DownloadsOnAFullDiskFailAndKeepTheOldFile)
+{
+    server.setResponse(QStringLiteral("/ok"), Server::ok(kBody));
+    server.setResponse(QStringLiteral("/small"), Server::ok("short body"));
+    const QString url = server.url(QStringLiteral("/ok")).toString();
+    const QString small = server.url(QStringLiteral("/small")).toString();
+    const QByteArray smallMd5 = QCryptographicHash::hash("short body", QCryptographicHash::Md5).toHex();
+    const struct Case {
+        const char *what;
+        std::function<bool()> download;
+    } cases[] = {
+        {"whole body", [&] { return pf()->syncDownloadFile(file(), url); }},
+        {"small body", [&] { return pf()->syncDownloadFile(file(), small); }},
+        {"small body with its digest", [&] { return pf()->syncDownloadFile(file(), small, QString::fromLatin1(smallMd5)); }},
+        {"streamed", [&] { return pf()->downloadFileFromURL(url, file(), 2000); }},
+        {"streamed small body", [&] { return pf()->downloadFileFromURL(small, file(), 2000); }},
+    };
+    for (const Case &c : cases) {
+        writeFile(file(), kOld);
+        testsupport::FileSizeLimit fullDisk(4);
+        ASSERT_TRUE(fullDisk.active());
+        EXPECT_FALSE(c.download()) << c.what;
+        EXPECT_EQ(fileContent(file()), kOld) << c.what;
+    }
 }
 
 TEST_F(PubFuncNetwork, GetHtml)

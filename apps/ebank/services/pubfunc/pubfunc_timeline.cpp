@@ -2,10 +2,10 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -55,9 +55,5 @@ void pubFunc::SetTimeLineInfoFinal()
     const std::string styled = writer.write(root);
 
     // Written whole or not at all; a file that cannot be written stays as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(styled.data(), static_cast<qint64>(styled.size()));
-    file.commit();
+    WriteWholeFile(path, QByteArray::fromStdString(styled));
 }

@@ -3,6 +3,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/config/config.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/test_files.h"
 
 #include <QDir>
@@ -141,3 +142,18 @@ TEST(TimeLine, SnapshotsOfOneRun)
 }
 
 }  // namespace
+
+TEST(TimeLine, AFullDiskKeepsTheEarlierSnapshots)
+{
+    const QString path = timeLinePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray earlier = "[\n   null\n]\n";
+    writeFile(path, earlier);
+    pf()->SetTimeLineInfo(record("UpdateConfigFile", "2024-03-05 14:07:09.042"));
+    {
+        testsupport::FileSizeLimit fullDisk(16);
+        ASSERT_TRUE(fullDisk.active());
+        pf()->SetTimeLineInfoFinal();
+    }
+    EXPECT_EQ(fileContent(path), earlier);
+}
