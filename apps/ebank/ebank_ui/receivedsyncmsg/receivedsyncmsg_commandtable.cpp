@@ -56,10 +56,10 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"setCheckUpdate",               C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // settings
         {"getCheckUpdate",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"checkUpdate",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
+        {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::hasSysProxy},  // proxy
         {"getProxy",                     C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // proxy
-        {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
-        {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           nullptr},  // proxy
+        {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::queryProxy},  // proxy
+        {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           &R::setProxy},  // proxy
         {"getUUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
         {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // system
         {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           nullptr},  // storage
@@ -67,7 +67,7 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           &R::getOptimalIpFromConfig},  // hosts
         {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
         {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
         {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
@@ -89,11 +89,11 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           nullptr},  // window
         {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
-        {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  nullptr},  // hosts
-        {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // upload
+        {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::resolveHostName},  // hosts
+        {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::checkHost},  // hosts
+        {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           &R::checkHostAddressSync},  // hosts
+        {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  &R::updateOptimalIp},  // hosts
+        {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           &R::UploadDeviceInfo},  // upload
         {"checkFirewall",                C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // security
         // Fewer than 4 arguments still give the installation report, with its error message.
         {"installApp",                   C::ByHandler, 4,             nullptr,                                  F::Empty,           nullptr},  // install
@@ -111,10 +111,10 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
         {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // storage
         {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // cache
-        {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // netinfo
-        {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
-        {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
+        {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getNetInfo},  // netinfo
+        {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getHostIP},  // hosts
+        {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::getTimeLines},  // netinfo
+        {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           &R::clearTimeLines},  // netinfo
         {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // settings
         {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           nullptr},  // storage
         {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // storage
