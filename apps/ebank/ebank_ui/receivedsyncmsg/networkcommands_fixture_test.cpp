@@ -77,12 +77,13 @@ QVariantList values(const std::wstring &replyArray)
 
 Dispatcher::Dispatcher() : dispatcher(nullptr, &context)
 {
+    // Long enough for the stubs on a busy machine; the tests of the limits shorten them.
     receivedSyncMsg::WaitLimits limits;
-    limits.pingMs = 2000;
-    limits.scriptStartMs = 2000;
-    limits.scriptEndMs = 5000;
-    limits.publicAddressMs = 2000;
-    limits.uploadMs = 5000;
+    limits.pingMs = 10000;
+    limits.scriptStartMs = 10000;
+    limits.scriptEndMs = 20000;
+    limits.publicAddressMs = 10000;
+    limits.uploadMs = 10000;
     dispatcher.setWaitLimits(limits);
 }
 

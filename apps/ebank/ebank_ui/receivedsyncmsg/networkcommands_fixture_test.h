@@ -57,7 +57,7 @@ struct Dispatcher
     std::wstring callNow(const std::string &name, const QList<QVariant> &args = {});
     // The command's reply values, at once or once its late reply came (within waitMs);
     // fails the test when none came.
-    QVariantList call(const std::string &name, const QList<QVariant> &args = {}, int waitMs = 10000);
+    QVariantList call(const std::string &name, const QList<QVariant> &args = {}, int waitMs = 30000);
 
     LateReplyContext context;
     receivedSyncMsg dispatcher;

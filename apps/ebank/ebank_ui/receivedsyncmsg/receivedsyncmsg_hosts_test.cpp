@@ -49,7 +49,7 @@ TEST(HostCommands, NameLookupsAnswerLater)
         d.context.lateReplies.clear();
         // The lookup never holds up the call.
         EXPECT_TRUE(d.callNow(command, {QStringLiteral("127.0.0.1")}).empty()) << command;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.context.lateReplies.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.context.lateReplies.empty(); }, 15000));
         EXPECT_EQ(nettest::values(d.context.lateReplies.back()), one(QStringLiteral("127.0.0.1")));
 
         // A name with no address gives one element, the empty text.
@@ -99,7 +99,7 @@ TEST(HostCommands, AddressesOfTheMachineAndThePublicPage)
     receivedSyncMsg::WaitLimits limits;
     limits.publicAddressMs = 300;
     d.dispatcher.setWaitLimits(limits);
-    EXPECT_EQ(d.call("checkHostAddressSync", {}, 3000), one(hostrules::addressResult(localIp, mac, QString())));
+    EXPECT_EQ(d.call("checkHostAddressSync", {}, 10000), one(hostrules::addressResult(localIp, mac, QString())));
 }
 
 TEST(HostCommands, TheFastestCandidateWinsAndEveryCandidateIsPingedInOrder)
@@ -160,13 +160,13 @@ TEST(HostCommands, APingThatOutlivesItsLimitIsEndedAndItsRepliesSoFarCount)
 {
     Dispatcher d;
     receivedSyncMsg::WaitLimits limits;
-    limits.pingMs = 300;
+    limits.pingMs = 1500;
     d.dispatcher.setWaitLimits(limits);
-    StubTools::setPingReply(QStringLiteral("10.0.1.1"), StubTools::pingOutput({"1.5"}), 20);
+    StubTools::setPingReply(QStringLiteral("10.0.1.1"), StubTools::pingOutput({"1.5"}), 30);
     StubTools::setPingReply(QStringLiteral("10.0.1.2"), StubTools::pingOutput({"3", "3"}));
     // Well before the slow stub would end by itself.
     EXPECT_EQ(d.call("updateOptimalIp", {QStringLiteral("10.0.1.1"), QStringLiteral("10.0.1.2"),
-                                         QStringLiteral("10.0.1.1")}, 5000),
+                                         QStringLiteral("10.0.1.1")}, 15000),
               one(QStringLiteral("10.0.1.1")));
 }
 

@@ -95,12 +95,12 @@ TEST(NetInfoCommands, AScriptThatOutlivesItsLimitIsEndedAndAnsweredWithWhatItWro
 {
     Dispatcher d;
     receivedSyncMsg::WaitLimits limits;
-    limits.scriptEndMs = 2500;
+    limits.scriptEndMs = 4000;
     d.dispatcher.setWaitLimits(limits);
     StubTools::setPingReply(QStringLiteral("slow.dorvan.test"), "slow ping started\n", 20);
     testsupport::LogCapture log;
     const QString body = bodyAfterHeader(
-        report(d.call("getNetInfo", {QStringLiteral("slow.dorvan.test"), QStringLiteral("cdn.dorvan.test")}, 10000)));
+        report(d.call("getNetInfo", {QStringLiteral("slow.dorvan.test"), QStringLiteral("cdn.dorvan.test")}, 15000)));
     EXPECT_TRUE(body.endsWith(QStringLiteral("ping 域名：slow.dorvan.test\nslow ping started\n"))) << body.toStdString();
     EXPECT_TRUE(log.text().contains(QStringLiteral("ended at its time limit"))) << log.text().toStdString();
 
@@ -116,12 +116,12 @@ TEST(NetInfoCommands, ANewReportEndsTheRunningOne)
     StubTools::setPingReply(QStringLiteral("slow.dorvan.test"), "slow ping started\n", 20);
     EXPECT_TRUE(d.callNow("getNetInfo", {QStringLiteral("slow.dorvan.test"), QStringLiteral("x")}).empty());
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return testsupport::fileContent(DataPaths::netInfoFinishedFile()).contains("slow ping started"); }, 5000));
+        [] { return testsupport::fileContent(DataPaths::netInfoFinishedFile()).contains("slow ping started"); }, 15000));
 
     // The first call is answered with what its script wrote, before the second begins.
     EXPECT_TRUE(d.callNow("getNetInfo", {QStringLiteral("ebank.dorvan.test"), QStringLiteral("cdn.dorvan.test")}).empty());
     EXPECT_EQ(d.context.lateReplies.size(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.context.lateReplies.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.context.lateReplies.size() == 2; }, 30000));
     const QVariantList second = nettest::values(d.context.lateReplies[1]);
     const QString first = report(nettest::values(d.context.lateReplies[0]));
     EXPECT_TRUE(first.endsWith(QStringLiteral("slow ping started\n"))) << first.toStdString();

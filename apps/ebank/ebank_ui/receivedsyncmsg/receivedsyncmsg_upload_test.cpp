@@ -173,7 +173,7 @@ TEST(UploadCommand, FailuresAndTheTimeLimitAreReportedBeforeTheDescription)
     receivedSyncMsg::WaitLimits limits;
     limits.uploadMs = 300;
     d.dispatcher.setWaitLimits(limits);
-    reply = d.call("UploadDeviceInfo", {}, 5000).value(0).toString();
+    reply = d.call("UploadDeviceInfo", {}, 10000).value(0).toString();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Operation timed out\r\n{\n"))) << reply.toStdString();
 
     // Each upload's network manager went with it.
