@@ -103,7 +103,8 @@ void receivedSyncMsg::UploadDeviceInfo(const QList<QVariant> &, QList<QVariant> 
         reply->abort();
     });
     connect(reply, &QNetworkReply::finished, manager, [manager, reply, timedOut, description, later] {
-        qDebug().noquote() << "返回参数:" + QString::fromUtf8(reply->readAll());
+        if (reply->isOpen())  // an aborted reply has nothing to read
+            qDebug().noquote() << "返回参数:" + QString::fromUtf8(reply->readAll());
         QString error;
         if (*timedOut)
             error = QStringLiteral("Operation timed out");
