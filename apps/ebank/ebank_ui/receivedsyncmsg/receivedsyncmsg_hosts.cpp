@@ -120,8 +120,8 @@ void receivedSyncMsg::pingCandidates(QStringList candidates, int index, QString 
     }
     const QString candidate = candidates[index];
     ebank_ui::RunTool(this, QStringLiteral("ping"), {QStringLiteral("-c 4"), candidate}, waitLimits.pingMs,
-                      [=](const ebank_ui::ToolOutcome &outcome) {
-                          double sum = hostrules::pingTimeSum(QString::fromUtf8(outcome.output));
+                      [=](const QByteArray &output) {
+                          double sum = hostrules::pingTimeSum(QString::fromUtf8(output));
                           if (sum == 0)
                               sum = kNoReply;
                           if (bestSum > sum)

@@ -9,7 +9,7 @@
 namespace ebank_ui {
 
 void RunTool(QObject *owner, const QString &program, const QStringList &arguments, int limitMs,
-             std::function<void(const ToolOutcome &)> done)
+             std::function<void(const QByteArray &output)> done)
 {
     auto *process = new QProcess(owner);
     process->setProgram(program);
@@ -20,21 +20,16 @@ void RunTool(QObject *owner, const QString &program, const QStringList &argument
 
     // A killed tool reports both an error and its end; done runs for the first only.
     auto answered = std::make_shared<bool>(false);
-    auto outcome = std::make_shared<ToolOutcome>();
-    auto finish = [process, outcome, answered, done]() {
+    auto finish = [process, answered, done]() {
         if (*answered)
             return;
         *answered = true;
-        outcome->output += process->readAllStandardOutput();
         process->deleteLater();
-        done(*outcome);
+        done(process->readAllStandardOutput());
     };
-    QObject::connect(process, &QProcess::started, process, [outcome, limit, limitMs] {
-        outcome->started = true;
-        limit->start(limitMs);
-    });
-    QObject::connect(limit, &QTimer::timeout, process, [process, outcome] {
-        outcome->timedOut = true;
+    QObject::connect(process, &QProcess::started, limit, [limit, limitMs] { limit->start(limitMs); });
+    QObject::connect(limit, &QTimer::timeout, process, [process, program] {
+        qDebug().noquote() << "Tool ended at its time limit:" << program;
         process->kill();
     });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, finish);
