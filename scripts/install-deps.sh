@@ -12,6 +12,7 @@ packages=(
   zip unzip xvfb xauth
   clang libclang-rt-14-dev
   libnss3-tools ca-certificates xdg-utils
+  iputils-ping iproute2 net-tools
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -548,4 +549,104 @@ TEST_F(ClientE2eTest, WritesThatFailAsOnAFullDiskCostTheUserNoFile)
     EXPECT_TRUE(content(data + QStringLiteral("/home.zip")) == homeZip);
     EXPECT_TRUE(content(data + QStringLiteral("/downloaded.dat")) == record)
         << content(data + QStringLiteral("/downloaded.dat")).size() << " bytes";
+}
+
+namespace {
+
+// A ping on the search path that answers 10.0.9.1 fastest, but only after five seconds.
+class SlowPingOnPath
+{
+public:
+    SlowPingOnPath() : m_path(qgetenv("PATH"))
+    {
+        QFile ping(m_tools.filePath(QStringLiteral("ping")));
+        if (ping.open(QIODevice::WriteOnly)) {
+            ping.write("#!/bin/sh\n"
+                       "for a in \"$@\"; do target=$a; done\n"
+                       "time=5.0\n"
+                       "if [ \"$target\" = 10.0.9.1 ]; then sleep 5; time=1.0; fi\n"
+                       "echo \"64 bytes from $target: icmp_seq=1 ttl=64 time=$time ms\"\n");
+            ping.close();
+            ping.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);
+    }
+    ~SlowPingOnPath() { qputenv("PATH", m_path); }
+
+private:
+    QTemporaryDir m_tools;
+    QByteArray m_path;
+};
+
+}  // namespace
+
+// The network commands from a built-in page of a fresh client: a command that waits for ping
+// holds up no other, the diagnostics report runs its tools, the crash upload of a client
+// without a dump says so, and the proxy a page sets carries the engine's requests.
+TEST_F(ClientE2eTest, NetworkCommandsAnswerThePageAndNeverHoldItUp)
+{
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    ASSERT_TRUE(user.writeDocumentsConfig(
+        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    SlowPingOnPath ping;
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+    QString seen;
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
+    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    // The page objects are there once the page's channel is up.
+    ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("typeof hvClient"), QStringLiteral("object")),
+              QJsonValue(QStringLiteral("object")));
+    devtools.evaluate(page, QStringLiteral(
+        "window.r = {};"
+        "hvClient.updateOptimalIp('10.0.9.1', '10.0.9.2', '10.0.9.3').then(v => r.optimal = v);"
+        "hvClient.getOptimalIpFromConfig().then(v => r.config = v); true"));
+    // The quick call is answered while ping still runs.
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("r.config === '' && r.optimal === undefined"), true),
+              QJsonValue(true));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("r.optimal"), QStringLiteral("10.0.9.1")),
+              QJsonValue(QStringLiteral("10.0.9.1")));
+
+    devtools.evaluate(page, QStringLiteral(
+        "hvClient.getNetInfo('ebank.dorvan.test', 'cdn.dorvan.test').then(v => r.report = v);"
+        "hvClient.UploadDeviceInfo().then(v => r.upload = v); true"));
+    EXPECT_EQ(devtools.waitForValue(page,
+                           QStringLiteral("typeof r.report == 'string' && r.report.startsWith('开始测试时间：') &&"
+                                          " r.report.includes('ping 域名：ebank.dorvan.test\\n64 bytes from"
+                                          " ebank.dorvan.test') && r.report.endsWith('finish\\n')"),
+                           true),
+              QJsonValue(true))
+        << devtools.evaluate(page, QStringLiteral("r.report")).toString().toStdString();
+    EXPECT_EQ(devtools.waitForValue(page,
+                           QStringLiteral("typeof r.upload == 'string' && r.upload.startsWith('文件') &&"
+                                          " r.upload.includes('/crash/RWMiniLinuxDump.dmp打开失败\\r\\n{\\n')"),
+                           true),
+              QJsonValue(true));
+
+    const QString proxy = QStringLiteral("127.0.0.1:%1").arg(observer.port());
+    devtools.evaluate(page, QStringLiteral(
+        "hvClient.setProxy(true, '%1').then(() => {"
+        "  let tries = 0;"
+        "  (function probe() {"
+        "    const image = new Image();"
+        "    image.onload = image.onerror = () => {"
+        "      if (++tries < 6) setTimeout(probe, 500); else hvClient.queryProxy().then(v => r.proxy = v);"
+        "    };"
+        "    image.src = 'http://proxied.dorvan.test/probe.gif?' + tries;"
+        "  })();"
+        "}); true").arg(proxy));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("r.proxy"),
+                           QStringLiteral("{\"enabled\":true,\"proxyString\":\"%1\"}").arg(proxy)),
+              QJsonValue(QStringLiteral("{\"enabled\":true,\"proxyString\":\"%1\"}").arg(proxy)));
+    // The engine takes the proxy over once it notices the change: the first request after it
+    // may still go out directly (and find no name here), the later ones go to the proxy.
+    int viaProxy = 0;
+    for (const LoopbackHttpServer::Request &request : observer.requests())
+        viaProxy += request.target.startsWith("http://proxied.dorvan.test/probe.gif?") ? 1 : 0;
+    EXPECT_GE(viaProxy, 4);
+
+    expectCleanEndOnSigterm(client);
 }

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 class BrowserContext;
-class QNetworkAccessManager;
+class NetProcess;
 class QWidget;
 
 // Carries out the page commands of one window: the commands its pages call that neither the
@@ -90,6 +91,17 @@ public:
     static std::string GetZQBusinessID(const std::string &sdk, const std::string &appId);
     static std::string GetZQKeyVersion(const std::string &sdk, const std::string &appId);
     static std::string GetZQToken(const std::string &sdk, const std::string &appId);
+
+    // ---- Proxy, host names, network diagnostics, device upload ----
+    // How long the commands that wait for a tool or a transfer wait; tests shorten them.
+    struct WaitLimits {
+        int pingMs = 30000;             // one ping of the optimal-address test
+        int scriptStartMs = 30000;      // the diagnostics script's start
+        int scriptEndMs = 30000;        // the diagnostics script's run, from its start
+        int publicAddressMs = 10000;    // the public-address page
+        int uploadMs = 200000;          // the crash-dump upload
+    };
+    void setWaitLimits(const WaitLimits &limits) { waitLimits = limits; }
 
 signals:
     void receivedSyncMsgClose();
@@ -202,10 +214,33 @@ private:
     void selectDownloadPath(const QList<QVariant> &args, QList<QVariant> &result);  // answers later
     void getDownloadPath(const QList<QVariant> &args, QList<QVariant> &result);
 
+    // ---- Proxy (receivedsyncmsg_proxy.cpp) ----
+    void hasSysProxy(const QList<QVariant> &args, QList<QVariant> &result);
+    void queryProxy(const QList<QVariant> &args, QList<QVariant> &result);
+    void setProxy(const QList<QVariant> &args, QList<QVariant> &result);
+    // ---- Host names, host file, optimal address (receivedsyncmsg_hosts.cpp) ----
+    void getOptimalIpFromConfig(const QList<QVariant> &args, QList<QVariant> &result);
+    void resolveHostName(const QList<QVariant> &args, QList<QVariant> &result);
+    void getHostIP(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkHost(const QList<QVariant> &args, QList<QVariant> &result);
+    void checkHostAddressSync(const QList<QVariant> &args, QList<QVariant> &result);
+    void updateOptimalIp(const QList<QVariant> &args, QList<QVariant> &result);
+    // Pings candidates[index] and the rest, then answers with the fastest.
+    void pingCandidates(QStringList candidates, int index, QString best, double bestSum, LateReply later);
+    // ---- Network diagnostics and time line (receivedsyncmsg_netinfo.cpp) ----
+    void getNetInfo(const QList<QVariant> &args, QList<QVariant> &result);
+    void getTimeLines(const QList<QVariant> &args, QList<QVariant> &result);
+    void clearTimeLines(const QList<QVariant> &args, QList<QVariant> &result);
+    // Ends the running diagnostics script, if any; its call is answered with what it wrote.
+    void stopNetInfo();
+    // ---- Device information and crash-dump upload (receivedsyncmsg_upload.cpp) ----
+    void UploadDeviceInfo(const QList<QVariant> &args, QList<QVariant> &result);
+
     QWidget *owner;
     BrowserContext *context;
     bool replyDeferred = false;  // the handler running now answers later
-    QNetworkAccessManager *uploadManager = nullptr;  // made on first use by the device upload
+    WaitLimits waitLimits;
+    NetProcess *netProcess = nullptr;  // the running diagnostics script
     QString sessionStorage;                          // the pages' session storage as JSON text
     // Crypto SDK values, set by its initialisation; the token is never written anywhere.
     std::string businessId;

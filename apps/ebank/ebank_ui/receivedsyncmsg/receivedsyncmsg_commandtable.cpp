@@ -56,10 +56,10 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"setCheckUpdate",               C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::setCheckUpdate},  // settings
         {"getCheckUpdate",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getCheckUpdate},  // settings
         {"checkUpdate",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::checkUpdate},  // settings
-        {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
+        {"hasSysProxy",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::hasSysProxy},  // proxy
         {"getProxy",                     C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // proxy
-        {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // proxy
-        {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           nullptr},  // proxy
+        {"queryProxy",                   C::None, 0,                  nullptr,                                  F::Empty,           &R::queryProxy},  // proxy
+        {"setProxy",                     C::AtLeast, 2,               nullptr,                                  F::False,           &R::setProxy},  // proxy
         {"getUUID",                      C::None, 0,                  nullptr,                                  F::Empty,           &R::getUUID},  // system
         {"getGUID",                      C::None, 0,                  nullptr,                                  F::Empty,           &R::getGUID},  // system
         {"storeConfig",                  C::AtLeast, 2,               "storeConfig need 2 arguments",           F::False,           &R::storeConfig},  // storage
@@ -67,7 +67,7 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"softwareKey",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::softwareKey},  // settings
         {"getNotifies",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::answerEmptyText},  // settings
         {"getLoginDomain",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getLoginDomain},  // settings
-        {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
+        {"getOptimalIpFromConfig",       C::None, 0,                  nullptr,                                  F::Empty,           &R::getOptimalIpFromConfig},  // hosts
         {"clearSSLCache",                C::None, 0,                  nullptr,                                  F::Empty,           &R::clearSSLCache},  // cache
         {"clearWebBrowserCache",         C::None, 0,                  nullptr,                                  F::Empty,           &R::doNothing},  // cache
         {"clearClientCache",             C::None, 0,                  nullptr,                                  F::Empty,           &R::clearClientCache},  // cache
@@ -89,11 +89,11 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"addNewPage",                   C::AtLeast, 1,               "addNewPage need 1 arguments",            F::Empty,           &R::addNewPage},  // window
         {"getSoftwareKey",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getSoftwareKey},  // settings
         {"getHomePageUrl",               C::None, 0,                  nullptr,                                  F::Empty,           &R::getHomePageUrl},  // settings
-        {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  nullptr},  // hosts
-        {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // upload
+        {"resolveHostName",              C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::resolveHostName},  // hosts
+        {"checkHost",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::checkHost},  // hosts
+        {"checkHostAddressSync",         C::None, 0,                  nullptr,                                  F::Empty,           &R::checkHostAddressSync},  // hosts
+        {"updateOptimalIp",              C::AtLeast, 3,               nullptr,                                  F::WrongArguments,  &R::updateOptimalIp},  // hosts
+        {"UploadDeviceInfo",             C::None, 0,                  nullptr,                                  F::Empty,           &R::UploadDeviceInfo},  // upload
         {"checkFirewall",                C::None, 0,                  nullptr,                                  F::Empty,           &R::checkFirewall},  // security
         // Fewer than 4 arguments still give the installation report, with its error message.
         {"installApp",                   C::ByHandler, 4,             nullptr,                                  F::Empty,           &R::installApp},  // install
@@ -106,15 +106,15 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"getControlBinPath",            C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getControlBinPath},  // install
         {"closeClient",                  C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           &R::closeClient},  // window
         {"hidePopWindow",                C::OnlyWithoutArguments, 0,  nullptr,                                  F::Empty,           &R::hidePopWindow},  // window
-        {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // sdk
+        {"getBrowserConfig",             C::None, 0,                  nullptr,                                  F::Empty,           &R::getBrowserConfig},  // sdk
         {"setClientLocalStorage",        C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientLocalStorage},  // storage
         {"getClientLocalStorage",        C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientLocalStorage},  // storage
         {"cleanClientLocalStorage",      C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::cleanClientLocalStorage},  // storage
         {"resetClient",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::clearClientCache},  // cache
-        {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           nullptr},  // netinfo
-        {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           nullptr},  // hosts
-        {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
-        {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           nullptr},  // netinfo
+        {"getNetInfo",                   C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getNetInfo},  // netinfo
+        {"getHostIP",                    C::AtLeast, 1,               nullptr,                                  F::Empty,           &R::getHostIP},  // hosts
+        {"getTimeLines",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::getTimeLines},  // netinfo
+        {"clearTimeLines",               C::None, 0,                  nullptr,                                  F::Empty,           &R::clearTimeLines},  // netinfo
         {"getGMSSLFlag",                 C::None, 0,                  nullptr,                                  F::Empty,           &R::getGMSSLFlag},  // settings
         {"setClientSessionStorage",      C::AtLeast, 3,               nullptr,                                  F::Empty,           &R::setClientSessionStorage},  // storage
         {"getClientSessionStorage",      C::AtLeast, 2,               nullptr,                                  F::Empty,           &R::getClientSessionStorage},  // storage
@@ -122,14 +122,14 @@ const std::vector<receivedSyncMsg::Command> &receivedSyncMsg::commands()
         {"selectDownloadPath",           C::None, 0,                  nullptr,                                  F::Empty,           &R::selectDownloadPath},  // settings
         {"getDownloadPath",              C::None, 0,                  nullptr,                                  F::Empty,           &R::getDownloadPath},  // settings
         {"OnekeyReshipment",             C::None, 0,                  nullptr,                                  F::Empty,           &R::OnekeyReshipment},  // window
-        {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           &receivedSyncMsg::isSupportZQ},  // sdk
+        {"isSupportZQ",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::isSupportZQ},  // sdk
         // The crypto commands answer too few arguments with their own error text.
-        {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqInitEnv},  // sdk
-        {"zqSetAppKey",                  C::None, 0,                  nullptr,                                  F::Empty,           &receivedSyncMsg::zqSetAppKey},  // sdk
-        {"zqenEncryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenEncryptByAppKey},  // sdk
-        {"zqenDecryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenDecryptByAppKey},  // sdk
-        {"zqenSm3Hmac",                  C::ByHandler, 1,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqenSm3Hmac},  // sdk
-        {"zqHMacVerify",                 C::ByHandler, 2,             nullptr,                                  F::Empty,           &receivedSyncMsg::zqHMacVerify},  // sdk
+        {"zqInitEnv",                    C::ByHandler, 1,             nullptr,                                  F::Empty,           &R::zqInitEnv},  // sdk
+        {"zqSetAppKey",                  C::None, 0,                  nullptr,                                  F::Empty,           &R::zqSetAppKey},  // sdk
+        {"zqenEncryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &R::zqenEncryptByAppKey},  // sdk
+        {"zqenDecryptByAppKey",          C::ByHandler, 1,             nullptr,                                  F::Empty,           &R::zqenDecryptByAppKey},  // sdk
+        {"zqenSm3Hmac",                  C::ByHandler, 1,             nullptr,                                  F::Empty,           &R::zqenSm3Hmac},  // sdk
+        {"zqHMacVerify",                 C::ByHandler, 2,             nullptr,                                  F::Empty,           &R::zqHMacVerify},  // sdk
     };
     // clang-format on
     return table;

@@ -1,0 +1,34 @@
+#include "apps/ebank/ebank_ui/receivedsyncmsg/netprocess.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+NetProcess::NetProcess(QObject *parent) : QProcess(parent)
+{
+    connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit)
+                    emit commandFinished(exitCode);
+            });
+}
+
+NetProcess::~NetProcess()
+{
+    disconnect();
+    stop();
+}
+
+void NetProcess::stop()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    if (processId() > 0)
+        ::kill(-pid_t(processId()), SIGKILL);
+    kill();
+    waitForFinished(1000);
+}
+
+void NetProcess::setupChildProcess()
+{
+    ::setpgid(0, 0);
+}
