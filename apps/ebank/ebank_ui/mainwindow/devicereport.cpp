@@ -4,6 +4,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -51,7 +52,7 @@ QJsonObject DeviceReport(const UpdateServiceSources &sources)
 
 QString TokenOfReportAnswer(const QByteArray &body)
 {
-    return QJsonDocument::fromJson(body)
+    return ParseJsonText(body)
         .object()
         .value(QStringLiteral("result"))
         .toObject()

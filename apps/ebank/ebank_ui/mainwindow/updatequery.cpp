@@ -2,6 +2,7 @@
 
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -100,7 +101,7 @@ void FreeWhenFinished(QNetworkReply *reply)
 
 QJsonObject AnswerObject(const QByteArray &body)
 {
-    return QJsonDocument::fromJson(body).object();
+    return ParseJsonText(body).object();
 }
 
 bool VersionAllowedByPolicy(const QJsonObject &answer)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
     const std::wstring wide = text.toStdWString();
 
-    const std::string command = ebank_ui::CommandOfMessageName(bytes);
-    if (bytes.size() < command.size() || bytes.compare(bytes.size() - command.size(), command.size(), command) != 0)
+    // A message name reaches the browser side as UTF-8 of the page's text.
+    const std::string name = text.toStdString();
+    const std::string command = ebank_ui::CommandOfMessageName(name);
+    if (name.size() < command.size() || name.compare(name.size() - command.size(), command.size(), command) != 0)
         std::abort();  // the command is always the name's tail
 
     QList<QVariant> args;
@@ -35,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    ebank_ui::IsTrustedPageUrl(text, {QStringLiteral("ebank.dorvan.test"), QStringLiteral("http://127.0.0.1:8080")});
+    ebank_ui::PageTrust trust;
+    trust.trustedHosts << QStringLiteral("ebank.dorvan.test") << QStringLiteral("http://127.0.0.1:8080");
+    trust.ebankingOrigin = QStringLiteral("https://ebank.dorvan.test:8443");
+    trust.servedFromArchive = [](const QUrl &url) { return url.path().startsWith(QStringLiteral("/halvor/")); };
+    ebank_ui::IsTrustedPageUrl(text, trust);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -127,7 +128,7 @@ QVariantMap Config::getAppConfigValues()
     QFile file(DataPaths::appConfigFile());
     if (!file.open(QIODevice::ReadOnly))
         return QVariantMap();
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = ParseJsonText(file.readAll());
     if (!document.isObject())
         return QVariantMap();
     return document.object().toVariantMap();

@@ -1,6 +1,7 @@
 // Single fields of the bank's browser configuration and its side files. None of these
 // readers logs a value: the configuration carries the home archive's password.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -17,7 +18,7 @@ const char kFailedBrowserConfig[] = "Failed to open BrowserConfig.json";
 bool parseObject(const QString &json, QJsonObject *object)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    const QJsonDocument doc = ParseJsonText(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return false;
     *object = doc.object();

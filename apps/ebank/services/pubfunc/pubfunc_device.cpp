@@ -13,6 +13,7 @@
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,7 +47,7 @@ QMap<QString, QVariant> jsonObjectFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = ParseJsonText(file.readAll());
     return doc.isObject() ? doc.object().toVariantMap() : QMap<QString, QVariant>();
 }
 

@@ -1,5 +1,6 @@
 // Flat JSON objects as ordered key/value pairs, and back.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +9,7 @@
 void pubFunc::parseJson(const QString &key, const QString &json, QString &value)
 {
     value.clear();
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    const QJsonDocument doc = ParseJsonText(json.toUtf8());
     if (doc.isObject())
         value = doc.object().value(key).toString();
 }
@@ -16,7 +17,7 @@ void pubFunc::parseJson(const QString &key, const QString &json, QString &value)
 void pubFunc::vectorJson(const QString &json, QVector<AddJson> &pairs)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    const QJsonDocument doc = ParseJsonText(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return;
     pairs.clear();
