@@ -13,14 +13,14 @@ namespace ebank_ui {
 
 namespace {
 
-// One tool run: owns its process and deletes itself once done has been called. It belongs to
-// the application object, whose end kills a tool still running.
+// One tool run: owns its process and deletes itself once done has been called. It is a child
+// of its owner, whose end kills a tool still running.
 class ToolRun : public QObject
 {
 public:
-    ToolRun(const QString &program, const QStringList &arguments, int timeoutMs,
+    ToolRun(QObject *owner, const QString &program, const QStringList &arguments, int timeoutMs,
             std::function<void(const ToolResult &)> done)
-        : QObject(QCoreApplication::instance()), m_done(std::move(done))
+        : QObject(owner), m_done(std::move(done))
     {
         m_process.setProgram(program);
         m_process.setArguments(arguments);
@@ -72,10 +72,10 @@ private:
 
 }  // namespace
 
-void RunTool(const QString &program, const QStringList &arguments, int timeoutMs,
+void RunTool(QObject *owner, const QString &program, const QStringList &arguments, int timeoutMs,
              std::function<void(const ToolResult &result)> done)
 {
-    new ToolRun(program, arguments, timeoutMs, std::move(done));
+    new ToolRun(owner, program, arguments, timeoutMs, std::move(done));
 }
 
 void CountProcessesNamed(const QString &name, std::function<void(int count)> done)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace ebank_ui {
 
 // How a tool run ended.
@@ -18,9 +20,9 @@ struct ToolResult
 
 // Runs program with arguments, without a shell, and calls done once, later, on the main
 // thread, when it has ended, could not start, or was killed after timeoutMs. The caller's
-// thread is never blocked; done is called even when the caller has gone, so it must capture
-// only what outlives it.
-void RunTool(const QString &program, const QStringList &arguments, int timeoutMs,
+// thread is never blocked. The run belongs to owner: when owner goes first, the tool is killed
+// and done is not called.
+void RunTool(QObject *owner, const QString &program, const QStringList &arguments, int timeoutMs,
              std::function<void(const ToolResult &result)> done);
 
 // Counts the running processes named name (processlist::countProcessesNamed) on a worker

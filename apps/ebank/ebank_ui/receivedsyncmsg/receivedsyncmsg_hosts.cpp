@@ -4,7 +4,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
 #include "apps/ebank/ebank_ui/receivedsyncmsg/hostrules.h"
-#include "apps/ebank/ebank_ui/receivedsyncmsg/toolrun.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/backgroundwork.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
@@ -120,8 +120,10 @@ void receivedSyncMsg::pingCandidates(QStringList candidates, int index, QString 
     }
     const QString candidate = candidates[index];
     ebank_ui::RunTool(this, QStringLiteral("ping"), {QStringLiteral("-c 4"), candidate}, waitLimits.pingMs,
-                      [=](const QByteArray &output) {
-                          double sum = hostrules::pingTimeSum(QString::fromUtf8(output));
+                      [=](const ebank_ui::ToolResult &ping) {
+                          if (!ping.started)
+                              qWarning().noquote() << "Tool could not be started: ping";
+                          double sum = hostrules::pingTimeSum(ping.output);
                           if (sum == 0)
                               sum = kNoReply;
                           if (bestSum > sum)

@@ -36,7 +36,7 @@ void receivedSyncMsg::repairPlugin(const QList<QVariant> &args, QList<QVariant> 
     }
     const BuildSettings &settings = BuildSettings::instance();
     LateReply later = deferReply();
-    ebank_ui::RunTool(settings.applicationOpenerPath(),
+    ebank_ui::RunTool(this, settings.applicationOpenerPath(),
                       {settings.pluginPackageFolder() + name + settings.pluginPackageExtension()}, kOpenerWaitMs,
                       [later](const ebank_ui::ToolResult &) { later({}); });
 }
@@ -66,7 +66,7 @@ void receivedSyncMsg::installApp(const QList<QVariant> &args, QList<QVariant> &r
         return;
     }
     LateReply later = deferReply();
-    ebank_ui::RunTool(settings.applicationOpenerPath(), {installer}, ebank_ui::InstallWaitMs(timeout),
+    ebank_ui::RunTool(this, settings.applicationOpenerPath(), {installer}, ebank_ui::InstallWaitMs(timeout),
                       [later, path, flag](const ebank_ui::ToolResult &opener) {
                           later({ebank_ui::InstallReport(path, flag, opener.started ? QString() : kInstallFailed)});
                       });

@@ -38,7 +38,7 @@ void receivedSyncMsg::getProcessIdByName(const QList<QVariant> &args, QList<QVar
 void receivedSyncMsg::checkFirewall(const QList<QVariant> &, QList<QVariant> &)
 {
     LateReply later = deferReply();
-    ebank_ui::RunTool(BuildSettings::instance().probeToolPath(), {QStringLiteral("firewall")}, kProbeWaitMs,
+    ebank_ui::RunTool(this, BuildSettings::instance().probeToolPath(), {QStringLiteral("firewall")}, kProbeWaitMs,
                       [later](const ebank_ui::ToolResult &probe) {
                           later({!probe.output.contains(QLatin1Char('0'))});
                       });
@@ -59,7 +59,7 @@ void receivedSyncMsg::checkCertChain(const QList<QVariant> &args, QList<QVariant
     if (args.at(1) != QVariant(1))
         return;
     LateReply later = deferReply();
-    ebank_ui::RunTool(BuildSettings::instance().probeToolPath(), {QStringLiteral("checkCertChain_RSA")}, kProbeWaitMs,
+    ebank_ui::RunTool(this, BuildSettings::instance().probeToolPath(), {QStringLiteral("checkCertChain_RSA")}, kProbeWaitMs,
                       [later](const ebank_ui::ToolResult &probe) {
                           later({certChainResult(probe.output.contains(QLatin1Char('1')))});
                       });
