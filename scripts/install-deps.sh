@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
   zip unzip xvfb xauth
+  libnss3-tools
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "vennic/archive/archive_url.h"
 #include "vennic/app/kov_util.h"
+#include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
@@ -171,7 +172,34 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     m_browser = browser;
     m_interceptor.reset(new RequestInterceptor(browser));
     setUrlRequestInterceptor(m_interceptor.get());
+    if (!m_archive)
+        m_archive = ArchiveInterception::Start(this);
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
+}
+
+void PageAdapter::LoadWhenReady(const QWebEngineHttpRequest &request)
+{
+    if (!m_archive) {
+        load(request);
+        return;
+    }
+    QPointer<PageAdapter> self(this);
+    m_archive->whenSettled([self, request] {
+        if (self)
+            self->load(request);
+    });
+}
+
+bool PageAdapter::ServesArchivesByScheme() const
+{
+    return !m_archive || m_archive->state() != ArchiveInterception::State::Active;
+}
+
+void PageAdapter::ShowDevTools(QWebEnginePage *devtoolsPage)
+{
+    if (m_archive)
+        m_archive->release("the developer tools were opened");
+    setDevToolsPage(devtoolsPage);
 }
 
 std::shared_ptr<Browser> PageAdapter::GetBrowser() const
@@ -259,8 +287,16 @@ bool PageAdapter::decidePopup(const QUrl &url)
 bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     Q_UNUSED(type);
-    if (m_pendingPopup && isMainFrame && !decidePopup(url))
-        return false;
+    if (m_pendingPopup && isMainFrame) {
+        if (!decidePopup(url))
+            return false;
+        // The engine navigates a popup before interception can be ready: its first address
+        // is loaded again once it is, so an archive page keeps its own origin.
+        if (m_archive && m_archive->holds(url)) {
+            LoadWhenReady(QWebEngineHttpRequest(url));
+            return false;
+        }
+    }
     // Qt asks here before it hands a URL of an unknown scheme to the system.
     if (!isEngineScheme(url.scheme())) {
         auto c = client();

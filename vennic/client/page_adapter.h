@@ -5,12 +5,14 @@
 #include "vennic/client/engine_types.h"
 
 #include <QDateTime>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 
 #include <memory>
 
 namespace vennic {
 
+class ArchiveInterception;
 class Browser;
 class ClientHandler;
 class RequestInterceptor;
@@ -22,6 +24,14 @@ public:
     ~PageAdapter() override;
 
     void Attach(const std::shared_ptr<Browser> &browser);
+    // Loads the request once archive-host interception has settled (at once when it has).
+    void LoadWhenReady(const QWebEngineHttpRequest &request);
+    // Whether this page's archive-host requests go to the archive schemes (interception
+    // off, not started yet, or failed).
+    bool ServesArchivesByScheme() const;
+    // Shows the developer tools in devtoolsPage. They take the place of the interception
+    // companion, so archive hosts fall back to the archive schemes for this page.
+    void ShowDevTools(QWebEnginePage *devtoolsPage);
     std::shared_ptr<Browser> GetBrowser() const;
     // Closes the page without running its unload handling.
     void CloseNow();
@@ -61,6 +71,7 @@ private:
 
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
+    ArchiveInterception *m_archive = nullptr;  // child of this page
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;
