@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWebEnginePage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vennic;
@@ -283,6 +284,45 @@ TEST_P(ArchiveOriginTest, AnotherOriginCannotReadArchiveEntries)
         }));
         EXPECT_EQ(result.toStdString(), "refused") << path.toStdString();
     }
+}
+
+// A popup is made by the engine, which navigates it at once: its first load waits for the
+// popup's own interception, so an archive page opened there has the host's address too.
+TEST_P(ArchiveOriginTest, ArchivePageInAPopupHasTheHostsAddress)
+{
+    if (GetParam().secure)
+        ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    QWidget parent;
+    parent.resize(400, 300);
+    delegate.popupParent = &parent;
+    auto opener = openLoaded(hostOrigin() + "/netpage.html");
+    ASSERT_TRUE(opener);
+    evalJs(opener, "window.open('/page.html', 'popup', 'width=100'); 0");
+    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
+    auto popup = handler->GetBrowserList().back();
+    QString origin;
+    EXPECT_TRUE(waitUntil([&] {
+        origin = evalJs(popup, "document.readyState == 'complete' && document.title == 'probe' ? location.origin : ''")
+                     .toString();
+        return !origin.isEmpty();
+    }));
+    EXPECT_EQ(origin.toStdString(), hostOrigin().toStdString());
+    popup->GetHost()->CloseBrowser(true);
+}
+
+// Switched off (the setting that forces it), archive hosts are served under the archive schemes.
+TEST_P(ArchiveOriginTest, SwitchedOffArchiveHostsUseTheArchiveSchemes)
+{
+    if (GetParam().secure)
+        ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    vennic::SetArchiveInterceptionEnabled(false);
+    auto page = openLoaded(hostOrigin() + "/page.html");
+    vennic::SetArchiveInterceptionEnabled(true);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(evalJs(page, "document.title").toString().toStdString(), "probe");
+    const QString scheme = GetParam().secure ? "hvzips" : "hvzip";
+    EXPECT_EQ(evalJs(page, "location.origin").toString().toStdString(),
+              QStringLiteral("%1://%2:%3").arg(scheme, GetParam().host).arg(server()->port()).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest,

@@ -118,4 +118,7 @@ BuildSettings::BuildSettings(const QString &path)
                 m_trustedHosts << host;
         }
     }
+
+    // Archive pages.
+    m_archiveSchemeFallback = text(settings, "archiveSchemeFallback") == QLatin1String("true");
 }

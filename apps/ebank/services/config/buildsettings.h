@@ -49,6 +49,10 @@ public:
     // network host, the bank host and the host of the e-banking origin.
     QStringList trustedHosts() const { return m_trustedHosts; }
 
+    // Archive pages: true serves archive hosts under the archive schemes (hvzip, hvzips) instead
+    // of their own http/https address.
+    bool archiveSchemeFallback() const { return m_archiveSchemeFallback; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -72,4 +76,6 @@ private:
     QString m_defaultHomeZipPassword;
     QString m_ebankingOrigin;
     QStringList m_trustedHosts;
+    // Archive pages.
+    bool m_archiveSchemeFallback = false;
 };
