@@ -160,14 +160,21 @@ ArchiveInterception::ArchiveInterception(QWebEnginePage *page) : QObject(page), 
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { settle(State::Fallback, "the companion page did not start"); });
-    m_deadline.start(kStartDeadlineMs);
     m_enableRetry.setInterval(kEnableRetryMs);
     connect(&m_enableRetry, &QTimer::timeout, this, &ArchiveInterception::enable);
 
     m_companion = new Companion(this);
     connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
             [this] { release("the companion page ended"); });
-    page->setDevToolsPage(m_companion);
+}
+
+void ArchiveInterception::Attach()
+{
+    if (m_attached || m_state != State::Starting)
+        return;
+    m_attached = true;
+    m_deadline.start(kStartDeadlineMs);
+    m_page->setDevToolsPage(m_companion);
 }
 
 void ArchiveInterception::whenSettled(std::function<void()> task)
@@ -178,9 +185,9 @@ void ArchiveInterception::whenSettled(std::function<void()> task)
         task();
 }
 
-bool ArchiveInterception::holds(const QUrl &url) const
+bool ArchiveInterception::holds() const
 {
-    return m_state == State::Starting && GetResourceFileMap().count(url.host().toStdWString()) > 0;
+    return m_state == State::Starting;
 }
 
 void ArchiveInterception::release(const char *reason)

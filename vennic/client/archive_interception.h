@@ -28,20 +28,24 @@ class ArchiveInterception : public QObject {
     Q_OBJECT
 public:
     enum class State {
-        Starting,  // the companion is loading: the page's first load waits
+        Starting,  // the companion is loading: the page's first navigation waits
         Active,    // archive hosts are answered under their own address
         Fallback,  // the archive schemes answer archive hosts for this page
     };
 
-    // Starts interception for page (its parent) when archive hosts are mapped and interception
+    // Prepares interception for page (its parent) when archive hosts are mapped and interception
     // is enabled; null otherwise (the page then uses the archive schemes).
     static ArchiveInterception *Start(QWebEnginePage *page);
 
+    // Gives the companion the inspector place of the page (once). Called at the page's first
+    // navigation, so that the engine has placed the page in its site's renderer before.
+    void Attach();
     State state() const { return m_state; }
     // Runs task on the main thread once the state is no longer Starting (at once if so).
     void whenSettled(std::function<void()> task);
-    // Whether a request to url would wait for interception (an archive host while Starting).
-    bool holds(const QUrl &url) const;
+    // Whether a main-frame navigation must wait for interception (while Starting): until
+    // then no document of the page exists whose requests could miss it.
+    bool holds() const;
     // Leaves the inspector place of the page (the developer tools take it); the archive
     // schemes answer from now on.
     void release(const char *reason);
@@ -62,6 +66,7 @@ private:
     QTimer m_deadline;
     QTimer m_enableRetry;
     int m_nextId = 1;
+    bool m_attached = false;
     std::vector<int> m_enableIds;
     std::vector<std::function<void()>> m_waiting;
 };

@@ -189,6 +189,18 @@ protected:
         return QJsonDocument::fromJson(text.toUtf8()).object();
     }
 
+    // What another website's fetch() of url gives: "refused" or "read: <body>".
+    std::string foreignRead(const RefPtr<Browser> &reader, const QString &url)
+    {
+        evalJs(reader, QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kForeignRead), url));
+        QString result;
+        waitUntil([&] {
+            result = evalJs(reader, "window.foreign").toString();
+            return !result.isEmpty();
+        });
+        return result.toStdString();
+    }
+
     const LoopbackHttpServer::Request *lastRequest(const QByteArray &target) const
     {
         static LoopbackHttpServer::Request found;
@@ -222,6 +234,9 @@ TEST_P(ArchiveOriginTest, ArchivePageBehavesAsTheHostsNetworkPage)
     // The archive page first, so that the network page finds what it left (cookies, storage).
     auto archivePage = openLoaded(hostOrigin() + "/page.html");
     ASSERT_TRUE(archivePage);
+    // Its load waited for interception without telling the application of a load in between.
+    EXPECT_EQ(delegate.events.count("loadStart"), 1) << delegate.events.join(' ').toStdString();
+    EXPECT_TRUE(delegate.loadErrors.empty());
     const QJsonObject fromArchive = probe(archivePage, tag + "-archive");
     auto networkPage = openLoaded(hostOrigin() + "/netpage.html");
     ASSERT_TRUE(networkPage);
@@ -275,15 +290,8 @@ TEST_P(ArchiveOriginTest, AnotherOriginCannotReadArchiveEntries)
         ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
     auto reader = openLoaded(origin(vennic::testing::kOtherHost) + "/reader.html");
     ASSERT_TRUE(reader);
-    for (const QString &path : {QStringLiteral("/entry.js"), QStringLiteral("/api/data")}) {
-        evalJs(reader, QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kForeignRead), hostOrigin() + path));
-        QString result;
-        ASSERT_TRUE(waitUntil([&] {
-            result = evalJs(reader, "window.foreign").toString();
-            return !result.isEmpty();
-        }));
-        EXPECT_EQ(result.toStdString(), "refused") << path.toStdString();
-    }
+    for (const QString &path : {QStringLiteral("/entry.js"), QStringLiteral("/api/data")})
+        EXPECT_EQ(foreignRead(reader, hostOrigin() + path), "refused") << path.toStdString();
 }
 
 // A popup is made by the engine, which navigates it at once: its first load waits for the
@@ -310,19 +318,23 @@ TEST_P(ArchiveOriginTest, ArchivePageInAPopupHasTheHostsAddress)
     popup->GetHost()->CloseBrowser(true);
 }
 
-// Switched off (the setting that forces it), archive hosts are served under the archive schemes.
+// Switched off (the setting that forces it), archive hosts are served under the archive schemes,
+// and another origin still cannot read an entry.
 TEST_P(ArchiveOriginTest, SwitchedOffArchiveHostsUseTheArchiveSchemes)
 {
     if (GetParam().secure)
         ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
     vennic::SetArchiveInterceptionEnabled(false);
     auto page = openLoaded(hostOrigin() + "/page.html");
+    auto reader = openLoaded(origin(vennic::testing::kOtherHost) + "/reader.html");
     vennic::SetArchiveInterceptionEnabled(true);
     ASSERT_TRUE(page);
+    ASSERT_TRUE(reader);
     EXPECT_EQ(evalJs(page, "document.title").toString().toStdString(), "probe");
     const QString scheme = GetParam().secure ? "hvzips" : "hvzip";
     EXPECT_EQ(evalJs(page, "location.origin").toString().toStdString(),
               QStringLiteral("%1://%2:%3").arg(scheme, GetParam().host).arg(server()->port()).toStdString());
+    EXPECT_EQ(foreignRead(reader, hostOrigin() + "/entry.js"), "refused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest,

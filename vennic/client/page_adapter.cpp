@@ -177,17 +177,14 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
 
-void PageAdapter::LoadWhenReady(const QWebEngineHttpRequest &request)
+void PageAdapter::Load(const QWebEngineHttpRequest &request)
 {
-    if (!m_archive) {
-        load(request);
-        return;
-    }
-    QPointer<PageAdapter> self(this);
-    m_archive->whenSettled([self, request] {
-        if (self)
-            self->load(request);
-    });
+    // The load goes ahead even while interception starts: it makes the engine place the page
+    // in its site's renderer (shared with the site's other pages); the navigation itself is
+    // then held in acceptNavigationRequest and repeated with this request.
+    if (m_archive && m_archive->holds())
+        m_heldRequest = request;
+    load(request);
 }
 
 bool PageAdapter::ServesArchivesByScheme() const
@@ -287,16 +284,10 @@ bool PageAdapter::decidePopup(const QUrl &url)
 bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     Q_UNUSED(type);
-    if (m_pendingPopup && isMainFrame) {
-        if (!decidePopup(url))
-            return false;
-        // The engine navigates a popup before interception can be ready: its first address
-        // is loaded again once it is, so an archive page keeps its own origin.
-        if (m_archive && m_archive->holds(url)) {
-            LoadWhenReady(QWebEngineHttpRequest(url));
-            return false;
-        }
-    }
+    if (m_pendingPopup && isMainFrame && !decidePopup(url))
+        return false;
+    if (m_archive && isMainFrame && holdForInterception(url))
+        return false;
     // Qt asks here before it hands a URL of an unknown scheme to the system.
     if (!isEngineScheme(url.scheme())) {
         auto c = client();
@@ -309,6 +300,27 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         c->OnProtocolExecution(browser, browser->GetMainFrame(), request, HasRecentUserGesture(), allow);
         return allow;
     }
+    return true;
+}
+
+bool PageAdapter::holdForInterception(const QUrl &url)
+{
+    // Interception starts with the first navigation, once the engine has placed the page.
+    m_archive->Attach();
+    if (!m_archive->holds())
+        return false;
+    // A page loaded now would reach archive hosts without interception: it loads again, with
+    // the same request, once interception is ready. Popups arrive here too.
+    const QWebEngineHttpRequest request = m_heldRequest.url() == url ? m_heldRequest : QWebEngineHttpRequest(url);
+    m_heldRequest = QWebEngineHttpRequest();
+    m_holding = true;
+    QPointer<PageAdapter> self(this);
+    m_archive->whenSettled([self, request] {
+        if (!self)
+            return;
+        self->m_holding = false;
+        self->load(request);
+    });
     return true;
 }
 
@@ -470,6 +482,8 @@ void PageAdapter::watchInput()
 
 void PageAdapter::onLoadStarted()
 {
+    if (m_holding)
+        return;  // the held navigation: it loads again when interception is ready
     watchInput();
     installFrameScripts();
     auto browser = GetBrowser();
@@ -509,6 +523,8 @@ void PageAdapter::installFrameScripts()
 
 void PageAdapter::onLoadFinished(bool ok)
 {
+    if (m_holding)
+        return;
     watchInput();
     auto browser = GetBrowser();
     auto c = reportLoadingState(browser, false);

@@ -24,8 +24,8 @@ public:
     ~PageAdapter() override;
 
     void Attach(const std::shared_ptr<Browser> &browser);
-    // Loads the request once archive-host interception has settled (at once when it has).
-    void LoadWhenReady(const QWebEngineHttpRequest &request);
+    // Loads the request; an archive page waits until archive-host interception has settled.
+    void Load(const QWebEngineHttpRequest &request);
     // Whether this page's archive-host requests go to the archive schemes (interception
     // off, not started yet, or failed).
     bool ServesArchivesByScheme() const;
@@ -59,6 +59,8 @@ private:
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
+    // Starts interception; true when the main-frame navigation to url must wait for it.
+    bool holdForInterception(const QUrl &url);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -72,6 +74,8 @@ private:
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
     ArchiveInterception *m_archive = nullptr;  // child of this page
+    QWebEngineHttpRequest m_heldRequest;       // the load that waits for interception
+    bool m_holding = false;                    // a navigation waits for interception
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;
