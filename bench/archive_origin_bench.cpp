@@ -37,7 +37,7 @@ namespace {
 using namespace vennic;
 
 const int kFiles = 100;
-const int kFurtherPages = 4;
+const int kFurtherPages = 8;
 const int kRounds = 7;
 
 QByteArray fileBody(int i)
@@ -242,7 +242,7 @@ int runMode(int argc, char **argv, bool intercepted)
         return waitFor([&] { return delegate.loads > before; });
     };
     auto settledPss = [] {
-        waitFor([] { return false; }, 1500);
+        waitFor([] { return false; }, 2500);
         return treePssKib(QCoreApplication::applicationPid());
     };
 
@@ -256,13 +256,6 @@ int runMode(int argc, char **argv, bool intercepted)
     }
     const qint64 more = settledPss();
     std::printf("MEM %lld %lld\n", one - empty, (more - one) / kFurtherPages);
-    if (qEnvironmentVariableIsSet("HALVOR_BENCH_PS")) {
-        QProcess ps;
-        ps.start("sh", {"-c", QStringLiteral("ps --ppid %1 -o pid,rss,args | cut -c1-160; for c in $(pgrep -P %1); do ps --ppid $c -o pid,rss,args | cut -c1-200; done").arg(QCoreApplication::applicationPid())});
-        ps.waitForFinished();
-        std::fprintf(stderr, "%s\n", ps.readAllStandardOutput().constData());
-    }
-
     if (intercepted) {
         const QString net = QStringLiteral("http://net.test:%1/page.html").arg(server.serverPort());
         if (!openPage(net))

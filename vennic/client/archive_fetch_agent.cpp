@@ -14,10 +14,12 @@ const char kArchiveFetchAgent[] = R"JS(
   function toClient(kind, data) {
     console.log('hvfetch:' + JSON.stringify([kind, data]));
   }
-  function command(method, params) {
-    const message = JSON.stringify({id: ++ownId, method: method, params: params});
+  function send(message) {
     DevToolsHost.sendMessageToEmbedder(
-        JSON.stringify({id: 0, method: 'dispatchProtocolMessage', params: [message]}));
+        '{"id":0,"method":"dispatchProtocolMessage","params":[' + JSON.stringify(message) + ']}');
+  }
+  function command(method, params) {
+    send(JSON.stringify({id: ++ownId, method: method, params: params}));
   }
   // A superset of what the archive provider answers: the asset prefix, the background media
   // names and the archive's entries (letter case ignored, as the archive reader does).
@@ -52,6 +54,7 @@ const char kArchiveFetchAgent[] = R"JS(
     }
   };
   window.hvArchive = {
+    send: send,
     setEntries: function (lists) {
       entries.clear();
       for (const host of Object.keys(lists))

@@ -26,9 +26,11 @@ constexpr int kStartDeadlineMs = 10000;
 // Protocol messages sent before the engine has attached the companion are dropped, so the
 // enable command is repeated until it is answered.
 constexpr int kEnableRetryMs = 20;
-// Bodies above this are answered in parts (206), so a large medium never travels whole
-// through the protocol; media elements ask for the rest by range.
-constexpr int64_t kMaxFulfillBytes = int64_t(8) * 1024 * 1024;
+// A body travels through the protocol whole, as base64 text. A request with a range (media
+// elements ask so) is answered in parts of at most kMaxPartBytes, and asks for the rest; one
+// without gets the whole body up to kMaxWholeBytes, beyond that its first part.
+constexpr int64_t kMaxPartBytes = int64_t(8) * 1024 * 1024;
+constexpr int64_t kMaxWholeBytes = int64_t(32) * 1024 * 1024;
 
 // The companion loads only the inspector's page itself: its scripts and everything else are
 // refused, so the inspector application never runs and nothing reaches the network.
@@ -62,11 +64,34 @@ QWebEngineProfile *companionProfile()
     return profile;
 }
 
-// A JSON text as a JavaScript string literal.
-QString scriptString(const QByteArray &json)
+// text as a JSON (and JavaScript) string literal. Bodies are megabytes of base64, which need
+// no escapes: runs without one are copied whole.
+QByteArray quoted(const QByteArray &text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(json)}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    out += '"';
+    const char *run = text.constData();
+    const char *const end = run + text.size();
+    for (const char *p = run; p != end; ++p) {
+        const uchar c = uchar(*p);
+        if (c != '"' && c != '\\' && c >= 0x20)
+            continue;
+        out.append(run, int(p - run));
+        run = p + 1;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    out.append(run, int(end - run));
+    out += '"';
+    return out;
 }
 
 // The mapped hosts' entry names, pushed to the companion once when it is ready.
@@ -272,13 +297,13 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
 
     int status = response.status;
     auto headers = response.headers;
-    if (body.size() > kMaxFulfillBytes) {
+    if (body.size() > (range.isEmpty() ? kMaxWholeBytes : kMaxPartBytes)) {
         int64_t bodyStart = 0, total = 0;
         rangeOf(response, body.size(), bodyStart, total);
         int64_t from = std::max(RequestDumpResourceProvider::RangeStart(requestHeaders), bodyStart);
         if (from >= total)
             from = bodyStart;
-        body = body.mid(int(from - bodyStart), int(kMaxFulfillBytes));
+        body = body.mid(int(from - bodyStart), int(kMaxPartBytes));
         status = 206;
         headers = {{"Accept-Ranges", "bytes"},
                    {"Content-Length", QByteArray::number(body.size())},
@@ -293,24 +318,22 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
         headerList.append(QJsonObject{{"name", QString::fromLatin1(header.first)},
                                       {"value", QString::fromLatin1(header.second)}});
     sendCommand(QStringLiteral("Fetch.fulfillRequest"),
-                QJsonObject{{"requestId", requestId},
-                            {"responseCode", status},
-                            {"responseHeaders", headerList},
-                            {"body", QString::fromLatin1(body.toBase64())}});
+                QJsonObject{{"requestId", requestId}, {"responseCode", status}, {"responseHeaders", headerList}},
+                body.toBase64());
 }
 
-void ArchiveInterception::sendCommand(const QString &method, const QJsonObject &params)
+void ArchiveInterception::sendCommand(const QString &method, const QJsonObject &params, const QByteArray &body)
 {
     if (!m_companion)
         return;
-    const QByteArray message =
-        QJsonDocument(QJsonObject{{"id", m_nextId++}, {"method", method}, {"params", params}}).toJson(QJsonDocument::Compact);
-    const QByteArray embedderMessage =
-        QJsonDocument(QJsonObject{{"id", 0},
-                                  {"method", "dispatchProtocolMessage"},
-                                  {"params", QJsonArray{QString::fromUtf8(message)}}})
-            .toJson(QJsonDocument::Compact);
-    m_companion->runJavaScript(QStringLiteral("DevToolsHost.sendMessageToEmbedder(%1)").arg(scriptString(embedderMessage)));
+    QByteArray paramsText = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    if (!body.isEmpty()) {
+        paramsText.chop(1);  // the closing brace; params is never empty here
+        paramsText += ",\"body\":\"" + body + "\"}";
+    }
+    const QByteArray message = "{\"id\":" + QByteArray::number(m_nextId++) + ",\"method\":" + quoted(method.toUtf8())
+                               + ",\"params\":" + paramsText + '}';
+    m_companion->runJavaScript(QString::fromUtf8("hvArchive.send(" + quoted(message) + ')'));
 }
 
 }  // namespace vennic

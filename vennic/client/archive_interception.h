@@ -55,7 +55,8 @@ private:
     void onCompanionLine(const QString &kind, const QJsonObject &data);
     void enable();
     void answer(const QString &requestId, const QUrl &url, const QByteArray &range);
-    void sendCommand(const QString &method, const QJsonObject &params);
+    // body (base64) goes into params as "body", spliced in as text.
+    void sendCommand(const QString &method, const QJsonObject &params, const QByteArray &body = QByteArray());
     void settle(State state, const char *reason);
     void dropCompanion();
 

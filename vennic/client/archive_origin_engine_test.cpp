@@ -294,6 +294,46 @@ TEST_P(ArchiveOriginTest, AnotherOriginCannotReadArchiveEntries)
         EXPECT_EQ(foreignRead(reader, hostOrigin() + path), "refused") << path.toStdString();
 }
 
+// A large answer asked for by range (as media do) arrives in parts and the rest by range; the
+// same answer asked for whole arrives whole.
+TEST_P(ArchiveOriginTest, LargeAnswersArriveInPartsWhenAskedByRange)
+{
+    if (GetParam().secure)
+        ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    QTemporaryDir assets;
+    vennic::SetResourceFileMapping(QString(assets.path() + "/").toStdString());
+    const QByteArray bytes = vennic::testing::NoiseBytes(9 * 1024 * 1024);
+    QFile png(assets.filePath("large.png"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    ASSERT_EQ(png.write(bytes), bytes.size());
+    png.close();
+    auto page = openLoaded(hostOrigin() + "/page.html");
+    ASSERT_TRUE(page);
+    const QString get = "(function(name, range){ var x = new XMLHttpRequest(); x.open('GET', '/_hv_assets/large.png');"
+                        " x.responseType = 'arraybuffer'; if (range) x.setRequestHeader('Range', range);"
+                        " x.onload = function(){ var b = new Uint8Array(x.response); window[name] = x.status + ' '"
+                        " + b.length + ' ' + (x.getResponseHeader('Content-Range') || '-') + ' ' + b[0]; };"
+                        " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
+    auto result = [&](const QString &name, const QString &range) {
+        evalJs(page, QStringLiteral("%1('%2', '%3'); 0").arg(get, name, range));
+        QString text;
+        waitUntil([&] {
+            text = evalJs(page, "window." + name).toString();
+            return !text.isEmpty();
+        });
+        return text.toStdString();
+    };
+    const int total = bytes.size();
+    const int part = 8 * 1024 * 1024;
+    EXPECT_EQ(result("first", "bytes=0-"), QStringLiteral("206 %1 bytes 0-%2/%3 %4")
+                                               .arg(part).arg(part - 1).arg(total).arg(quint8(bytes[0])).toStdString());
+    EXPECT_EQ(result("rest", QStringLiteral("bytes=%1-").arg(part)),
+              QStringLiteral("206 %1 bytes %2-%3/%4 %5")
+                  .arg(total - part).arg(part).arg(total - 1).arg(total).arg(quint8(bytes[part])).toStdString());
+    EXPECT_EQ(result("whole", ""), QStringLiteral("200 %1 - %2").arg(total).arg(quint8(bytes[0])).toStdString());
+    vennic::SetResourceFileMapping(std::string());
+}
+
 // A popup is made by the engine, which navigates it at once: its first load waits for the
 // popup's own interception, so an archive page opened there has the host's address too.
 TEST_P(ArchiveOriginTest, ArchivePageInAPopupHasTheHostsAddress)
