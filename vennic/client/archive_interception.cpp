@@ -210,9 +210,9 @@ void ArchiveInterception::whenSettled(std::function<void()> task)
         task();
 }
 
-bool ArchiveInterception::holds() const
+bool ArchiveInterception::holds(const QUrl &url) const
 {
-    return m_state == State::Starting;
+    return m_state == State::Starting && GetResourceFileMap().count(url.host().toStdWString()) > 0;
 }
 
 void ArchiveInterception::release(const char *reason)
@@ -243,10 +243,14 @@ void ArchiveInterception::settle(State state, const char *reason)
         g_fallbackLogged = true;
         qWarning("archive hosts answered under the archive schemes (hvzip, hvzips): %s", reason);
     }
+    // Settling happens inside the companion's console callback: the waiting loads start from
+    // the event loop instead, outside the engine's call.
     auto waiting = std::move(m_waiting);
     m_waiting.clear();
-    for (auto &task : waiting)
-        task();
+    QTimer::singleShot(0, this, [waiting] {
+        for (auto &task : waiting)
+            task();
+    });
 }
 
 void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject &data)

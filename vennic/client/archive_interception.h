@@ -37,15 +37,15 @@ public:
     // is enabled; null otherwise (the page then uses the archive schemes).
     static ArchiveInterception *Start(QWebEnginePage *page);
 
-    // Gives the companion the inspector place of the page (once). Called at the page's first
-    // navigation, so that the engine has placed the page in its site's renderer before.
+    // Gives the companion the inspector place of the page (once): before an archive page's
+    // first load, else with the page's first navigation.
     void Attach();
     State state() const { return m_state; }
     // Runs task on the main thread once the state is no longer Starting (at once if so).
     void whenSettled(std::function<void()> task);
-    // Whether a main-frame navigation must wait for interception (while Starting): until
-    // then no document of the page exists whose requests could miss it.
-    bool holds() const;
+    // Whether a main-frame navigation to url must wait for interception: an archive host's
+    // page while Starting.
+    bool holds(const QUrl &url) const;
     // Leaves the inspector place of the page (the developer tools take it); the archive
     // schemes answer from now on.
     void release(const char *reason);

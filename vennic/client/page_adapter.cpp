@@ -179,12 +179,16 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
 {
-    // The load goes ahead even while interception starts: it makes the engine place the page
-    // in its site's renderer (shared with the site's other pages); the navigation itself is
-    // then held in acceptNavigationRequest and repeated with this request.
-    if (m_archive && m_archive->holds())
-        m_heldRequest = request;
-    load(request);
+    if (!m_archive || !m_archive->holds(request.url())) {
+        load(request);
+        return;
+    }
+    m_archive->Attach();
+    QPointer<PageAdapter> self(this);
+    m_archive->whenSettled([self, request] {
+        if (self)
+            self->load(request);
+    });
 }
 
 bool PageAdapter::ServesArchivesByScheme() const
@@ -305,14 +309,13 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 
 bool PageAdapter::holdForInterception(const QUrl &url)
 {
-    // Interception starts with the first navigation, once the engine has placed the page.
+    // Interception starts at the latest with the first navigation.
     m_archive->Attach();
-    if (!m_archive->holds())
+    if (!m_archive->holds(url))
         return false;
-    // A page loaded now would reach archive hosts without interception: it loads again, with
-    // the same request, once interception is ready. Popups arrive here too.
-    const QWebEngineHttpRequest request = m_heldRequest.url() == url ? m_heldRequest : QWebEngineHttpRequest(url);
-    m_heldRequest = QWebEngineHttpRequest();
+    // An archive page loaded now would get the archive schemes' origin: it loads again once
+    // interception is ready. Popups, which the engine navigates itself, arrive here.
+    const QWebEngineHttpRequest request(url);
     m_holding = true;
     QPointer<PageAdapter> self(this);
     m_archive->whenSettled([self, request] {

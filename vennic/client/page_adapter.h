@@ -24,7 +24,8 @@ public:
     ~PageAdapter() override;
 
     void Attach(const std::shared_ptr<Browser> &browser);
-    // Loads the request; an archive page waits until archive-host interception has settled.
+    // Loads the request; an archive host's page waits until archive-host interception has
+    // settled.
     void Load(const QWebEngineHttpRequest &request);
     // Whether this page's archive-host requests go to the archive schemes (interception
     // off, not started yet, or failed).
@@ -74,7 +75,6 @@ private:
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
     ArchiveInterception *m_archive = nullptr;  // child of this page
-    QWebEngineHttpRequest m_heldRequest;       // the load that waits for interception
     bool m_holding = false;                    // a navigation waits for interception
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
