@@ -37,8 +37,9 @@ public:
     // is enabled; null otherwise (the page then uses the archive schemes).
     static ArchiveInterception *Start(QWebEnginePage *page);
 
-    // Gives the companion the inspector place of the page (once): before an archive page's
-    // first load, else with the page's first navigation.
+    // Gives the companion the inspector place of the page (once), before the page's first
+    // archive page loads; until then the page's requests to archive hosts use the archive
+    // schemes.
     void Attach();
     State state() const { return m_state; }
     // Runs task on the main thread once the state is no longer Starting (at once if so).

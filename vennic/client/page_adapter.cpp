@@ -309,10 +309,10 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 
 bool PageAdapter::holdForInterception(const QUrl &url)
 {
-    // Interception starts at the latest with the first navigation.
-    m_archive->Attach();
+    // Interception starts with the page's first archive page, so other pages cost no companion.
     if (!m_archive->holds(url))
         return false;
+    m_archive->Attach();
     // An archive page loaded now would get the archive schemes' origin: it loads again once
     // interception is ready. Popups, which the engine navigates itself, arrive here.
     const QWebEngineHttpRequest request(url);

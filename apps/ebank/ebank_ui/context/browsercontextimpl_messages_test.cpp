@@ -379,9 +379,11 @@ TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddr
     const BrowserContext::ReplySender orphan = window->late;
     ASSERT_TRUE(orphan);
     const int id = browser->GetIdentifier();
+    const std::weak_ptr<vennic::Browser> closing = browser;
     browser.reset();
     context->DelPage(id);
-    QTest::qWait(50);
+    // Closing takes a few event-loop turns (longer on a busy machine).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.expired(); }, 10000));
     orphan(L"[\n]\n");
     EXPECT_TRUE(replies.empty());
 }
