@@ -317,10 +317,11 @@ TEST_P(ArchiveOriginTest, LargeAnswersArriveInPartsWhenAskedByRange)
     auto result = [&](const QString &name, const QString &range) {
         evalJs(page, QStringLiteral("%1('%2', '%3'); 0").arg(get, name, range));
         QString text;
+        // Megabytes of base64 through the protocol: slow on a busy machine.
         waitUntil([&] {
             text = evalJs(page, "window." + name).toString();
             return !text.isEmpty();
-        });
+        }, 60000);
         return text.toStdString();
     };
     const int total = bytes.size();
