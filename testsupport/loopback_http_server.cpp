@@ -1,6 +1,10 @@
 #include "testsupport/loopback_http_server.h"
 
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -8,6 +12,32 @@
 
 namespace testsupport {
 namespace {
+
+// Hands out plain sockets, or sockets that run the TLS server handshake once a certificate is set.
+class Listener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    QSslConfiguration tls;
+    bool tlsOn = false;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tlsOn) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(tls);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+};
 
 QByteArray reasonPhrase(int status)
 {
@@ -66,13 +96,23 @@ QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : LoopbackHttpServer(0, parent) {}
 
 LoopbackHttpServer::LoopbackHttpServer(quint16 port, QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_default(status(404, "not found"))
+    : QObject(parent), m_server(new Listener(this)), m_default(status(404, "not found"))
 {
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
     m_server->listen(QHostAddress::LocalHost, port);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
+
+void LoopbackHttpServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    auto *listener = static_cast<Listener *>(m_server);
+    listener->tls = QSslConfiguration::defaultConfiguration();
+    listener->tls.setLocalCertificate(certificate);
+    listener->tls.setPrivateKey(key);
+    listener->tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    listener->tlsOn = true;
+}
 
 bool LoopbackHttpServer::isListening() const
 {
@@ -86,7 +126,8 @@ quint16 LoopbackHttpServer::port() const
 
 QUrl LoopbackHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    const QString scheme = static_cast<Listener *>(m_server)->tlsOn ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port()).arg(pathAndQuery));
 }
 
 void LoopbackHttpServer::setResponse(const QString &path, const Response &response)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+class QSslCertificate;
+class QSslKey;
 class QTcpServer;
 class QTcpSocket;
 
@@ -56,9 +58,12 @@ public:
     explicit LoopbackHttpServer(quint16 port, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
+    // Speaks https from now on, with this certificate and key.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+
     bool isListening() const;
     quint16 port() const;
-    // http://127.0.0.1:<port> followed by the path (which may carry a query).
+    // http://127.0.0.1:<port> (https after useTls) followed by the path (which may carry a query).
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     // Scripts the answer for a path. A target with a query is matched whole first, then by its

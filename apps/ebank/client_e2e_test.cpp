@@ -1,5 +1,6 @@
-// The real client, started as a new user: its first page, a first page that cannot load, a
-// first address that is a download, and its end on SIGTERM. The pages are read through the engine's remote debugging server on
+// The real client, started as a new user: its first page, its archive page under the host's
+// own address, a first page that cannot load, a first address that is a download, and its end
+// on SIGTERM. The pages are read through the engine's remote debugging server on
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
 #include "apps/ebank/services/crypto/crypto_test_support.h"
@@ -135,6 +136,39 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
     EXPECT_FALSE(requested(observer, QStringLiteral("/halvor/dist/css/common.css")));
     // The start-up download of the browser configuration went to the settings' loopback address.
     EXPECT_TRUE(requested(observer, QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json")));
+
+    expectCleanEndOnSigterm(client);
+}
+
+// The archive page keeps its host's own address: its origin is the host's, and a same-origin
+// fetch() of a path the archive lacks reaches the host's network with the page as referrer.
+TEST_F(ClientE2eTest, ArchivePageKeepsItsHostsAddress)
+{
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    const QString host = QStringLiteral("http://") + ClientProcess::contentNetworkHost();
+    ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(host + pagePath)));
+    observer.setResponse(QStringLiteral("/halvor/api/probe"), LoopbackHttpServer::ok("probe answer", "text/plain"));
+
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+    QString seen;
+    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
+    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && location.origin"), host),
+              QJsonValue(host));
+    devtools.evaluate(page, QStringLiteral("fetch('../api/probe').then(r => r.text()).then(t => window.probe = t, "
+                                           "e => window.probe = 'error ' + e); 0"));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("window.probe"), QStringLiteral("probe answer")),
+              QJsonValue(QStringLiteral("probe answer")));
+    EXPECT_FALSE(requested(observer, pagePath));
+    for (const LoopbackHttpServer::Request &request : observer.requests()) {
+        if (request.target == "/halvor/api/probe")
+            EXPECT_EQ(request.header("Referer").toStdString(), QString(host + pagePath).toStdString());
+    }
 
     expectCleanEndOnSigterm(client);
 }

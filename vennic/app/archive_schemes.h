@@ -1,6 +1,7 @@
 #pragma once
-// The custom schemes under which archive hosts are served: a request for an archive host
-// is redirected to the same URL under one of these, and its handler serves the entry.
+// The custom schemes under which archive hosts are served when a page has no archive
+// interception (it could not start, or a setting switched it off): a request for an archive
+// host is redirected to the same URL under one of these, and its handler serves the entry.
 
 namespace vennic {
 

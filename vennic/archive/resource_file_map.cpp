@@ -15,6 +15,12 @@ std::string &assetRoot()
     return root;
 }
 
+bool &interceptionEnabled()
+{
+    static bool enabled = true;
+    return enabled;
+}
+
 }  // namespace
 
 void InsertResourceFileMap(std::wstring host, std::wstring archivePath, std::wstring password)
@@ -35,6 +41,16 @@ void SetResourceFileMapping(std::string root)
 std::string GetResourceFileMapping()
 {
     return assetRoot();
+}
+
+void SetArchiveInterceptionEnabled(bool enabled)
+{
+    interceptionEnabled() = enabled;
+}
+
+bool IsArchiveInterceptionEnabled()
+{
+    return interceptionEnabled();
 }
 
 }  // namespace vennic

@@ -22,4 +22,9 @@ const ResourceFileMap &GetResourceFileMap();
 void SetResourceFileMapping(std::string root);
 std::string GetResourceFileMapping();
 
+// Whether archive hosts are answered inside the engine's own request handling, under the
+// page's http/https address (the default). Off: every page uses the archive schemes.
+void SetArchiveInterceptionEnabled(bool enabled);
+bool IsArchiveInterceptionEnabled();
+
 }  // namespace vennic

@@ -9,6 +9,7 @@
 #include "vennic/client/browser.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/page_adapter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,7 +348,10 @@ void PageInputHandler::showDevelopTools(const QPoint &)
         m_devtools->setObjectName(QStringLiteral("vennic-devtools"));
         auto *devtoolsPage = new QWebEnginePage(page->profile(), m_devtools);
         m_devtools->setPage(devtoolsPage);
-        page->setDevToolsPage(devtoolsPage);
+        if (auto *adapter = qobject_cast<PageAdapter *>(page))
+            adapter->ShowDevTools(devtoolsPage);
+        else
+            page->setDevToolsPage(devtoolsPage);
         m_devtools->resize(800, 600);
         m_devtools->move(0, 0);
     }

@@ -620,9 +620,12 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
         }
     }
 
-    // 4. Archive hosts: what an archive holds is answered by the archive scheme handler.
+    // 4. Archive hosts: answered under their own address by the page's archive interception;
+    // only without it, what an archive holds goes to the archive scheme handler.
     const QUrl target(request->GetURL());
-    if (!ArchiveReadFailures::Contains(target) && RequestDumpResourceProvider::ForApplication().WouldServe(target))
+    const bool byScheme = !browser || !browser->d->page || browser->d->page->ServesArchivesByScheme();
+    if (byScheme && !ArchiveReadFailures::Contains(target)
+        && RequestDumpResourceProvider::ForApplication().WouldServe(target))
         request->SetURL(ToArchiveUrl(target).toString());
     return RV_CONTINUE;
 }

@@ -192,7 +192,8 @@ public:
     bool OnOpenURLFromTab(RefPtr<Browser> browser, RefPtr<Frame> frame, const QString &target_url,
                           WindowOpenDisposition target_disposition, bool user_gesture);
     // Header hook, blocked POST, URL replace list, archive hosts; the request's URL may be
-    // rewritten, to the archive scheme when an archive holds it.
+    // rewritten, to the archive scheme when an archive holds it and the page has no archive
+    // interception (the fallback).
     ReturnValue OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request);
     bool GetAuthCredentials(RefPtr<Browser> browser, const QString &origin_url, bool isProxy, const QString &host,
                             int port, const QString &realm, const QString &scheme);

@@ -149,9 +149,11 @@ TEST_F(ClientHandlerEngineTest, ArchiveHostPageAndItsSubResources)
     EXPECT_EQ(evalJs(browser, "window.fromArchive").toString(), QStringLiteral("yes"));
     // net.js is not in the archive: the loopback server answered it.
     EXPECT_EQ(evalJs(browser, "window.fromNetwork").toString(), QStringLiteral("yes"));
+    // Under its http origin the page may also ask its host for /favicon.ico.
     QStringList paths;
     for (const auto &request : server->requests().mid(before))
-        paths << QString::fromLatin1(request.target);
+        if (request.target != "/favicon.ico")
+            paths << QString::fromLatin1(request.target);
     EXPECT_EQ(paths, QStringList{"/net.js"});
     // Upward, the page has its http address.
     EXPECT_TRUE(delegate.addresses.contains(cdn("/index.html"))) << delegate.addresses.join(' ').toStdString();
@@ -160,8 +162,7 @@ TEST_F(ClientHandlerEngineTest, ArchiveHostPageAndItsSubResources)
     EXPECT_EQ(browser->GetMainFrame()->GetURL(), cdn("/index.html"));
 }
 
-// Qt's scheme jobs cannot answer 206 themselves: the archive handler gives the whole body and
-// the engine's loader cuts the requested range out of it.
+// The provider's range answer reaches the page as it is (206 and the bytes from the start on).
 TEST_F(ClientHandlerEngineTest, RangeRequestsOnArchivePages)
 {
     QTemporaryDir assets;
@@ -172,7 +173,6 @@ TEST_F(ClientHandlerEngineTest, RangeRequestsOnArchivePages)
     png.close();
     auto browser = open(cdn("/index.html"));
     ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
-    // fetch() refuses custom schemes in this engine; XMLHttpRequest takes them.
     const QString get = "(function(name, range){ var x = new XMLHttpRequest(); x.open('GET', '_hv_assets/a.png');"
                         " x.responseType = 'arraybuffer'; if (range) x.setRequestHeader('Range', range);"
                         " x.onload = function(){ window[name] = x.status + ':' + x.response.byteLength; };"

@@ -67,7 +67,7 @@ void Frame::LoadURL(const QString &url)
     auto browser = m_browser.lock();
     if (!browser || !browser->d->page || url.isEmpty())
         return;
-    browser->d->page->load(QUrl(url));
+    browser->d->page->Load(QWebEngineHttpRequest(QUrl(url)));
 }
 
 void Frame::LoadRequest(RefPtr<Request> request)
@@ -95,7 +95,7 @@ void Frame::LoadRequest(RefPtr<Request> request)
         }
         http.setPostData(body);
     }
-    browser->d->page->load(http);
+    browser->d->page->Load(http);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "vennic/archive/archive_url.h"
 #include "vennic/app/kov_util.h"
+#include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
@@ -171,7 +172,35 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     m_browser = browser;
     m_interceptor.reset(new RequestInterceptor(browser));
     setUrlRequestInterceptor(m_interceptor.get());
+    if (!m_archive)
+        m_archive = ArchiveInterception::Start(this);
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
+}
+
+void PageAdapter::Load(const QWebEngineHttpRequest &request)
+{
+    if (!m_archive || !m_archive->holds(request.url())) {
+        load(request);
+        return;
+    }
+    m_archive->Attach();
+    QPointer<PageAdapter> self(this);
+    m_archive->whenSettled([self, request] {
+        if (self)
+            self->load(request);
+    });
+}
+
+bool PageAdapter::ServesArchivesByScheme() const
+{
+    return !m_archive || m_archive->state() != ArchiveInterception::State::Active;
+}
+
+void PageAdapter::ShowDevTools(QWebEnginePage *devtoolsPage)
+{
+    if (m_archive)
+        m_archive->release("the developer tools were opened");
+    setDevToolsPage(devtoolsPage);
 }
 
 std::shared_ptr<Browser> PageAdapter::GetBrowser() const
@@ -261,6 +290,8 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     Q_UNUSED(type);
     if (m_pendingPopup && isMainFrame && !decidePopup(url))
         return false;
+    if (m_archive && isMainFrame && holdForInterception(url))
+        return false;
     // Qt asks here before it hands a URL of an unknown scheme to the system.
     if (!isEngineScheme(url.scheme())) {
         auto c = client();
@@ -273,6 +304,26 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         c->OnProtocolExecution(browser, browser->GetMainFrame(), request, HasRecentUserGesture(), allow);
         return allow;
     }
+    return true;
+}
+
+bool PageAdapter::holdForInterception(const QUrl &url)
+{
+    // Interception starts with the page's first archive page, so other pages cost no companion.
+    if (!m_archive->holds(url))
+        return false;
+    m_archive->Attach();
+    // An archive page loaded now would get the archive schemes' origin: it loads again once
+    // interception is ready. Popups, which the engine navigates itself, arrive here.
+    const QWebEngineHttpRequest request(url);
+    m_holding = true;
+    QPointer<PageAdapter> self(this);
+    m_archive->whenSettled([self, request] {
+        if (!self)
+            return;
+        self->m_holding = false;
+        self->load(request);
+    });
     return true;
 }
 
@@ -434,6 +485,8 @@ void PageAdapter::watchInput()
 
 void PageAdapter::onLoadStarted()
 {
+    if (m_holding)
+        return;  // the held navigation: it loads again when interception is ready
     watchInput();
     installFrameScripts();
     auto browser = GetBrowser();
@@ -473,6 +526,8 @@ void PageAdapter::installFrameScripts()
 
 void PageAdapter::onLoadFinished(bool ok)
 {
+    if (m_holding)
+        return;
     watchInput();
     auto browser = GetBrowser();
     auto c = reportLoadingState(browser, false);

@@ -5,12 +5,14 @@
 #include "vennic/client/engine_types.h"
 
 #include <QDateTime>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 
 #include <memory>
 
 namespace vennic {
 
+class ArchiveInterception;
 class Browser;
 class ClientHandler;
 class RequestInterceptor;
@@ -22,6 +24,15 @@ public:
     ~PageAdapter() override;
 
     void Attach(const std::shared_ptr<Browser> &browser);
+    // Loads the request; an archive host's page waits until archive-host interception has
+    // settled.
+    void Load(const QWebEngineHttpRequest &request);
+    // Whether this page's archive-host requests go to the archive schemes (interception
+    // off, not started yet, or failed).
+    bool ServesArchivesByScheme() const;
+    // Shows the developer tools in devtoolsPage. They take the place of the interception
+    // companion, so archive hosts fall back to the archive schemes for this page.
+    void ShowDevTools(QWebEnginePage *devtoolsPage);
     std::shared_ptr<Browser> GetBrowser() const;
     // Closes the page without running its unload handling.
     void CloseNow();
@@ -49,6 +60,8 @@ private:
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
+    // Starts interception; true when the main-frame navigation to url must wait for it.
+    bool holdForInterception(const QUrl &url);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -61,6 +74,8 @@ private:
 
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
+    ArchiveInterception *m_archive = nullptr;  // child of this page
+    bool m_holding = false;                    // a navigation waits for interception
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;

@@ -52,7 +52,14 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 
     // The policy answers with the URL to load: the archive form when an archive holds it,
     // else the (possibly rewritten) network form.
-    const QUrl target(request->GetURL());
+    QUrl target(request->GetURL());
+    // The archive schemes answer every origin with CORS headers: another site's requests go
+    // to the network as its other requests do, so it never reads an archive entry.
+    const bool navigation = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                            || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+    const QUrl initiator = info.initiator();
+    if (IsArchiveUrl(target) && !navigation && !initiator.isEmpty() && initiator.host() != target.host())
+        target = ToNetworkUrl(target);
     if (target != requested)
         info.redirect(target);
 }

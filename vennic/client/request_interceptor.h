@@ -1,7 +1,8 @@
 #pragma once
 // Inside vennic only: the request interceptor of one page. Qt calls it on the main thread for
 // every request of the page (navigations included); it applies the engine client's request
-// policy and sends requests that an archive answers to the archive scheme. It never waits.
+// policy and, where the page has no archive interception (the fallback), sends requests that an
+// archive answers to the archive scheme. It never waits.
 
 #include <QWebEngineUrlRequestInterceptor>
 

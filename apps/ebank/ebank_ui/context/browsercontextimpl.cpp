@@ -55,6 +55,7 @@ vennic::WindowHandle BrowserContextImpl::InitEBankView(std::wstring url)
     }
 
     const BuildSettings &settings = BuildSettings::instance();
+    vennic::SetArchiveInterceptionEnabled(!settings.archiveSchemeFallback());
     const QString archive = QCoreApplication::applicationDirPath() + QStringLiteral("/halvor_mac.zip");
     std::cout << "zipPath:: " << archive.toStdString() << std::endl;
     if (!settings.contentNetworkHost().isEmpty())

@@ -174,4 +174,6 @@ BuildSettings::BuildSettings(const QString &path) : m_cryptoSdkLibraryPath(crypt
     m_defaultSdkBusinessId = text(settings, "defaultSdkBusinessId");
     m_defaultSdkKeyVersion = text(settings, "defaultSdkKeyVersion");
     m_defaultSdkToken = text(settings, "defaultSdkToken");
+    // Archive pages.
+    m_archiveSchemeFallback = text(settings, "archiveSchemeFallback") == QLatin1String("true");
 }

@@ -81,6 +81,10 @@ public:
     QString defaultSdkKeyVersion() const { return m_defaultSdkKeyVersion; }
     QString defaultSdkToken() const { return m_defaultSdkToken; }
 
+    // Archive pages: true serves archive hosts under the archive schemes (hvzip, hvzips) instead
+    // of their own http/https address.
+    bool archiveSchemeFallback() const { return m_archiveSchemeFallback; }
+
 private:
     bool m_loaded = false;
     QString m_pageHomeZip;
@@ -123,4 +127,7 @@ private:
     QString m_defaultSdkBusinessId;
     QString m_defaultSdkKeyVersion;
     QString m_defaultSdkToken;
+
+    // Archive pages.
+    bool m_archiveSchemeFallback = false;
 };

@@ -112,6 +112,13 @@ TEST_F(BuildSettingsTest, ReadsEverySetting)
     EXPECT_FALSE(log().contains(QStringLiteral("0123456789abcdef")));
 }
 
+TEST_F(BuildSettingsTest, ArchiveSchemeFallbackOnlyWhenSetToTrue)
+{
+    EXPECT_FALSE(load(writeSettings(kComplete)).archiveSchemeFallback());
+    EXPECT_FALSE(load(writeSettings("[General]\narchiveSchemeFallback=no\n")).archiveSchemeFallback());
+    EXPECT_TRUE(load(writeSettings("[General]\narchiveSchemeFallback=true\n")).archiveSchemeFallback());
+}
+
 TEST_F(BuildSettingsTest, TrustedHostsFromTheSettingWhenGiven)
 {
     QByteArray body = kComplete;

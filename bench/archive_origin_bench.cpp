@@ -1,0 +1,339 @@
+// Archive pages under their host's own address (request interception through a companion
+// page): what it costs beside the same pages without it, in the same run.
+// - Memory: the whole process tree's proportional set size (shared pages counted once) with
+//   one archive page, and the growth for each further page, with interception and with the
+//   archive schemes (no interception). Each mode runs in a fresh process of this program.
+// - Time: 100 sequential XMLHttpRequests from an archive page to archive entries, to paths of
+//   the same host that the archive lacks (intercepted, then continued to the network), and to
+//   the same files on a loopback server without interception (a host that no archive maps).
+//
+// Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes.
+#include "vennic/app/archive_schemes.h"
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/browser_host.h"
+#include "vennic/client/client_handler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace vennic;
+
+const int kFiles = 100;
+const int kFurtherPages = 8;
+const int kRounds = 7;
+
+QByteArray fileBody(int i)
+{
+    return vennic::testing::TextBytes(2048 + i);
+}
+
+// A keep-alive HTTP/1.1 server on loopback for every host: /page.html and /data/fN.json.
+class Server : public QTcpServer {
+public:
+    Server()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    static void serve(QTcpSocket *socket)
+    {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        int end;
+        while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = buffer.left(end);
+            buffer.remove(0, end + 4);
+            const QByteArray target = head.split(' ').value(1);
+            QByteArray body = "<html><body>page</body></html>";
+            QByteArray type = "text/html";
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^/(?:net)?data/f(\\d+)\\.json$")).match(QString::fromLatin1(target));
+            if (match.hasMatch()) {
+                body = fileBody(match.captured(1).toInt());
+                type = "application/json";
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        }
+        socket->setProperty("buffer", buffer);
+    }
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Proportional set size of a process and all its descendants, in KiB.
+qint64 treePssKib(qint64 pid)
+{
+    qint64 total = 0;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty())
+                    total += treePssKib(child.trimmed().toLongLong());
+            }
+        }
+    }
+    return total;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Delegate : ClientHandler::Delegate {
+    int loads = 0;
+    QStringList lines;
+    void OnBrowserCreated(RefPtr<Browser>) override {}
+    void OnBrowserClosing(RefPtr<Browser>) override {}
+    void OnBrowserClosed(RefPtr<Browser>) override {}
+    void OnLoadStart(RefPtr<Browser>, RefPtr<Frame>, TransitionType) override {}
+    void OnLoadEnd(RefPtr<Browser>, RefPtr<Frame>, int) override { ++loads; }
+    void OnSetAddress(RefPtr<Browser>, const QString &) override {}
+    void OnSetTitle(RefPtr<Browser>, const QString &) override {}
+    void OnSetFavicon(RefPtr<Browser>, RefPtr<Image>, const QString &) override {}
+    void OnSetFullscreen(RefPtr<Browser>, bool) override {}
+    void OnConsoleMessage(RefPtr<Browser>, LogSeverity, const QString &message, const QString &, int) override
+    {
+        if (message.startsWith(QLatin1String("T ")))
+            lines << message.mid(2);
+    }
+    void OnLoadError(RefPtr<Frame>, int, const QString &, const QString &) override {}
+    void OnSetLoadingState(RefPtr<Browser>, bool, bool, bool) override {}
+    void OnSetDraggableRegions(RefPtr<Browser>, const std::vector<DraggableRegion> &) override {}
+    void OnNewPage(RefPtr<Browser>, const std::wstring &) override {}
+    bool OnNavigateBlocked(RefPtr<Browser>, const std::wstring &, const std::string &, const std::string &) override
+    {
+        return false;
+    }
+    bool OnNewPageBlocked(RefPtr<Browser>, const std::wstring &) override { return false; }
+    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
+    {
+        return nullptr;
+    }
+    void OnKeyboardEmitted(RefPtr<Browser>, int) override {}
+    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &, RefPtr<PostData>) override { return false; }
+    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request>, RefPtr<Response>,
+                            std::vector<uint8_t> &) override
+    {
+        return false;
+    }
+    int OnSelectClientCertificate(RefPtr<Browser>, bool, const QString &, int, const X509CertificateList &) override
+    {
+        return -1;
+    }
+    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType, const QString &, const QString &,
+                    RefPtr<JSDialogCallback>, bool &) override
+    {
+        return false;
+    }
+    bool OnFileDialog(RefPtr<Browser>, FileDialogMode, const QString &, const QString &, const std::vector<QString> &,
+                      int, RefPtr<FileDialogCallback>) override
+    {
+        return false;
+    }
+    void OnProcessMessageReceived(RefPtr<Browser>, RefPtr<Frame>, ProcessId, RefPtr<ProcessMessage>) override {}
+    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem>, const QString &, RefPtr<BeforeDownloadCallback>) override
+    {
+    }
+    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem>, RefPtr<DownloadItemCallback>) override {}
+};
+
+// Times kFiles sequential requests to prefix + "fN.json" after a warm-up; logs "T <us per request>".
+QString timingScript(const QString &prefix)
+{
+    return QStringLiteral(
+               "(async function () {"
+               "  var get = function (url) { return new Promise(function (done) {"
+               "    var x = new XMLHttpRequest(); x.open('GET', url); x.onload = x.onerror = done; x.send(); }); };"
+               "  for (var i = 0; i < 10; ++i) await get('%1f' + i + '.json?warm');"
+               "  var start = performance.now();"
+               "  for (var i = 0; i < %2; ++i) await get('%1f' + i + '.json');"
+               "  console.log('T ' + ((performance.now() - start) * 1000 / %2));"
+               "})();")
+        .arg(prefix)
+        .arg(kFiles);
+}
+
+int runMode(int argc, char **argv, bool intercepted)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site --host-resolver-rules=\"MAP app.test 127.0.0.1, "
+                                          "MAP net.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
+    vennic::RegisterArchiveSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    QMap<QString, QByteArray> files{{"page.html", "<html><body>page</body></html>"}};
+    for (int i = 0; i < kFiles; ++i)
+        files.insert(QStringLiteral("data/f%1.json").arg(i), fileBody(i));
+    const QString archive = dir.filePath("app.zip");
+    if (!vennic::testing::MakeZip(dir.path(), archive, "pw", files))
+        return 1;
+    InsertResourceFileMap(L"app.test", archive.toStdWString(), L"pw");
+    SetArchiveInterceptionEnabled(intercepted);
+    // The server answers from a thread of its own, as a real server would, not from the thread
+    // that also runs every page.
+    QThread serverThread;
+    Server server;
+    server.moveToThread(&serverThread);
+    serverThread.start();
+    const QString archivePage = QStringLiteral("http://app.test:%1/page.html").arg(server.serverPort());
+
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    Delegate delegate;
+    auto client = std::make_shared<ClientHandler>(&delegate);
+    std::vector<RefPtr<Browser>> pages;
+    auto openPage = [&](const QString &url) {
+        WindowInfo info;
+        info.parent_view = &host;
+        info.bounds = QRect(0, 0, 800, 600);
+        const int before = delegate.loads;
+        pages.push_back(BrowserHost::CreateBrowserSync(info, client, url, BrowserSettings(), nullptr, nullptr));
+        return waitFor([&] { return delegate.loads > before; });
+    };
+    auto settledPss = [] {
+        waitFor([] { return false; }, 2500);
+        return treePssKib(QCoreApplication::applicationPid());
+    };
+
+    const qint64 empty = settledPss();
+    if (!openPage(archivePage))
+        return 1;
+    const qint64 one = settledPss();
+    for (int i = 0; i < kFurtherPages; ++i) {
+        if (!openPage(archivePage))
+            return 1;
+    }
+    const qint64 more = settledPss();
+    std::printf("MEM %lld %lld\n", one - empty, (more - one) / kFurtherPages);
+    if (intercepted) {
+        const QString net = QStringLiteral("http://net.test:%1/page.html").arg(server.serverPort());
+        if (!openPage(net))
+            return 1;
+        RefPtr<Browser> archiveBrowser = pages.front();
+        RefPtr<Browser> netBrowser = pages.back();
+        std::vector<double> fromArchive, continued, loopback;
+        auto time = [&](const RefPtr<Browser> &browser, const QString &prefix, std::vector<double> &into) {
+            const int before = delegate.lines.size();
+            browser->GetMainFrame()->ExecuteJavaScript(timingScript(prefix), QString(), 0);
+            if (!waitFor([&] { return delegate.lines.size() > before; }))
+                return false;
+            into.push_back(delegate.lines.last().toDouble());
+            return true;
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            if (!time(archiveBrowser, "/data/", fromArchive) || !time(archiveBrowser, "/netdata/", continued)
+                || !time(netBrowser, "/data/", loopback))
+                return 1;
+        }
+        std::printf("T %f %f %f\n", median(fromArchive), median(continued), median(loopback));
+    }
+    std::fflush(stdout);
+    for (const auto &browser : pages)
+        browser->GetHost()->CloseBrowser(true);
+    client->DetachDelegate();
+    QMetaObject::invokeMethod(&server, [&server] { server.close(); server.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}
+
+QStringList runChild(const char *mode)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALVOR_BENCH_MODE"), QString::fromLatin1(mode));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return QStringList();
+    QStringList lines;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("MEM ") || line.startsWith("T "))
+            lines << QString::fromLatin1(line);
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray mode = qgetenv("HALVOR_BENCH_MODE");
+    if (!mode.isEmpty())
+        return runMode(argc, argv, mode == "intercepted");
+
+    QCoreApplication driver(argc, argv);
+    const QStringList plain = runChild("plain");
+    const QStringList intercepted = runChild("intercepted");
+    if (plain.size() != 1 || intercepted.size() != 2) {
+        std::fprintf(stderr, "archive_origin_bench: a run failed\n");
+        return 1;
+    }
+    const QStringList plainMem = plain[0].split(' ');
+    const QStringList mem = intercepted[0].split(' ');
+    const QStringList times = intercepted[1].split(' ');
+    std::printf("archive pages, memory of the whole process tree (PSS)\n");
+    std::printf("  first archive page, with interception:           %8.1f MiB\n", mem[1].toDouble() / 1024);
+    std::printf("  first archive page, archive schemes (reference): %8.1f MiB\n", plainMem[1].toDouble() / 1024);
+    std::printf("  each further page, with interception:            %8.1f MiB\n", mem[2].toDouble() / 1024);
+    std::printf("  each further page, archive schemes (reference): %8.1f MiB\n", plainMem[2].toDouble() / 1024);
+    std::printf("  extra per further page:                          %8.1f MiB\n",
+                (mem[2].toDouble() - plainMem[2].toDouble()) / 1024);
+    std::printf("archive pages, %d sequential XMLHttpRequests, median of %d rounds, per request\n", kFiles, kRounds);
+    std::printf("  archive entry (fulfilled):                       %8.1f us\n", times[1].toDouble());
+    std::printf("  same host, path not in the archive (continued):  %8.1f us\n", times[2].toDouble());
+    std::printf("  loopback server, no interception (reference):    %8.1f us\n", times[3].toDouble());
+    std::printf("  archive minus reference:                         %8.1f us\n", times[1].toDouble() - times[3].toDouble());
+    return 0;
+}

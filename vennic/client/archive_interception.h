@@ -1,0 +1,76 @@
+#pragma once
+// Inside vennic only: answers a page's requests to archive hosts inside the engine's own
+// request handling, so archive pages keep their http/https address (same-origin calls,
+// cookies, storage and client certificates as on the network).
+//
+// Qt WebEngine lets no handler take http or https, but it lets a page be inspected by another
+// page (QWebEnginePage::setDevToolsPage). A small companion page takes that place without the
+// inspector application (its scripts are never loaded) and speaks the DevTools protocol's
+// Fetch domain: the mapped hosts' requests pause, the companion's script continues every path
+// that no archive holds, and the rest is answered here from RequestDumpResourceProvider or
+// continued. No debugging port is opened: the protocol stays inside this process and its own
+// companion renderer.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QWebEnginePage;
+
+namespace vennic {
+
+class ArchiveInterception : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        Starting,  // the companion is loading: the page's first navigation waits
+        Active,    // archive hosts are answered under their own address
+        Fallback,  // the archive schemes answer archive hosts for this page
+    };
+
+    // Prepares interception for page (its parent) when archive hosts are mapped and interception
+    // is enabled; null otherwise (the page then uses the archive schemes).
+    static ArchiveInterception *Start(QWebEnginePage *page);
+
+    // Gives the companion the inspector place of the page (once), before the page's first
+    // archive page loads; until then the page's requests to archive hosts use the archive
+    // schemes.
+    void Attach();
+    State state() const { return m_state; }
+    // Runs task on the main thread once the state is no longer Starting (at once if so).
+    void whenSettled(std::function<void()> task);
+    // Whether a main-frame navigation to url must wait for interception: an archive host's
+    // page while Starting.
+    bool holds(const QUrl &url) const;
+    // Leaves the inspector place of the page (the developer tools take it); the archive
+    // schemes answer from now on.
+    void release(const char *reason);
+
+private:
+    explicit ArchiveInterception(QWebEnginePage *page);
+    void onCompanionLine(const QString &kind, const QJsonObject &data);
+    void enable();
+    void answer(const QString &requestId, const QUrl &url, const QByteArray &range);
+    // body (base64) goes into params as "body", spliced in as text.
+    void sendCommand(const QString &method, const QJsonObject &params, const QByteArray &body = QByteArray());
+    void settle(State state, const char *reason);
+    void dropCompanion();
+
+    class Companion;
+    QWebEnginePage *m_page;
+    QPointer<Companion> m_companion;
+    State m_state = State::Starting;
+    QTimer m_deadline;
+    QTimer m_enableRetry;
+    int m_nextId = 1;
+    bool m_attached = false;
+    std::vector<int> m_enableIds;
+    std::vector<std::function<void()>> m_waiting;
+};
+
+}  // namespace vennic
