@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ArchiveCase{"halvor_mac.zip", "pages", "pageArchivePassword",
                                 {QStringLiteral("halvor/dist/index.html"),
                                  QStringLiteral("halvor/dist/errorPage.html"),
-                                 QStringLiteral("halvor/dist/download.html")}},
+                                 QStringLiteral("halvor/dist/download.html"),
+                                 QStringLiteral("halvor/dist/settings.html"),
+                                 QStringLiteral("halvor/dist/fixAll.html"),
+                                 QStringLiteral("halvor/dist/ebank.html"),
+                                 QStringLiteral("halvor/dist/certificate.html")}},
                     ArchiveCase{"home.zip", "homepage", "defaultHomeZipPassword",
                                 {QStringLiteral("home/index.html")}}),
     [](const testing::TestParamInfo<ArchiveCase> &info) {

@@ -684,3 +684,52 @@ TEST_F(ClientE2eTest, NetworkCommandsAnswerThePageAndNeverHoldItUp)
 
     expectCleanEndOnSigterm(client);
 }
+
+// The built-in pages in the main window, from the shipped archive, through the real dispatcher:
+// each fills itself from the client's answers and a control reaches its command.
+TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
+{
+    const QString host = QStringLiteral("http://") + ClientProcess::contentNetworkHost();
+    ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(host + QStringLiteral("/halvor/dist/settings.html"))));
+    ClientProcess client(user, options);
+    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+    QString seen;
+
+    struct Case
+    {
+        const char *page;
+        const char *drive;     // run once the page has loaded
+        const char *expected;  // true once the page shows the answers
+    };
+    const Case cases[] = {
+        {"settings.html",
+         "language.value = 'en'; language.dispatchEvent(new Event('change')); true",
+         "version.textContent === '1.0.0.0（2）' && languageStatus.textContent === '已保存'"},
+        {"fixAll.html", "window.confirm = () => true; clearCache.click(); true",
+         "cacheStatus.textContent === '缓存已清除'"},
+        {"settings.html", "true", "version.textContent !== '—' && language.value === 'en'"},
+        {"ebank.html", "true",
+         "checksStatus.textContent === '检测完成' && !checks.textContent.includes('检测中')"},
+        {"certificate.html", "true",
+         "certPath.textContent.length > 1 && ['已安装', '未安装'].includes(chainState.textContent)"},
+    };
+    DevToolsClient::Page page;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString path = QStringLiteral("/halvor/dist/") + QLatin1String(c.page);
+        if (!page.id.isEmpty())
+            devtools.evaluate(page, QStringLiteral("location.href = '%1'; true").arg(host + path));
+        page = devtools.waitForPage(path, &seen);
+        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                                        QStringLiteral("object")),
+                  QJsonValue(QStringLiteral("object")));
+        devtools.evaluate(page, QString::fromUtf8(c.drive));
+        EXPECT_EQ(devtools.waitForValue(page, QString::fromUtf8(c.expected), true, 90000), QJsonValue(true))
+            << devtools.evaluate(page, QStringLiteral("document.body.innerText")).toString().toStdString();
+    }
+    expectCleanEndOnSigterm(client);
+}
