@@ -40,7 +40,7 @@ int idOf(const vennic::RefPtr<vennic::Browser> &browser)
 }  // namespace
 
 BrowserViewImpl::BrowserViewImpl(BrowserContext *context, QWidget *parent)
-    : QWidget(parent), d(new BrowserViewImplPrivate)
+    : QWidget(parent), PageWindow(this), d(new BrowserViewImplPrivate)
 {
     resources::initImages();
     setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ebank/ebank_ui/context/browserview.h"
+#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -10,7 +10,6 @@
 
 class BrowserContext;
 class BrowserViewImplPrivate;
-class QByteArray;
 class QCloseEvent;
 class QEvent;
 class QFocusEvent;
@@ -26,7 +25,7 @@ struct TabInfo;
 // (ebank_ui::CreateView, ViewType::Browser), registers it under its container handle and
 // reports its pages' events to it. The window closes 10 ms after its last page has closed.
 // Main thread only.
-class BrowserViewImpl : public QWidget, public BrowserView
+class BrowserViewImpl : public QWidget, public PageWindow
 {
     Q_OBJECT
 
@@ -54,10 +53,6 @@ public:
     // Opens the folder that holds path, or the file itself, with the system's handler.
     void OpenFilePath(std::wstring path) override;
     void OpenFile(std::wstring path) override;
-    // "backToLogin" closes the window; every other command goes to the window's dispatcher,
-    // which writes its reply array into result. Arguments that are no JSON array run nothing.
-    void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                  std::wstring &result) override;
 
     // A page asked for with AddTab becomes a tab, selected unless asked for in the background.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
@@ -78,18 +73,6 @@ public:
                            const std::string &postBody, const std::string &contentType) override;
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
-    // Client certificate, script dialogs and file choosers, answered as every window does.
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
-                                  int port, const vennic::X509CertificateList &certificates) override;
-    // A certificate's serial text: its serial number's bytes (at most 512) in upper-case hex.
-    static std::string GetCertSerial(const QByteArray &serial);
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin_url,
-                    vennic::JSDialogType dialog_type, const QString &message_text,
-                    const QString &default_prompt_text, vennic::RefPtr<vennic::JSDialogCallback> callback,
-                    bool &suppress_message) override;
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
-                      const QString &default_file_path, const std::vector<QString> &accept_filters,
-                      int selected_accept_filter, vennic::RefPtr<vennic::FileDialogCallback> callback) override;
 
     // Tabs. AddTab asks the context for a page on url in this window; the tab exists once
     // the engine reports the page (OnBrowserCreated). The third flag has no effect.
@@ -136,6 +119,11 @@ public slots:
     void on_homeButton_clicked();
 
 protected:
+    // "backToLogin" closes the window and answers nothing.
+    bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                         std::wstring &result) override;
+    receivedSyncMsg *commandDispatcher() const override;
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

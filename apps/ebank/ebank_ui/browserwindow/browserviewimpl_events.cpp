@@ -5,7 +5,6 @@
 #include "apps/ebank/ebank_ui/browserwindow/browserviewimplprivate.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
-#include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -22,18 +21,21 @@ QPoint wholePixels(const QPointF &point)
 
 }  // namespace
 
-void BrowserViewImpl::OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                               std::wstring &result)
+bool BrowserViewImpl::OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                                      std::wstring &result)
 {
-    QList<QVariant> args;
-    if (!ebank_ui::ParseCommandArguments(argsJson, args))
-        return;  // not even "backToLogin" runs
-    if (name == "backToLogin") {
-        close();  // answers nothing
-        return;
-    }
-    if (m_syncMsg)
-        m_syncMsg->OnProcessMessageReceived(name, args, sync, result);
+    (void)args;
+    (void)sync;
+    (void)result;
+    if (name != "backToLogin")
+        return false;
+    close();
+    return true;
+}
+
+receivedSyncMsg *BrowserViewImpl::commandDispatcher() const
+{
+    return m_syncMsg.get();
 }
 
 void BrowserViewImpl::showDownloadCompleteWnd() {}

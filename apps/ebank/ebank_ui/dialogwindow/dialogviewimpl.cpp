@@ -19,12 +19,6 @@
 
 namespace {
 
-// A window without a page asks for it once the event loop runs.
-constexpr int kNewPageDelayMs = 100;
-// The window's page has closed: the context destroys the window a moment later, outside
-// the engine's close notification.
-constexpr int kCloseViewDelayMs = 10;
-
 // A popup opened by a page names no size (the engine does not pass window.open's features),
 // so it gets this size, centred, instead of an empty window nobody can see.
 constexpr QSize kUnsizedPopupSize(1000, 700);
@@ -43,11 +37,10 @@ QRect InitialGeometry(const PopupViewInfo &info)
 }  // namespace
 
 DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *context, QWidget *parent)
-    : QWidget(parent), d(new DialogViewImplPrivate)
+    : QWidget(parent), PageWindow(this), d(new DialogViewImplPrivate(this, context))
 {
     setContentsMargins(0, 0, 0, 0);
     setGeometry(InitialGeometry(info));
-    d->m_context = context;
     InitSyncMsg();
     InitUI();
 }
@@ -55,7 +48,7 @@ DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *contex
 DialogViewImpl::~DialogViewImpl()
 {
     // The page is not closed here: the context destroys a window once its page has closed.
-    d->m_browser.reset();
+    d->m_page.ReleasePage();
 }
 
 void DialogViewImpl::InitSyncMsg()
@@ -78,38 +71,23 @@ void DialogViewImpl::InitUI()
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
 
-    // The page host fills the window; the page's view is its child and is placed by the
-    // context (ShowPage, InvalidateView) whenever the host's size changes.
-    auto *host = new QWidget(this);
-    host->setObjectName(QStringLiteral("pageHost"));
-    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-
+    // The page host fills the window.
+    QWidget *host = d->m_page.CreateHost(this);
     auto *browserLayout = new QHBoxLayout(this);
     browserLayout->setObjectName(QStringLiteral("browser_layout"));
     browserLayout->setContentsMargins(0, 0, 0, 0);
     browserLayout->addWidget(host);
-
-    d->m_hostWindow = host;
     show();
 }
 
 vennic::WindowHandle DialogViewImpl::GetContanierHandle()
 {
-    return d->m_hostWindow.data();
+    return d->m_page.Handle();
 }
 
 void DialogViewImpl::LoadUrl(std::wstring url)
 {
-    if (d->m_browser) {
-        if (d->m_context)
-            d->m_context->LoadURL(browserId(), url);
-        return;
-    }
-    // The page is adopted when the engine reports it (OnBrowserCreated); the id is not kept.
-    QTimer::singleShot(kNewPageDelayMs, this, [this, url] {
-        if (d->m_context)
-            d->m_context->NewPage(GetContanierHandle(), url, false);
-    });
+    d->m_page.Load(url);
 }
 
 std::wstring DialogViewImpl::GetSaveFilePath(std::wstring fileName)
@@ -163,23 +141,12 @@ void DialogViewImpl::OpenFile(std::wstring path)
 
 void DialogViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
-    adoptPage(browser);
+    d->m_page.Adopt(browser);
 }
 
 void DialogViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
 {
-    adoptPage(browser);
-}
-
-void DialogViewImpl::adoptPage(vennic::RefPtr<vennic::Browser> browser)
-{
-    if (!browser)
-        return;
-    // A former page keeps running; only its reference is dropped.
-    d->m_browser = browser;
-    const QSize area = pageAreaSize();
-    if (d->m_context)
-        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+    d->m_page.Adopt(browser);
 }
 
 void DialogViewImpl::OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser)
@@ -189,15 +156,7 @@ void DialogViewImpl::OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser)
 
 void DialogViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
 {
-    if (!browser || !d->m_browser || !d->m_context)
-        return;
-    if (browser->GetIdentifier() != d->m_browser->GetIdentifier())
-        return;
-    d->m_browser.reset();
-    QTimer::singleShot(kCloseViewDelayMs, this, [this] {
-        // Destroys this window; nothing of it may be touched after the call.
-        d->m_context->CloseView(GetContanierHandle());
-    });
+    d->m_page.OnClosed(browser);
 }
 
 void DialogViewImpl::OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
@@ -252,8 +211,7 @@ void DialogViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, 
 
 void DialogViewImpl::CloseBrowser()
 {
-    if (d->m_browser && d->m_context)
-        d->m_context->DelPage(browserId());
+    d->m_page.ClosePage();
 }
 
 BrowserContext *DialogViewImpl::GetBrowserContext()
@@ -263,13 +221,15 @@ BrowserContext *DialogViewImpl::GetBrowserContext()
 
 void DialogViewImpl::installAllPluginsFinished()
 {
-    if (!d->m_browser)
-        return;
-    d->m_browser->GetMainFrame()->ExecuteJavaScript(QStringLiteral("hvClient.installAllPluginsFinished();"),
-                                                    QString(), 0);
+    d->m_page.RunScript(QStringLiteral("hvClient.installAllPluginsFinished();"));
 }
 
 receivedSyncMsg *DialogViewImpl::syncMsg() const
+{
+    return m_syncMsg.get();
+}
+
+receivedSyncMsg *DialogViewImpl::commandDispatcher() const
 {
     return m_syncMsg.get();
 }
@@ -293,15 +253,12 @@ void DialogViewImpl::changeEvent(QEvent *event)
 void DialogViewImpl::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!d->m_browser || !d->m_context)
-        return;
-    const QSize area = pageAreaSize();
-    d->m_context->InvalidateView(browserId(), 0, 0, area.width(), area.height());
+    d->m_page.Resized();
 }
 
 void DialogViewImpl::closeEvent(QCloseEvent *event)
 {
-    if (d->m_browser) {
+    if (d->m_page.Page()) {
         event->ignore();
         CloseBrowser();
         return;
@@ -314,15 +271,4 @@ void DialogViewImpl::closeEvent(QCloseEvent *event)
         if (d->m_context)
             d->m_context->CloseView(GetContanierHandle());
     });
-}
-
-QSize DialogViewImpl::pageAreaSize() const
-{
-    // The layout has placed the host by the time a resize reaches the window's handler.
-    return d->m_hostWindow ? d->m_hostWindow->size() : size();
-}
-
-int DialogViewImpl::browserId() const
-{
-    return d->m_browser ? d->m_browser->GetIdentifier() : -1;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "apps/ebank/ebank_ui/context/browserview.h"
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
+#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
 
-#include <QByteArray>
 #include <QPoint>
 #include <QWidget>
 
@@ -24,7 +23,7 @@ class receivedSyncMsg;
 // it (ebank_ui::CreateView, ViewType::Dialog), owns it and passes it the events and the
 // commands of its page. The page moves the window with "dragWindow"; every other command
 // goes to the window's dispatcher. Main thread only.
-class DialogViewImpl : public QWidget, public BrowserView
+class DialogViewImpl : public QWidget, public PageWindow
 {
     Q_OBJECT
 
@@ -53,12 +52,6 @@ public:
     void OpenFilePath(std::wstring path) override;
     // Opens the file with the system's handler.
     void OpenFile(std::wstring path) override;
-    // A page command: "dragWindow" moves the window and leaves result untouched; every other
-    // name goes to the window's dispatcher, which writes its reply array into result.
-    // Arguments that are no JSON array run nothing.
-    void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                  std::wstring &result) override;
-
     // The reported page becomes the window's page and fills the page host; an earlier page
     // keeps running but no longer closes the window.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
@@ -76,22 +69,6 @@ public:
                            const std::string &postBody, const std::string &contentType) override;
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
-    // A preferred certificate on the bank's hosts, else the user's choice; -1 for none.
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
-                                  int port, const vennic::X509CertificateList &certificates) override;
-    // The page's alert, confirm and prompt, as modal boxes of this window.
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin_url,
-                    vennic::JSDialogType dialog_type, const QString &message_text,
-                    const QString &default_prompt_text, vennic::RefPtr<vennic::JSDialogCallback> callback,
-                    bool &suppress_message) override;
-    // The page's file chooser, as a modal dialog of this window.
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
-                      const QString &default_file_path, const std::vector<QString> &accept_filters,
-                      int selected_accept_filter, vennic::RefPtr<vennic::FileDialogCallback> callback) override;
-
-    // The serial text of a certificate's serial-number bytes (ebank_ui::GetCertSerial).
-    static std::string GetCertSerial(const QByteArray &serialBytes);
-
     // Asks the engine to close the window's page; the window follows once it has closed.
     void CloseBrowser();
     BrowserContext *GetBrowserContext();
@@ -106,6 +83,11 @@ signals:
     void startUpdate();
 
 protected:
+    // The page command "dragWindow" moves the window and answers nothing.
+    bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                         std::wstring &result) override;
+    receivedSyncMsg *commandDispatcher() const override;
+
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -115,10 +97,7 @@ protected:
 private:
     void InitSyncMsg();
     void InitUI();
-    void adoptPage(vennic::RefPtr<vennic::Browser> browser);
     void dragWindow(int mode);
-    QSize pageAreaSize() const;
-    int browserId() const;
 
     std::unique_ptr<DialogViewImplPrivate> d;
     std::unique_ptr<receivedSyncMsg> m_syncMsg;

@@ -1,9 +1,6 @@
-// The dialog window's page commands: "dragWindow", and every other name handed to the
-// window's dispatcher.
+// The dialog window's own page command, "dragWindow".
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
-#include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
-#include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -17,24 +14,19 @@ constexpr int kDragMove = 2;
 
 }  // namespace
 
-void DialogViewImpl::OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                              std::wstring &result)
+bool DialogViewImpl::OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                                     std::wstring &result)
 {
-    QList<QVariant> args;
-    if (!ebank_ui::ParseCommandArguments(argsJson, args))
-        return;  // not even "dragWindow" runs
-
-    if (name == "dragWindow") {
-        // The window's own command answers nothing, so the page's call stays pending.
-        if (args.isEmpty()) {
-            qDebug() << "ClientWindow::on_browser_receivedSyncMsg: error: dragWindow need 1 arguments" << args;
-            return;
-        }
+    (void)sync;
+    (void)result;
+    if (name != "dragWindow")
+        return false;
+    // The window's own command answers nothing, so the page's call stays pending.
+    if (args.isEmpty())
+        qDebug() << "ClientWindow::on_browser_receivedSyncMsg: error: dragWindow need 1 arguments" << args;
+    else
         dragWindow(args[0].toInt());
-        return;
-    }
-    if (m_syncMsg)
-        m_syncMsg->OnProcessMessageReceived(name, args, sync, result);
+    return true;
 }
 
 void DialogViewImpl::dragWindow(int mode)

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "vennic/client/browser.h"
-#include "vennic/client/engine_types.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "apps/ebank/ebank_ui/pagewindow/singlepagehost.h"
 
 class BrowserContext;
 
-// The dialog window's state that the engine and the context see: the page host, the page
-// and the context.
+// The dialog window's state that the engine and the context see: its page and the context.
 class DialogViewImplPrivate
 {
 public:
-    // The widget that hosts the window's page; it is the window's container handle.
-    QPointer<QWidget> m_hostWindow;
-    // The window's page; empty until the engine reports one and after it has closed.
-    vennic::RefPtr<vennic::Browser> m_browser;
+    DialogViewImplPrivate(QWidget *window, BrowserContext *context) : m_page(window, context), m_context(context) {}
+
+    // The page host; its widget is the window's container handle.
+    SinglePageHost m_page;
     // The application context; not owned.
     BrowserContext *m_context = nullptr;
 };

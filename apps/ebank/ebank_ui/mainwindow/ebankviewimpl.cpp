@@ -32,11 +32,6 @@ namespace {
 
 // The find key: Ctrl+F reaches the window as the key code of F.
 constexpr int kFindKeyCode = 70;
-// A window without a page asks for it once the event loop runs.
-constexpr int kNewPageDelayMs = 100;
-// The window's page has closed: the context destroys the window a moment later, outside
-// the engine's close notification.
-constexpr int kCloseViewDelayMs = 10;
 
 QPoint wholePixels(const QPointF &point)
 {
@@ -46,7 +41,7 @@ QPoint wholePixels(const QPointF &point)
 }  // namespace
 
 EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
-    : QMainWindow(parent), d(new EBankViewImplPrivate)
+    : QMainWindow(parent), PageWindow(this), d(new EBankViewImplPrivate(this, context))
 {
     setWindowTitle(QStringLiteral("Dorvan银行网上银行客户端"));
     setContentsMargins(0, 0, 0, 0);
@@ -56,7 +51,6 @@ EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
     InitMenuBar();
     LoadCryptoLibrary();
     InitGeometry();
-    d->m_context = context;
     InitSyncMsg();
     RecordTimeLine();
     InitUI();
@@ -68,7 +62,7 @@ EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
 
 EBankViewImpl::~EBankViewImpl()
 {
-    d->m_browser.reset();
+    d->m_page.ReleasePage();
     // The bar is a top-level widget of its own; without its window it would stay on screen
     // with nothing to search.
     delete m_searchForm.data();
@@ -137,12 +131,9 @@ void EBankViewImpl::RecordTimeLine()
 
 void EBankViewImpl::InitUI()
 {
-    // The page host fills the window below its menu bar; the page's view is its child and is
-    // placed by the context (ShowPage, InvalidateView) whenever the host's size changes.
+    // The page host fills the window below its menu bar.
     auto *central = new QWidget(this);
-    auto *host = new QWidget(central);
-    host->setObjectName(QStringLiteral("pageHost"));
-    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QWidget *host = d->m_page.CreateHost(central);
 
     auto *browserLayout = new QHBoxLayout;
     browserLayout->setObjectName(QStringLiteral("browser_layout"));
@@ -155,8 +146,6 @@ void EBankViewImpl::InitUI()
     outer->setSpacing(0);
     outer->addLayout(browserLayout);
     setCentralWidget(central);
-
-    d->m_hostWindow = host;
     show();
 }
 
@@ -185,21 +174,12 @@ void EBankViewImpl::RunStartupTasks()
 
 vennic::WindowHandle EBankViewImpl::GetContanierHandle()
 {
-    return d->m_hostWindow.data();
+    return d->m_page.Handle();
 }
 
 void EBankViewImpl::LoadUrl(std::wstring url)
 {
-    if (d->m_browser) {
-        if (d->m_context)
-            d->m_context->LoadURL(browserId(), url);
-        return;
-    }
-    // The page is adopted when the engine reports it (OnBrowserCreated); the id is not kept.
-    QTimer::singleShot(kNewPageDelayMs, this, [this, url] {
-        if (d->m_context)
-            d->m_context->NewPage(GetContanierHandle(), url, false);
-    });
+    d->m_page.Load(url);
 }
 
 std::wstring EBankViewImpl::GetSaveFilePath(std::wstring fileName)
@@ -247,35 +227,17 @@ void EBankViewImpl::OpenFile(std::wstring path)
 
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
-    if (!browser)
-        return;
-    d->m_browser = browser;
-    const QSize area = pageAreaSize();
-    if (d->m_context)
-        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+    d->m_page.Adopt(browser);
 }
 
 void EBankViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
 {
-    if (!browser)
-        return;
-    d->m_browser = browser;
-    const QSize area = pageAreaSize();
-    if (d->m_context)
-        d->m_context->ShowPage(browser->GetIdentifier(), 0, 0, area.width(), area.height());
+    d->m_page.Adopt(browser);
 }
 
 void EBankViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
 {
-    if (!browser || !d->m_browser || !d->m_context)
-        return;
-    if (browser->GetIdentifier() != d->m_browser->GetIdentifier())
-        return;
-    d->m_browser.reset();
-    QTimer::singleShot(kCloseViewDelayMs, this, [this] {
-        // Destroys this window; nothing of it may be touched after the call.
-        d->m_context->CloseView(GetContanierHandle());
-    });
+    d->m_page.OnClosed(browser);
 }
 
 void EBankViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
@@ -317,10 +279,7 @@ void EBankViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, i
 
 void EBankViewImpl::installAllPluginsFinished()
 {
-    if (!d->m_browser)
-        return;
-    d->m_browser->GetMainFrame()->ExecuteJavaScript(QStringLiteral("hvClient.installAllPluginsFinished();"),
-                                                    QString(), 0);
+    d->m_page.RunScript(QStringLiteral("hvClient.installAllPluginsFinished();"));
 }
 
 void EBankViewImpl::on_MaxAndNormal_Changed()
@@ -336,16 +295,16 @@ void EBankViewImpl::on_MaxAndNormal_Changed()
 
 void EBankViewImpl::searchBrowserContent(QString searchContent)
 {
-    if (!d->m_browser)
+    if (!d->m_page.Page())
         return;
-    d->m_browser->GetHost()->Find(0, searchContent, true, true, false);
+    d->m_page.Page()->GetHost()->Find(0, searchContent, true, true, false);
 }
 
 void EBankViewImpl::stopSearching()
 {
-    if (!d->m_browser)
+    if (!d->m_page.Page())
         return;
-    d->m_browser->GetHost()->StopFinding(true);
+    d->m_page.Page()->GetHost()->StopFinding(true);
 }
 
 void EBankViewImpl::changeToMaxWindow()
@@ -387,10 +346,7 @@ void EBankViewImpl::moveEvent(QMoveEvent *event)
 void EBankViewImpl::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (!d->m_browser || !d->m_context)
-        return;
-    const QSize area = pageAreaSize();
-    d->m_context->InvalidateView(browserId(), 0, 0, area.width(), area.height());
+    d->m_page.Resized();
 }
 
 void EBankViewImpl::showEvent(QShowEvent *event)
@@ -404,12 +360,6 @@ searchForm *EBankViewImpl::searchBar() const
     return m_searchForm.data();
 }
 
-QSize EBankViewImpl::pageAreaSize() const
-{
-    // The layouts have placed the host by the time a resize reaches the window's handler.
-    return d->m_hostWindow ? d->m_hostWindow->size() : size();
-}
-
 void EBankViewImpl::placeSearchBar()
 {
     if (m_searchForm)
@@ -418,5 +368,5 @@ void EBankViewImpl::placeSearchBar()
 
 int EBankViewImpl::browserId() const
 {
-    return d->m_browser ? d->m_browser->GetIdentifier() : -1;
+    return d->m_page.PageId();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ebank/ebank_ui/context/browserview.h"
+#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -33,7 +33,7 @@ class searchForm;
 // browser id and reports the page's events to it. Main thread only.
 //
 // Still to come with its own feature: the crypto library load.
-class EBankViewImpl : public QMainWindow, public BrowserView
+class EBankViewImpl : public QMainWindow, public PageWindow
 {
     Q_OBJECT
 
@@ -85,20 +85,6 @@ public:
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // Key code 70 (the find key) shows the search bar.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
-    // Client certificates, script dialogs and file choosers, answered as every window answers.
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
-                                  int port, const vennic::X509CertificateList &certificates) override;
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin_url,
-                    vennic::JSDialogType dialog_type, const QString &message_text,
-                    const QString &default_prompt_text, vennic::RefPtr<vennic::JSDialogCallback> callback,
-                    bool &suppress_message) override;
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
-                      const QString &default_file_path, const std::vector<QString> &accept_filters,
-                      int selected_accept_filter, vennic::RefPtr<vennic::FileDialogCallback> callback) override;
-    // A page command: the window's own commands leave result untouched; every other name
-    // goes to the window's dispatcher, which writes its reply array into result.
-    void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                  std::wstring &result) override;
 
     // Tells the page that every plug-in has been installed.
     void installAllPluginsFinished();
@@ -166,6 +152,12 @@ public slots:
     void startPasswordPlugin();
 
 protected:
+    // The window's own page commands ("pageInited", "dragWindow", "loadUrl", ...); only
+    // "getBaseWndbIsMax" answers.
+    bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                         std::wstring &result) override;
+    receivedSyncMsg *commandDispatcher() const override;
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -203,7 +195,6 @@ private:
     std::string decryptBrowserConfig();
 
     // Size of the page host, the area the page fills.
-    QSize pageAreaSize() const;
     void placeSearchBar();
     int browserId() const;
     // Before quitting: clears the cache ("cacheFlag" "1"), closes the search bar and the

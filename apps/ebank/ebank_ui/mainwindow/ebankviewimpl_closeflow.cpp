@@ -79,7 +79,7 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
     }
 
     prepareToQuit();
-    if (d->m_browser) {
+    if (d->m_page.Page()) {
         // The window goes once its page has closed (OnBrowserClosed).
         event->ignore();
         CloseBrowser();
@@ -109,8 +109,7 @@ void EBankViewImpl::prepareToQuit()
 
 void EBankViewImpl::CloseBrowser()
 {
-    if (d->m_browser && d->m_context)
-        d->m_context->DelPage(browserId());
+    d->m_page.ClosePage();
 }
 
 void EBankViewImpl::on_Minimized_click()

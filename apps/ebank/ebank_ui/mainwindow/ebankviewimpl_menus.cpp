@@ -91,7 +91,7 @@ void EBankViewImpl::on_gobackButton_clicked()
         emit gobackSignal();
         return;
     }
-    if (d->m_browser && d->m_context)
+    if (d->m_page.Page() && d->m_context)
         d->m_context->GoBack(browserId());
 }
 
@@ -101,7 +101,7 @@ void EBankViewImpl::on_refreshButton_clicked()
         emit refreshSignal();
         return;
     }
-    if (d->m_browser && d->m_context)
+    if (d->m_page.Page() && d->m_context)
         d->m_context->ReLoad(browserId());
 }
 

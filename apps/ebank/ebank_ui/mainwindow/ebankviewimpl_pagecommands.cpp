@@ -1,5 +1,4 @@
-// The main window's page commands: the window's own commands, and every other name handed
-// to the window's dispatcher.
+// The main window's own page commands.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
@@ -49,13 +48,9 @@ void loadFromPage(EBankViewImpl &window, const char *command, const QString &add
 
 }  // namespace
 
-void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync,
-                                             std::wstring &result)
+bool EBankViewImpl::OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
+                                    std::wstring &result)
 {
-    QList<QVariant> args;
-    if (!ebank_ui::ParseCommandArguments(argsJson, args))
-        return;  // not even a window command runs
-
     // The window's own commands answer nothing, so the page's call of one stays pending.
     if (name == "pageInited") {
         show();
@@ -84,7 +79,7 @@ void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring args
     } else if (name == "dragWindow") {
         if (args.isEmpty()) {
             missingArguments("dragWindow need 1 arguments", args);
-            return;
+            return true;
         }
         switch (args[0].toInt()) {
         case kDragStart:
@@ -116,7 +111,13 @@ void EBankViewImpl::OnProcessMessageReceived(std::string name, std::wstring args
         LoadUrl(homePage());
     } else if (name == "checkBankEnv") {
         checkBankEnvPopWnd();
-    } else if (m_syncMsg) {
-        m_syncMsg->OnProcessMessageReceived(name, args, sync, result);
+    } else {
+        return false;
     }
+    return true;
+}
+
+receivedSyncMsg *EBankViewImpl::commandDispatcher() const
+{
+    return m_syncMsg.get();
 }

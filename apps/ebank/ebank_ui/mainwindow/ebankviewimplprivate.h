@@ -1,26 +1,23 @@
 #pragma once
 
-#include "vennic/client/browser.h"
-#include "vennic/client/engine_types.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagehost.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class BrowserContext;
 class UpdatePkgDownloadWindow;
 class UpdateTips;
 class VersionDisabled;
 
-// The main window's state that the engine and the context see: the page host, the page
-// and the context. Kept apart so the window's header carries no engine detail beyond the
+// The main window's state that the engine and the context see: its page and the context. Kept apart so the window's header carries no engine detail beyond the
 // interface it implements.
 class EBankViewImplPrivate
 {
 public:
-    // The widget that hosts the window's page; it is the window's container handle.
-    QPointer<QWidget> m_hostWindow;
-    // The window's current page; empty until the engine reports one.
-    vennic::RefPtr<vennic::Browser> m_browser;
+    EBankViewImplPrivate(QWidget *window, BrowserContext *context) : m_page(window, context), m_context(context) {}
+
+    // The page host; its widget is the window's container handle.
+    SinglePageHost m_page;
     // The application context; not owned.
     BrowserContext *m_context = nullptr;
     // The update windows last opened; earlier ones stay open until they close themselves.
