@@ -8,7 +8,6 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/folderchooser.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
-#include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
 #include "testsupport/test_files.h"
 
@@ -36,8 +35,8 @@ const QString kToken = QStringLiteral("hvsweep");
 // real shell; the probe answers "1"; the others print one line.
 const QByteArray kStubScript =
     "#!/bin/sh\n"
-    "dir=$(dirname \"$0\")\n"
-    "name=$(basename \"$0\")\n"
+    "dir=${0%/*}\n"
+    "name=${0##*/}\n"
     "{ printf '%s' \"$name\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; printf '\\n'; } >> \"$dir/runs.log\"\n"
     "case \"$name\" in\n"
     "  sh|bash) if [ \"$1\" = -c ]; then printf '%s\\n--\\n' \"$2\" >> \"$dir/scripts.log\"; fi\n"
@@ -182,7 +181,7 @@ QList<QList<QVariant>> argumentShapes(const QVariant &value)
 }
 
 // How many deferred calls may wait at once, and how long one may take.
-constexpr size_t kRunningAtOnce = 8;
+constexpr size_t kRunningAtOnce = 16;
 constexpr int kLateReplyBoundMs = 15000;
 
 bool isReplyArray(const std::wstring &reply)
@@ -244,11 +243,13 @@ protected:
 TEST_F(PageCommandSweepTest, EveryCommandAnswersHostileArgumentsSafely)
 {
     const QStringList sentinelBefore = listing(g_sentinel->path());
+    // Unread: a 1 MiB argument would be in each missing-argument line, and a large process
+    // forks its tools slowly.
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QList<QVariant> values = mistypedValues();
     for (const QString &hostile : sweepTexts())
         values << hostile;
     for (const receivedSyncMsg::Command &command : receivedSyncMsg::commands()) {
-        testsupport::LogCapture quiet;  // a 1 MiB argument in each missing-argument line
         send(command.name, {});
         for (const QVariant &value : values) {
             for (const QList<QVariant> &args : argumentShapes(value))
@@ -260,6 +261,7 @@ TEST_F(PageCommandSweepTest, EveryCommandAnswersHostileArgumentsSafely)
         send("clearSSLCache", {});
     }
     expectLateReplies();
+    qInstallMessageHandler(previousHandler);
 
     EXPECT_FALSE(QFile::exists(sentinelFile(QStringLiteral("marker"))));
     EXPECT_FALSE(QFile::exists(QStringLiteral("marker")));
