@@ -2,42 +2,16 @@
 // with and without the password, its entry streamed out in steps.
 #include "vennic/archive/zip_handler.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-#include <QTemporaryFile>
+#include "testsupport/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-// One file for every input: the reader takes archives by path.
-const QString &archivePath()
-{
-    static QTemporaryFile *file = [] {
-        auto *f = new QTemporaryFile;
-        if (!f->open())
-            std::abort();
-        return f;
-    }();
-    static const QString path = file->fileName();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QFile file(archivePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    file.close();
-
-    const std::wstring path = archivePath().toStdWString();
+    const std::wstring path = testsupport::writeFuzzInput(QStringLiteral("archive.zip"), data, size).toStdWString();
     for (const wchar_t *password : {L"pw", L""}) {
         for (const wchar_t *entry : {L"index.html", L"dir/page.html"}) {
             vennic::ZipHandler::HasEntry(entry, path, password);

@@ -2,37 +2,17 @@
 // Whatever is read must write back to the same records.
 #include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "testsupport/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-const QTemporaryDir &scratch()
-{
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        if (!d->isValid())
-            std::abort();
-        return d;
-    }();
-    return *dir;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = scratch().filePath(QStringLiteral("downloaded.dat"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    file.close();
+    const QString path = testsupport::writeFuzzInput(QStringLiteral("downloaded.dat"), data, size);
 
     const std::vector<DownloadRecord> records = ebank_ui::ReadDownloadRecords(path);
     ebank_ui::NextDownloadRecordNumber(records);
@@ -47,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    const QString copy = scratch().filePath(QStringLiteral("copy.dat"));
+    const QString copy = testsupport::writeFuzzInput(QStringLiteral("copy.dat"), nullptr, 0);
     if (!ebank_ui::WriteDownloadRecords(copy, records))
         std::abort();
     const std::vector<DownloadRecord> again = ebank_ui::ReadDownloadRecords(copy);

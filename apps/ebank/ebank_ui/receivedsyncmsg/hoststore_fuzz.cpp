@@ -2,9 +2,7 @@
 // the file. A value set in it must read back.
 #include "apps/ebank/ebank_ui/receivedsyncmsg/hoststore.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QtGlobal>
+#include "testsupport/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,32 +12,12 @@ namespace {
 
 const std::string kStoreKey = "0123456789abcdef";
 
-const QTemporaryDir &scratch()
-{
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        if (!d->isValid())
-            std::abort();
-        return d;
-    }();
-    return *dir;
-}
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
-    const QString path = scratch().filePath(QStringLiteral("local_ebank.dorvan.test.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    file.close();
+    testsupport::quietFuzzLog();
+    const QString path = testsupport::writeFuzzInput(QStringLiteral("local_ebank.dorvan.test.json"), data, size);
 
     GetConfigByFile(path, QStringLiteral("问候"), kStoreKey);
     GetConfigByFile(path, QString(), kStoreKey);

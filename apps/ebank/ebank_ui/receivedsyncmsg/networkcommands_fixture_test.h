@@ -3,7 +3,7 @@
 // tools on the search path that write down their arguments, and a loopback server that the
 // settings name as the public-address page and the crash-upload service.
 
-#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "testsupport/loopback_http_server.h"
 
@@ -18,25 +18,9 @@
 namespace nettest {
 
 // A context that only answers late replies, keeping each one's reply array text.
-class LateReplyContext : public BrowserContext
+class LateReplyContext : public IdleContext
 {
 public:
-    void CloseView(vennic::WindowHandle) override {}
-    void SetCurrentBrowserView(BrowserView *) override {}
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override { return nullptr; }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle, const std::wstring &, bool) override { return -1; }
-    void DelPage(int) override {}
-    void ShowPage(int, int, int, int, int) override {}
-    void HidePage(int) override {}
-    void LoadURL(int, const std::wstring &) override {}
-    void GoBack(int) override {}
-    void GoForward(int) override {}
-    void ReLoad(int) override {}
-    void InvalidateView(int, int, int, int, int) override {}
-    void UpdateZoom(int, int) override {}
-    void PrintPage(int) override {}
-    void ClearCache(int) override {}
     ReplySender DeferReply() override
     {
         return [this](const std::wstring &replyArray) { lateReplies.push_back(replyArray); };

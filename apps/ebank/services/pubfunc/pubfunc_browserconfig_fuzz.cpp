@@ -2,36 +2,16 @@
 // bytes are the decrypted configuration text and, for the file readers, the file.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QtGlobal>
+#include "testsupport/fuzz_files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-const QTemporaryDir &scratch()
-{
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        if (!d->isValid())
-            std::abort();
-        return d;
-    }();
-    return *dir;
-}
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qInstallMessageHandler(quiet);
+    testsupport::quietFuzzLog();
     pubFunc *pub = pubFunc::GetInstance();
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(size));
     QString a, b, c, d, e, f;
@@ -39,12 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pub->GetHomeZipInfoByContent(text, a, b, c);
     pub->GetUseClientCerSSLByContent(text, a);
 
-    const QString path = scratch().filePath(QStringLiteral("BrowserConfig.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    file.close();
+    const QString path = testsupport::writeFuzzInput(QStringLiteral("BrowserConfig.json"), data, size);
 
     bool flag = false;
     pub->GetJsonBaseCDN(path, QStringLiteral("baseCDN"), a);
