@@ -3,6 +3,7 @@
 // call shows that it is running, and replies and failures fill the page. hvClient is a
 // recording stand-in whose promises the test resolves.
 #include "testsupport/test_environment.h"
+#include "testsupport/web_page.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -68,27 +69,10 @@ protected:
         client.setInjectionPoint(QWebEngineScript::DocumentCreation);
         client.setWorldId(QWebEngineScript::MainWorld);
         page->scripts().insert(client);
-        bool finished = false, ok = false;
-        QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool success) {
-            finished = true;
-            ok = success;
-        });
-        page->load(QUrl::fromLocalFile(s_pages->path() + QStringLiteral("/halvor/dist/") + name));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(testsupport::loadPage(page.get(), QUrl::fromLocalFile(s_pages->path() + QStringLiteral("/halvor/dist/") + name)));
     }
 
-    QVariant js(const QString &script)
-    {
-        bool done = false;
-        QVariant result;
-        page->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
-    }
+    QVariant js(const QString &script) { return testsupport::runScript(page.get(), script); }
 
     QString text(const QString &id)
     {

@@ -1,5 +1,6 @@
 // The built-in pages answer the scripts the client runs in them once they have loaded.
 #include "testsupport/test_environment.h"
+#include "testsupport/web_page.h"
 
 #include <QTest>
 #include <QUrl>
@@ -16,28 +17,11 @@ protected:
     void load(const QString &relativePath)
     {
         page = std::make_unique<QWebEnginePage>();
-        bool finished = false, ok = false;
-        QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool success) {
-            finished = true;
-            ok = success;
-        });
-        page->load(QUrl::fromLocalFile(testsupport::sourceDir() + QStringLiteral("/resources/")
-                                       + relativePath));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(testsupport::loadPage(page.get(), QUrl::fromLocalFile(testsupport::sourceDir() + QStringLiteral("/resources/")
+                                       + relativePath)));
     }
 
-    QVariant js(const QString &script)
-    {
-        bool done = false;
-        QVariant result;
-        page->runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
-    }
+    QVariant js(const QString &script) { return testsupport::runScript(page.get(), script); }
 
     // As the client builds its calls: a typeof guard around a call with an object literal.
     void call(const QString &function, const QString &objectText)
