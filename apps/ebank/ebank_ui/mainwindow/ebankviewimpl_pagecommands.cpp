@@ -8,7 +8,10 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QScreen>
 #include <QUrl>
+
+#include <climits>
 
 namespace {
 
@@ -16,6 +19,26 @@ namespace {
 constexpr int kDragStart = 0;
 constexpr int kDragStop = 1;
 constexpr int kDragMove = 2;
+
+// The smallest size a page may give the window: still seen, and large enough to drag back.
+constexpr QSize kSmallestPageSize(200, 100);
+
+// The page's size for the window, its frame held within what its screen can show: Qt would
+// take 0 (what a text argument reads as) or up to 16777215 pixels, leaving a window the user
+// cannot see or whose edges lie beyond the screen.
+QSize pageWindowSize(const QWidget &window, const QVariant &width, const QVariant &height)
+{
+    // Read as a number first: an integer conversion of a number beyond int's range gives any value.
+    const auto pixels = [](const QVariant &value) {
+        return int(qBound(double(INT_MIN), value.toDouble(), double(INT_MAX)));
+    };
+    QSize size = QSize(pixels(width), pixels(height)).expandedTo(kSmallestPageSize);
+    if (const QScreen *screen = window.screen()) {
+        const QSize frame = window.frameGeometry().size() - window.size();
+        size = size.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    return size;
+}
 
 void missingArguments(const char *what, const QList<QVariant> &args)
 {
@@ -69,7 +92,7 @@ bool EBankViewImpl::OnWindowCommand(const std::string &name, const QList<QVarian
         if (args.size() < 2)
             missingArguments("resizeWindow need 2 arguments", args);
         else
-            resize(args[0].toInt(), args[1].toInt());
+            resize(pageWindowSize(*this, args[0], args[1]));
     } else if (name == "showMainPage") {
         if (args.isEmpty())
             LoadUrl(homePage());

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtGlobal>
@@ -147,21 +148,47 @@ TEST_F(PageCommandsTest, ShowMinimiseFullScreenAndResize)
     command("pageInited");
     EXPECT_TRUE(view->isVisible());
 
-    command("resizeWindow", L"[1024, 768]");
-    EXPECT_EQ(view->size(), QSize(1024, 768));
+    command("resizeWindow", L"[640, 480]");
+    EXPECT_EQ(view->size(), QSize(640, 480));
     {
         DebugLines debug;
         command("resizeWindow", L"[900]");
         EXPECT_EQ(debug.lines, QStringList{QStringLiteral(
                                    "ClientWindow::on_browser_receivedSyncMsg: error: resizeWindow need 2 arguments "
                                    "(QVariant(qlonglong, 900))")});
-        EXPECT_EQ(view->size(), QSize(1024, 768));
+        EXPECT_EQ(view->size(), QSize(640, 480));
     }
 
     command("showMinimized");
     EXPECT_TRUE(view->windowState() & Qt::WindowMinimized);
     command("showFullScreen");
     EXPECT_TRUE(view->windowState() & Qt::WindowFullScreen);
+}
+
+// A page may not make the window vanish nor outgrow its screen; within those bounds it gets
+// the size it asks for.
+TEST_F(PageCommandsTest, PageSizesStayWithinTheScreen)
+{
+    const QSize screen = view->screen()->availableGeometry().size() - (view->frameGeometry().size() - view->size());
+    ASSERT_GT(screen.width(), 300);
+    ASSERT_GT(screen.height(), 300);
+    const struct {
+        const wchar_t *args;
+        QSize size;
+    } cases[] = {
+        {L"[300, 200]", QSize(300, 200)},
+        {L"[\"wide\", 200]", QSize(200, 200)},  // text reads as 0
+        {L"[0, 0]", QSize(200, 100)},
+        {L"[-100000, -1]", QSize(200, 100)},
+        {L"[2147483647, 2147483647]", screen},
+        {L"[100000, 300]", QSize(screen.width(), 300)},
+        {L"[300, 1e300]", QSize(300, screen.height())},
+        {L"[1099511627776, 300]", QSize(screen.width(), 300)},  // 2^40: its low 32 bits are 0
+    };
+    for (const auto &c : cases) {
+        command("resizeWindow", c.args);
+        EXPECT_EQ(view->size(), c.size) << QString::fromWCharArray(c.args).toStdString();
+    }
 }
 
 TEST_F(PageCommandsTest, PagesLoadedByCommands)

@@ -1,5 +1,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 
+#include "apps/ebank/services/jsontext/jsontext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -7,7 +9,6 @@
 
 #include <json/json.h>
 
-#include <memory>
 
 namespace ebank_ui {
 
@@ -47,9 +48,8 @@ bool ReplyArguments(const std::wstring &replyText, vennic::ListValue &args)
     builder["allowComments"] = false;
     builder["collectComments"] = false;
     builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || !root.isArray())
+    if (!ReadJsonValue(builder, text, root) || !root.isArray())
         return false;
 
     args.Clear();

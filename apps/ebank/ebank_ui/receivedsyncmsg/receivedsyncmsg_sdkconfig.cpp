@@ -7,11 +7,11 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
+#include "apps/ebank/services/jsontext/jsontext.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 
-#include <memory>
 
 namespace {
 
@@ -20,8 +20,7 @@ bool parseObject(const std::string &text, Json::Value *root)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), root, nullptr) && root->isObject();
+    return ReadJsonValue(builder, text, *root) && root->isObject();
 }
 
 // The non-empty text member of the application's entry; "" otherwise.

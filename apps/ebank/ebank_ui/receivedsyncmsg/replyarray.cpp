@@ -1,5 +1,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 
+#include "apps/ebank/services/jsontext/jsontext.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +10,6 @@
 #include <json/json.h>
 
 #include <cmath>
-#include <memory>
 
 namespace ebank_ui {
 
@@ -67,9 +68,8 @@ bool ParseCommandArguments(const std::wstring &argsJson, QList<QVariant> &args)
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["rejectDupKeys"] = false;   // the later value wins, as with Qt
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || !root.isArray()) {
+    if (!ReadJsonValue(builder, text, root) || !root.isArray()) {
         // The length only: the arguments may carry anything a page sends, secrets included.
         qDebug() << "QCefWebView::onProcessMessageReceived: parse json failed," << text.size() << "bytes";
         return false;

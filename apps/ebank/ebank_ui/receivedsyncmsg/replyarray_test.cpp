@@ -92,6 +92,19 @@ TEST(CommandArguments, AnythingButAnArrayIsRefusedWithOneLine)
     EXPECT_FALSE(debug.lines[0].contains(QStringLiteral("123456"))) << debug.lines[0].toStdString();
 }
 
+// The reader throws on nesting beyond its limit; a page's call must not end the client.
+TEST(CommandArguments, NestingBeyondTheReadersLimitIsRefused)
+{
+    QList<QVariant> args;
+    ASSERT_TRUE(ebank_ui::ParseCommandArguments(std::wstring(500, L'[') + std::wstring(500, L']'), args));
+    EXPECT_EQ(args.size(), 1);
+    for (const std::wstring &text : {std::wstring(1100, L'[') + std::wstring(1100, L']'), std::wstring(100000, L'[')}) {
+        DebugLines debug;
+        EXPECT_FALSE(ebank_ui::ParseCommandArguments(text, args));
+        ASSERT_EQ(debug.lines.size(), 1);
+    }
+}
+
 TEST(CommandArguments, NumbersNullAndRepeatedKeysAsQtGivesThem)
 {
     QList<QVariant> args;

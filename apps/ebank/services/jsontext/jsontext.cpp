@@ -12,10 +12,8 @@ QJsonDocument ParseJsonText(const QByteArray &text, QJsonParseError *error)
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["rejectDupKeys"] = false;
     builder["allowTrailingCommas"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string failure;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &failure)) {
+    if (!ReadJsonValue(builder, text.toStdString(), root)) {
         if (error) {
             error->error = QJsonParseError::IllegalValue;
             error->offset = 0;
@@ -27,4 +25,14 @@ QJsonDocument ParseJsonText(const QByteArray &text, QJsonParseError *error)
     writer["emitUTF8"] = true;
     const std::string canonical = Json::writeString(writer, root);
     return QJsonDocument::fromJson(QByteArray::fromStdString(canonical), error);
+}
+
+bool ReadJsonValue(const Json::CharReaderBuilder &builder, const std::string &text, Json::Value &root)
+{
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
+    } catch (const Json::Exception &) {
+        return false;
+    }
 }

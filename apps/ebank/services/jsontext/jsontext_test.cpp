@@ -34,6 +34,16 @@ TEST(JsonText, ReadsAsQtDoesWithTheLaterOfRepeatedKeys)
     }
 }
 
+// The reader throws on nesting beyond its limit; a server's answer or a damaged file must not
+// end the client.
+TEST(JsonText, NestingBeyondTheReadersLimitIsNoJson)
+{
+    QJsonParseError error{};
+    EXPECT_TRUE(ParseJsonText(QByteArray(1100, '[') + QByteArray(1100, ']'), &error).isNull());
+    EXPECT_NE(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(ParseJsonText("{\"a\": " + QByteArray(100000, '[')).isNull());
+}
+
 TEST(JsonText, RepeatedObjectKeysLeaveNothingBehind)
 {
     const QByteArray text = R"({"a":{"x":{"y":1}},"a":{"x":2},"a":[1,{"z":3}],"a":0})";
