@@ -1,13 +1,12 @@
 #include "vennic/archive/archive_entry_names.h"
 
+#include "vennic/archive/archive_file_io.h"
 #include "vennic/archive/zip_handler.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <minizip/unzip.h>
 
 #include <sys/stat.h>
 
@@ -61,7 +60,7 @@ std::shared_ptr<const Directory> readDirectory(const QString &path, const FileSt
 {
     auto directory = std::make_shared<Directory>();
     directory->stamp = stamp;
-    unzFile zip = stamp.exists ? unzOpen64(QFile::encodeName(path).constData()) : nullptr;
+    unzFile zip = stamp.exists ? OpenArchive(path) : nullptr;
     if (!zip) {
         if (stamp.exists)
             qWarning("archive %s is not a readable zip archive: its hosts' pages go to the network",

@@ -9,28 +9,53 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 
 using namespace vennic;
 
 namespace {
 
-// The archive reader opens archives through fopen64: counted here for one path, so a test
-// sees whether an answer came from memory or from the file.
+// Archives are opened with open() (open64): counted here for one path, so a test sees whether an
+// answer came from memory or from the file.
 QByteArray g_countedPath;
 std::atomic<int> g_opens{0};
 
 }  // namespace
 
-extern "C" FILE *fopen64(const char *path, const char *mode)
+namespace {
+
+int countedOpen(const char *symbol, const char *path, int flags, va_list arguments)
 {
-    using Open = FILE *(*)(const char *, const char *);
-    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen64"));
-    if (path && !g_countedPath.isEmpty() && g_countedPath == path)
+    using Open = int (*)(const char *, int, ...);
+    const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, symbol));
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+    if (!g_countedPath.isEmpty() && g_countedPath == path)
         ++g_opens;
-    return real(path, mode);
+    return real(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = countedOpen("open", path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = countedOpen("open64", path, flags, arguments);
+    va_end(arguments);
+    return fd;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "vennic/archive/zip_handler.h"
 
 #include "vennic/archive/archive_entry_names.h"
+#include "vennic/archive/archive_file_io.h"
 
 #include <QFile>
 #include <QString>
@@ -82,14 +83,13 @@ public:
     // in which no handler is made.
     bool open(const std::wstring &entryName, const std::wstring &archivePath, const std::wstring &password)
     {
-        const QByteArray path = QFile::encodeName(QString::fromStdWString(archivePath));
         const std::string name = narrow(entryName);
-        if (path.isEmpty() || name.empty())
+        if (archivePath.empty() || name.empty())
             return false;
         ArchiveEntryPosition position;
         if (!FindArchiveEntry(archivePath, QString::fromStdString(name), &position))
             return false;
-        m_zip = unzOpen64(path.constData());
+        m_zip = OpenArchive(QString::fromStdWString(archivePath));
         if (!m_zip || !locate(name, position))
             return false;
         if (!ZipHandler::IsReadableRecord(int64_t(m_info.uncompressed_size), int64_t(m_info.compressed_size),
@@ -130,11 +130,15 @@ public:
         if (m_method != 0 && m_method != Z_DEFLATED)
             return false;
         const int64_t size = this->size();
+        if (m_compressedLeft <= 0)
+            return false;
         z_stream stream{};
         if (m_method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return false;
-        std::vector<unsigned char> chunk(kReadStep);
-        std::vector<char> out(m_method == Z_DEFLATED ? kReadStep : 0);
+        // Buffers no larger than the entry: a small entry then costs no large allocation.
+        std::vector<unsigned char> chunk(size_t(std::min<int64_t>(m_compressedLeft, int64_t(kReadStep))));
+        std::vector<char> out(m_method == Z_DEFLATED ? size_t(std::min<int64_t>(size, int64_t(kReadStep))) : 0);
+        data.reserve(size_t(std::min<int64_t>(size, int64_t(kReadStep))));
         bool ended = false;
         bool ok = true;
         while (ok && !ended && m_compressedLeft > 0) {
