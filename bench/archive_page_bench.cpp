@@ -7,7 +7,9 @@
 // Each run is a fresh process of this program that loads a small page first (the engine and
 // its renderer started, the client's interception ready) and then times the big page from the
 // navigation to its load end. Client and minimal runs alternate; medians are printed with
-// their ratio. Without HALVOR_BENCH_MODE the program is its own driver.
+// their ratio. For where the time goes, the client is also run with archive hosts under the
+// archive schemes (no interception: the archive is read the same way, the page has a custom
+// origin). Without HALVOR_BENCH_MODE the program is its own driver.
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
@@ -134,13 +136,14 @@ void prepareEngine()
 }
 
 // The client's engine path: the archive mapped to its host, pages under http://app.test.
-int runClient(int argc, char **argv, const QString &folder)
+int runClient(int argc, char **argv, const QString &folder, bool intercepted)
 {
     prepareEngine();
     vennic::RegisterArchiveSchemes();
     QApplication app(argc, argv);
     vennic::InsertResourceFileMap(L"app.test", QString(folder + "/app.zip").toStdWString(),
                                   QString::fromLatin1(kPassword).toStdWString());
+    vennic::SetArchiveInterceptionEnabled(intercepted);
 
     QWidget host;
     host.resize(1000, 800);
@@ -266,8 +269,8 @@ int main(int argc, char **argv)
 {
     const QByteArray mode = qgetenv("HALVOR_BENCH_MODE");
     const QString folder = QString::fromLocal8Bit(qgetenv("HALVOR_BENCH_FOLDER"));
-    if (mode == "client")
-        return runClient(argc, argv, folder);
+    if (mode == "client" || mode == "client-schemes")
+        return runClient(argc, argv, folder, mode == "client");
     if (mode == "minimal")
         return runMinimal(argc, argv, folder);
 
@@ -277,22 +280,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "archive_page_bench: the archive could not be made\n");
         return 1;
     }
-    std::vector<double> client, minimal;
+    std::vector<double> client, minimal, schemes;
     for (int round = 0; round < kRounds; ++round) {
         const double c = runChild("client", dir.path());
         const double m = runChild("minimal", dir.path());
-        if (c < 0 || m < 0) {
+        const double s = runChild("client-schemes", dir.path());
+        if (c < 0 || m < 0 || s < 0) {
             std::fprintf(stderr, "archive_page_bench: a run failed\n");
             return 1;
         }
         client.push_back(c);
         minimal.push_back(m);
+        schemes.push_back(s);
     }
-    const double c = median(client), m = median(minimal);
+    const double c = median(client), m = median(minimal), s = median(schemes);
     std::printf("archive page with %d sub-resources from an archive of %d entries, navigation to load end,\n"
                 "median of %d alternating runs\n", 3 * kEachKind, kEntries, kRounds);
     std::printf("  client (archive, request interception):        %8.1f ms\n", c);
     std::printf("  minimal program (memory, own scheme handler):  %8.1f ms\n", m);
     std::printf("  ratio:                                         %8.2f (goal 1.2)\n", c / m);
+    std::printf("  client under the archive schemes (no interception, custom origin): %8.1f ms, ratio %.2f\n", s,
+                s / m);
     return 0;
 }
