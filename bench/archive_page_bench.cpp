@@ -11,6 +11,7 @@
 // archive schemes (no interception: the archive is read the same way, the page has a custom
 // origin). Without HALVOR_BENCH_MODE the program is its own driver.
 #include "vennic/app/archive_schemes.h"
+#include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
@@ -102,17 +103,6 @@ QMap<QString, QByteArray> files()
     return files;
 }
 
-QByteArray mimeType(const QString &name)
-{
-    if (name.endsWith(QLatin1String(".js")))
-        return "application/javascript";
-    if (name.endsWith(QLatin1String(".css")))
-        return "text/css";
-    if (name.endsWith(QLatin1String(".png")))
-        return "image/png";
-    return "text/html";
-}
-
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
@@ -188,7 +178,8 @@ public:
         auto *buffer = new QBuffer(job);
         buffer->setData(found.value());
         buffer->open(QIODevice::ReadOnly);
-        job->reply(mimeType(name), buffer);
+        // The same types as the client gives archive entries.
+        job->reply(vennic::RequestDumpResourceProvider::ArchiveMimeType(name), buffer);
     }
 
 private:
