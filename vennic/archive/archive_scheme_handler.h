@@ -1,6 +1,7 @@
 #pragma once
-// Serves archive-host requests that arrive under the archive schemes. What cannot be read is
-// sent back to the network and remembered, so it is not sent to the archive again.
+// Serves archive-host requests that arrive under the archive schemes, reading each answer off
+// the main thread. What cannot be read is sent back to the network and remembered, so it is
+// not sent to the archive again.
 
 #include <QWebEngineUrlSchemeHandler>
 

@@ -1,6 +1,7 @@
 #include "vennic/archive/request_dump_resource_provider.h"
 
 #include "vennic/app/kov_util.h"
+#include "vennic/archive/archive_entry_names.h"
 #include "vennic/archive/resource_file_map.h"
 
 #include <QFile>
@@ -204,7 +205,7 @@ bool RequestDumpResourceProvider::WouldServe(const QUrl &url) const
     case Source::Archive: break;
     }
     const auto &entry = GetResourceFileMap().at(url.host().toStdWString());
-    return ZipHandler::HasEntry(detail.toStdWString(), entry.first, entry.second);
+    return FindArchiveEntry(entry.first, detail);
 }
 
 bool RequestDumpResourceProvider::OnRequest(const QUrl &url, const QMap<QByteArray, QByteArray> &headers,

@@ -53,7 +53,8 @@ public:
     // true: out holds the answer. false: not handled, the request goes to the network.
     // headers are the request's headers; only "Range" is read.
     bool OnRequest(const QUrl &url, const QMap<QByteArray, QByteArray> &headers, ResourceResponse &out) const;
-    // Whether OnRequest would answer, deciding from the archive's directory alone.
+    // Whether OnRequest would answer, deciding from the archive's directory in memory alone
+    // (FindArchiveEntry): the archive is not opened and the password not tried.
     bool WouldServe(const QUrl &url) const;
 
     // The entry name of a request path (no leading slash, not percent-decoded).

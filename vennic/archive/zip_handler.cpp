@@ -1,5 +1,8 @@
 #include "vennic/archive/zip_handler.h"
 
+#include "vennic/archive/archive_entry_names.h"
+#include "vennic/archive/archive_file_io.h"
+
 #include <QFile>
 #include <QString>
 
@@ -26,23 +29,6 @@ constexpr int kCryptHeaderSize = 12;
 constexpr int64_t kMaxDeflateRatio = 1032;
 // Output is produced and kept in steps of this size, so memory follows the data actually read.
 constexpr size_t kReadStep = size_t(1) << 16;
-
-// Whether the sizes a directory entry claims can be true of its method: a stored entry holds
-// exactly its bytes (after the encryption header), a deflated one cannot produce more than
-// deflate's largest expansion. A damaged entry that claims more is refused before anything
-// is allocated for it.
-bool sizesAgreeWithMethod(const unz_file_info64 &info, bool encrypted)
-{
-    const int64_t stored = int64_t(info.compressed_size) - (encrypted ? kCryptHeaderSize : 0);
-    const int64_t size = int64_t(info.uncompressed_size);
-    if (stored < 0)
-        return false;
-    if (info.compression_method == 0)
-        return stored == size;
-    if (info.compression_method == Z_DEFLATED)
-        return size <= stored * kMaxDeflateRatio;
-    return true;  // read() refuses other methods without allocating
-}
 
 // The ZipCrypto key schedule (PKWARE's traditional encryption): tests the password against
 // the check byte of an entry's encryption header, as unzip tools do, and decrypts the data.
@@ -97,21 +83,17 @@ public:
     // in which no handler is made.
     bool open(const std::wstring &entryName, const std::wstring &archivePath, const std::wstring &password)
     {
-        const QByteArray path = QFile::encodeName(QString::fromStdWString(archivePath));
         const std::string name = narrow(entryName);
-        if (path.isEmpty() || name.empty())
+        if (archivePath.empty() || name.empty())
             return false;
-        m_zip = unzOpen64(path.constData());
-        if (!m_zip)
+        ArchiveEntryPosition position;
+        if (!FindArchiveEntry(archivePath, QString::fromStdString(name), &position))
             return false;
-        if (unzLocateFile(m_zip, name.c_str(), 2 /* ignore letter case */) != UNZ_OK)
+        m_zip = OpenArchive(QString::fromStdWString(archivePath));
+        if (!m_zip || !locate(name, position))
             return false;
-        if (unzGetCurrentFileInfo64(m_zip, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
-        if (m_info.uncompressed_size < 1 || int64_t(m_info.uncompressed_size) > ZipHandler::kMaxEntrySize ||
-            int64_t(m_info.compressed_size) > ZipHandler::kMaxEntrySize + kCryptHeaderSize)
-            return false;
-        if (!sizesAgreeWithMethod(m_info, (m_info.flag & kFlagEncrypted) != 0))
+        if (!ZipHandler::IsReadableRecord(int64_t(m_info.uncompressed_size), int64_t(m_info.compressed_size),
+                                          int(m_info.compression_method), (m_info.flag & kFlagEncrypted) != 0))
             return false;
         int method = 0;
         int level = 0;
@@ -148,11 +130,15 @@ public:
         if (m_method != 0 && m_method != Z_DEFLATED)
             return false;
         const int64_t size = this->size();
+        if (m_compressedLeft <= 0)
+            return false;
         z_stream stream{};
         if (m_method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return false;
-        std::vector<unsigned char> chunk(kReadStep);
-        std::vector<char> out(m_method == Z_DEFLATED ? kReadStep : 0);
+        // Buffers no larger than the entry: a small entry then costs no large allocation.
+        std::vector<unsigned char> chunk(size_t(std::min<int64_t>(m_compressedLeft, int64_t(kReadStep))));
+        std::vector<char> out(m_method == Z_DEFLATED ? size_t(std::min<int64_t>(size, int64_t(kReadStep))) : 0);
+        data.reserve(size_t(std::min<int64_t>(size, int64_t(kReadStep))));
         bool ended = false;
         bool ok = true;
         while (ok && !ended && m_compressedLeft > 0) {
@@ -205,6 +191,23 @@ public:
     int64_t size() const { return int64_t(m_info.uncompressed_size); }
 
 private:
+    // Moves to the entry where the directory in memory recorded it. Should the file have been
+    // replaced since, with the same size and time, the record there is another one: then
+    // the entry is searched for.
+    bool locate(const std::string &name, const ArchiveEntryPosition &position)
+    {
+        unz64_file_pos recorded{position.directoryOffset, position.index};
+        char found[4096];
+        if (unzGoToFilePos64(m_zip, &recorded) != UNZ_OK
+            || unzGetCurrentFileInfo64(m_zip, &m_info, found, sizeof found, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzStringFileNameCompare(found, name.c_str(), 2 /* ignore letter case */) != 0) {
+            if (unzLocateFile(m_zip, name.c_str(), 2 /* ignore letter case */) != UNZ_OK)
+                return false;
+            return unzGetCurrentFileInfo64(m_zip, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+        }
+        return true;
+    }
+
     int readRaw(unsigned char *buffer, int length)
     {
         const int n = unzReadCurrentFile(m_zip, buffer, unsigned(length));
@@ -224,6 +227,20 @@ private:
 
 }  // namespace
 
+bool ZipHandler::IsReadableRecord(int64_t size, int64_t compressedSize, int method, bool encrypted)
+{
+    if (size < 1 || size > kMaxEntrySize || compressedSize > kMaxEntrySize + kCryptHeaderSize)
+        return false;
+    const int64_t stored = compressedSize - (encrypted ? kCryptHeaderSize : 0);
+    if (stored < 0)
+        return false;
+    if (method == 0)
+        return stored == size;
+    if (method == Z_DEFLATED)
+        return size <= stored * kMaxDeflateRatio;
+    return true;  // read() refuses other methods without allocating
+}
+
 ZipHandler::ZipHandler(int64_t size) : m_size(std::max<int64_t>(0, size)), m_data(size_t(m_size), '\0') {}
 
 ZipHandler::ZipHandler(std::vector<char> data) : m_size(int64_t(data.size())), m_data(std::move(data)) {}
@@ -241,13 +258,6 @@ std::shared_ptr<ZipHandler> ZipHandler::CreateZipHandler(const std::wstring &ent
     if (entry.read(data))
         return std::make_shared<ZipHandler>(std::move(data));
     return std::make_shared<ZipHandler>(std::vector<char>(kFallbackText, kFallbackText + kFallbackSize));
-}
-
-bool ZipHandler::HasEntry(const std::wstring &entryName, const std::wstring &archivePath,
-                          const std::wstring &password)
-{
-    OpenEntry entry;
-    return entry.open(entryName, archivePath, password);
 }
 
 size_t ZipHandler::Read(void *ptr, size_t size, size_t n)

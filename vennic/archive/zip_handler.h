@@ -30,17 +30,18 @@ public:
 
     // The entry (name matched ignoring letter case) of the archive read with the password
     // (empty: none). Null for a missing or unreadable archive, a missing entry, a password
-    // refused at opening, an empty entry, one above kMaxEntrySize, or one whose directory
-    // claims sizes its method cannot give (a stored entry's two sizes differ, a deflated one
-    // expands beyond deflate's limit). A password that passes the
-    // check at opening but does not decrypt the entry, or data that fails to decompress or
-    // fails its CRC, gives the fallback text.
+    // refused at opening, or an entry that IsReadableRecord refuses. A password that passes
+    // the check at opening but does not decrypt the entry, or data that fails to decompress
+    // or fails its CRC, gives the fallback text. The archive is opened only when its
+    // directory in memory (FindArchiveEntry) lists the entry, and the entry is found there
+    // without a search.
     static std::shared_ptr<ZipHandler> CreateZipHandler(const std::wstring &entryName,
                                                         const std::wstring &archivePath,
                                                         const std::wstring &password);
-    // Whether CreateZipHandler would give a handler, without decompressing the entry.
-    static bool HasEntry(const std::wstring &entryName, const std::wstring &archivePath,
-                         const std::wstring &password);
+    // Whether an entry recorded in an archive's directory with these facts can be read: not
+    // empty, within kMaxEntrySize, and sizes its method can give (a stored entry's two sizes
+    // agree after the encryption header, a deflated one expands no more than deflate can).
+    static bool IsReadableRecord(int64_t size, int64_t compressedSize, int method, bool encrypted);
 
     // Copies up to size * n bytes and answers the number of bytes copied.
     size_t Read(void *ptr, size_t size, size_t n);

@@ -1,5 +1,6 @@
-// The zip entry reader on damaged and hostile archives: the bytes are the archive file, read
-// with and without the password, its entry streamed out in steps.
+// The archive directory and zip entry reader on damaged and hostile archives: the bytes are
+// the archive file, listed, read with and without the password, its entry streamed out in steps.
+#include "vennic/archive/archive_entry_names.h"
 #include "vennic/archive/zip_handler.h"
 
 #include "testsupport/fuzz_files.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::wstring path = testsupport::writeFuzzInput(QStringLiteral("archive.zip"), data, size).toStdWString();
     for (const wchar_t *password : {L"pw", L""}) {
         for (const wchar_t *entry : {L"index.html", L"dir/page.html"}) {
-            vennic::ZipHandler::HasEntry(entry, path, password);
+            vennic::FindArchiveEntry(path, QString::fromWCharArray(entry));
             std::shared_ptr<vennic::ZipHandler> handler = vennic::ZipHandler::CreateZipHandler(entry, path, password);
             if (!handler)
                 continue;

@@ -1,4 +1,5 @@
 #include "vennic/archive/zip_handler.h"
+#include "vennic/archive/archive_entry_names.h"
 #include "vennic/archive/zip_test_fixture.h"
 
 #include <QTemporaryDir>
@@ -56,8 +57,8 @@ TEST_F(ZipHandlerTest, NoHandlerForMissingEmptyOrUnopenable)
     EXPECT_FALSE(open("", "s3cret"));
     EXPECT_FALSE(open("app.js", ""));  // encrypted entry, no password
     EXPECT_FALSE(ZipHandler::CreateZipHandler(L"app.js", QString(dir.path() + "/none.zip").toStdWString(), L"s3cret"));
-    EXPECT_FALSE(ZipHandler::HasEntry(L"empty.txt", archive.toStdWString(), L"s3cret"));
-    EXPECT_TRUE(ZipHandler::HasEntry(L"app.js", archive.toStdWString(), L"s3cret"));
+    EXPECT_FALSE(vennic::FindArchiveEntry(archive.toStdWString(), "empty.txt"));
+    EXPECT_TRUE(vennic::FindArchiveEntry(archive.toStdWString(), "app.js"));
 }
 
 // A wrong password fails the check byte of the entry's encryption header 255 times in 256
@@ -223,7 +224,10 @@ TEST_F(ZipHandlerTest, SizesThatDisagreeWithTheMethodGiveNone)
             file.close();
 
             const std::string what = QString(mode.join(QLatin1Char(' ')) + QLatin1Char(' ') + password).toStdString();
-            EXPECT_FALSE(ZipHandler::HasEntry(L"page.html", damaged.toStdWString(), password.toStdWString())) << what;
+            // Refused by the directory alone, also when it is read afresh (another file).
+            const QString copy = damaged + QStringLiteral(".copy");
+            ASSERT_TRUE(QFile::copy(damaged, copy));
+            EXPECT_FALSE(vennic::FindArchiveEntry(copy.toStdWString(), "page.html")) << what;
             EXPECT_FALSE(ZipHandler::CreateZipHandler(L"page.html", damaged.toStdWString(), password.toStdWString()))
                 << what;
         }

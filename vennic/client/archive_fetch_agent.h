@@ -4,11 +4,12 @@
 
 namespace vennic {
 
-// Runs at document creation in the companion page. It answers every paused request that no
-// archive can hold with Fetch.continueRequest itself, and hands the rest to C++ as console
-// lines: "hvfetch:" followed by a JSON array [kind, data], kind "ready", "request" or
-// "reply". C++ sends protocol messages (JSON text) with hvArchive.send(message) and pushes
-// the archives' entry names with hvArchive.setEntries({host: [names]}).
+// Runs at document creation in the companion page. It hands every paused request, and the
+// reply to each command C++ waits for, to C++ as console lines: "hvfetch:" followed by a
+// JSON array [kind, data], kind "ready", "request" or "reply". C++ decides each request from
+// the archives' directories in memory, which follow a replaced archive at once, and sends
+// protocol messages (JSON text) with hvArchive.send(message, replyId), replyId the
+// message's id when its reply is awaited (0: none).
 extern const char kArchiveFetchAgent[];
 constexpr char kArchiveFetchPrefix[] = "hvfetch:";
 

@@ -1,7 +1,8 @@
 #include "vennic/client/archive_interception.h"
 
-#include "vennic/archive/archive_entry_names.h"
+#include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/request_dump_resource_provider.h"
+#include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/client/archive_fetch_agent.h"
 
@@ -64,14 +65,13 @@ QWebEngineProfile *companionProfile()
     return profile;
 }
 
-// text as a JSON (and JavaScript) string literal. Bodies are megabytes of base64, which need
-// no escapes: runs without one are copied whole.
-QByteArray quoted(const QByteArray &text)
+// text as the inside of a JSON (and JavaScript) string literal. Bodies are megabytes of
+// base64, which need no escapes: runs without one are copied whole.
+QByteArray escaped(const QByteArray &text)
 {
     static const char hex[] = "0123456789abcdef";
     QByteArray out;
     out.reserve(text.size() + 64);
-    out += '"';
     const char *run = text.constData();
     const char *const end = run + text.size();
     for (const char *p = run; p != end; ++p) {
@@ -90,18 +90,12 @@ QByteArray quoted(const QByteArray &text)
         }
     }
     out.append(run, int(end - run));
-    out += '"';
     return out;
 }
 
-// The mapped hosts' entry names, pushed to the companion once when it is ready.
-QJsonObject entryLists()
+QByteArray escapedJson(const QJsonObject &object)
 {
-    QJsonObject lists;
-    for (const auto &mapped : GetResourceFileMap())
-        lists.insert(QString::fromStdWString(mapped.first),
-                     QJsonArray::fromStringList(ArchiveEntryNames(mapped.second.first)));
-    return lists;
+    return escaped(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QJsonArray fetchPatterns()
@@ -145,6 +139,50 @@ void rangeOf(const ResourceResponse &response, int64_t bodySize, int64_t &start,
         start = value.left(value.indexOf('-')).toLongLong();
         total = value.mid(value.indexOf('/') + 1).toLongLong();
     }
+}
+
+// The parameters (escaped, see escaped()) of the Fetch.fulfillRequest that answers a paused
+// request from the provider; empty when the provider cannot answer after all. Reads the
+// archive: runs on a worker thread.
+QByteArray fulfilment(const QString &requestId, const QUrl &url, const QByteArray &range)
+{
+    QMap<QByteArray, QByteArray> requestHeaders;
+    if (!range.isEmpty())
+        requestHeaders.insert("Range", range);
+    ResourceResponse response;
+    QByteArray body;
+    if (!RequestDumpResourceProvider::ForApplication().OnRequest(url, requestHeaders, response)
+        || !bodyOf(response, body))
+        return QByteArray();
+
+    int status = response.status;
+    auto headers = response.headers;
+    if (body.size() > (range.isEmpty() ? kMaxWholeBytes : kMaxPartBytes)) {
+        int64_t bodyStart = 0, total = 0;
+        rangeOf(response, body.size(), bodyStart, total);
+        int64_t from = std::max(RequestDumpResourceProvider::RangeStart(requestHeaders), bodyStart);
+        if (from >= total)
+            from = bodyStart;
+        body = body.mid(int(from - bodyStart), int(kMaxPartBytes));
+        status = 206;
+        headers = {{"Accept-Ranges", "bytes"},
+                   {"Content-Length", QByteArray::number(body.size())},
+                   {"Content-Range", "bytes " + QByteArray::number(qlonglong(from)) + '-'
+                                         + QByteArray::number(qlonglong(from + body.size() - 1)) + '/'
+                                         + QByteArray::number(qlonglong(total))}};
+    }
+    QJsonArray headerList;
+    if (!response.mimeType.isEmpty())
+        headerList.append(QJsonObject{{"name", "Content-Type"}, {"value", QString::fromLatin1(response.mimeType)}});
+    for (const auto &header : headers)
+        headerList.append(QJsonObject{{"name", QString::fromLatin1(header.first)},
+                                      {"value", QString::fromLatin1(header.second)}});
+    QByteArray params = escapedJson(
+        QJsonObject{{"requestId", requestId}, {"responseCode", status}, {"responseHeaders", headerList}});
+    // The body (base64, nothing to escape) is spliced in as text instead of the closing brace.
+    params.chop(1);
+    params += escaped(",\"body\":\"") + body.toBase64() + escaped("\"}");
+    return params;
 }
 
 bool g_fallbackLogged = false;
@@ -258,9 +296,6 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
     if (kind == QLatin1String("ready")) {
         if (m_state != State::Starting || m_enableRetry.isActive())
             return;
-        m_companion->runJavaScript(
-            QStringLiteral("hvArchive.setEntries(%1)")
-                .arg(QString::fromUtf8(QJsonDocument(entryLists()).toJson(QJsonDocument::Compact))));
         enable();
         m_enableRetry.start();
     } else if (kind == QLatin1String("reply")) {
@@ -282,62 +317,47 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
 
 void ArchiveInterception::enable()
 {
-    m_enableIds.push_back(m_nextId);
-    sendCommand(QStringLiteral("Fetch.enable"), QJsonObject{{"patterns", fetchPatterns()}});
+    m_enableIds.push_back(
+        sendCommand(QStringLiteral("Fetch.enable"), escapedJson(QJsonObject{{"patterns", fetchPatterns()}}), true));
 }
 
 void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range)
 {
-    QMap<QByteArray, QByteArray> requestHeaders;
-    if (!range.isEmpty())
-        requestHeaders.insert("Range", range);
-    ResourceResponse response;
-    QByteArray body;
-    if (!RequestDumpResourceProvider::ForApplication().OnRequest(url, requestHeaders, response)
-        || !bodyOf(response, body)) {
-        sendCommand(QStringLiteral("Fetch.continueRequest"), QJsonObject{{"requestId", requestId}});
+    // Decided from the directories in memory; only what an archive holds is read, off the
+    // main thread, and answered when it is ready.
+    if (ArchiveReadFailures::Contains(url) || !RequestDumpResourceProvider::ForApplication().WouldServe(url)) {
+        continueRequest(requestId);
         return;
     }
-
-    int status = response.status;
-    auto headers = response.headers;
-    if (body.size() > (range.isEmpty() ? kMaxWholeBytes : kMaxPartBytes)) {
-        int64_t bodyStart = 0, total = 0;
-        rangeOf(response, body.size(), bodyStart, total);
-        int64_t from = std::max(RequestDumpResourceProvider::RangeStart(requestHeaders), bodyStart);
-        if (from >= total)
-            from = bodyStart;
-        body = body.mid(int(from - bodyStart), int(kMaxPartBytes));
-        status = 206;
-        headers = {{"Accept-Ranges", "bytes"},
-                   {"Content-Length", QByteArray::number(body.size())},
-                   {"Content-Range", "bytes " + QByteArray::number(qlonglong(from)) + '-'
-                                         + QByteArray::number(qlonglong(from + body.size() - 1)) + '/'
-                                         + QByteArray::number(qlonglong(total))}};
-    }
-    QJsonArray headerList;
-    if (!response.mimeType.isEmpty())
-        headerList.append(QJsonObject{{"name", "Content-Type"}, {"value", QString::fromLatin1(response.mimeType)}});
-    for (const auto &header : headers)
-        headerList.append(QJsonObject{{"name", QString::fromLatin1(header.first)},
-                                      {"value", QString::fromLatin1(header.second)}});
-    sendCommand(QStringLiteral("Fetch.fulfillRequest"),
-                QJsonObject{{"requestId", requestId}, {"responseCode", status}, {"responseHeaders", headerList}},
-                body.toBase64());
+    RunOffMainThread<QByteArray>(
+        this, [requestId, url, range] { return fulfilment(requestId, url, range); },
+        [this, requestId, url](QByteArray &params) {
+            if (params.isEmpty()) {
+                // Not readable after all: the network answers from now on.
+                ArchiveReadFailures::Remember(url);
+                continueRequest(requestId);
+                return;
+            }
+            sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
+        });
 }
 
-void ArchiveInterception::sendCommand(const QString &method, const QJsonObject &params, const QByteArray &body)
+void ArchiveInterception::continueRequest(const QString &requestId)
 {
+    sendCommand(QStringLiteral("Fetch.continueRequest"), escapedJson(QJsonObject{{"requestId", requestId}}));
+}
+
+int ArchiveInterception::sendCommand(const QString &method, const QByteArray &escapedParams, bool awaitReply)
+{
+    const int id = m_nextId++;
     if (!m_companion)
-        return;
-    QByteArray paramsText = QJsonDocument(params).toJson(QJsonDocument::Compact);
-    if (!body.isEmpty()) {
-        paramsText.chop(1);  // the closing brace; params is never empty here
-        paramsText += ",\"body\":\"" + body + "\"}";
-    }
-    const QByteArray message = "{\"id\":" + QByteArray::number(m_nextId++) + ",\"method\":" + quoted(method.toUtf8())
-                               + ",\"params\":" + paramsText + '}';
-    m_companion->runJavaScript(QString::fromUtf8("hvArchive.send(" + quoted(message) + ')'));
+        return id;
+    const QByteArray head =
+        "{\"id\":" + QByteArray::number(id) + ",\"method\":\"" + escaped(method.toUtf8()) + "\",\"params\":";
+    const QByteArray script = "hvArchive.send(\"" + escaped(head) + escapedParams + escaped("}") + "\","
+                              + QByteArray::number(awaitReply ? id : 0) + ')';
+    m_companion->runJavaScript(QString::fromUtf8(script));
+    return id;
 }
 
 }  // namespace vennic

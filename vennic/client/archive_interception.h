@@ -6,9 +6,8 @@
 // Qt WebEngine lets no handler take http or https, but it lets a page be inspected by another
 // page (QWebEnginePage::setDevToolsPage). A small companion page takes that place without the
 // inspector application (its scripts are never loaded) and speaks the DevTools protocol's
-// Fetch domain: the mapped hosts' requests pause, the companion's script continues every path
-// that no archive holds, and the rest is answered here from RequestDumpResourceProvider or
-// continued. No debugging port is opened: the protocol stays inside this process and its own
+// Fetch domain: the mapped hosts' requests pause, and each is answered here from
+// RequestDumpResourceProvider (read off the main thread) or continued to the network. No debugging port is opened: the protocol stays inside this process and its own
 // companion renderer.
 
 #include <QJsonObject>
@@ -56,8 +55,10 @@ private:
     void onCompanionLine(const QString &kind, const QJsonObject &data);
     void enable();
     void answer(const QString &requestId, const QUrl &url, const QByteArray &range);
-    // body (base64) goes into params as "body", spliced in as text.
-    void sendCommand(const QString &method, const QJsonObject &params, const QByteArray &body = QByteArray());
+    void continueRequest(const QString &requestId);
+    // Sends a protocol command whose params are JSON text, already escaped as the inside of a
+    // string literal; answers its id. Its reply comes back as a "reply" line when awaited.
+    int sendCommand(const QString &method, const QByteArray &escapedParams, bool awaitReply = false);
     void settle(State state, const char *reason);
     void dropCompanion();
 

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace vennic;
 using vennic::testing::RecordingDelegate;
 using testsupport::LoopbackHttpServer;
@@ -376,6 +378,40 @@ TEST_P(ArchiveOriginTest, SwitchedOffArchiveHostsUseTheArchiveSchemes)
     EXPECT_EQ(evalJs(page, "location.origin").toString().toStdString(),
               QStringLiteral("%1://%2:%3").arg(scheme, GetParam().host).arg(server()->port()).toStdString());
     EXPECT_EQ(foreignRead(reader, hostOrigin() + "/entry.js"), "refused");
+}
+
+// The home archive is replaced while the client runs: an open page gets the new archive's
+// entries at once, and what the new archive lacks goes to the network.
+TEST_P(ArchiveOriginTest, ReplacedArchiveIsServedAtOnce)
+{
+    if (GetParam().secure)
+        ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    auto page = openLoaded(hostOrigin() + "/page.html");
+    ASSERT_TRUE(page);
+    const QString archive = dir->filePath(QString::fromLatin1(GetParam().host) + ".zip");
+    const QString saved = archive + ".saved";
+    const QString fresh = archive + ".fresh.zip";
+    ASSERT_TRUE(QFile::copy(archive, saved));
+    ASSERT_TRUE(vennic::testing::MakeZip(dir->path(), fresh, "pw", {{"page.html", kPageHtml}, {"fresh.js", "fresh"}}));
+    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(archive).constData()), 0);
+
+    const QString get = "(function(name, path){ var x = new XMLHttpRequest(); x.open('GET', path);"
+                        " x.onload = function(){ window[name] = x.status + ' ' + x.responseText; };"
+                        " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
+    auto result = [&](const QString &name, const QString &path) {
+        evalJs(page, QStringLiteral("%1('%2', '%3'); 0").arg(get, name, path));
+        QString text;
+        waitUntil([&] {
+            text = evalJs(page, "window." + name).toString();
+            return !text.isEmpty();
+        });
+        return text.toStdString();
+    };
+    EXPECT_EQ(result("fresh", "/fresh.js"), "200 fresh");
+    EXPECT_EQ(result("removed", "/entry.js"), "404 not found");
+    EXPECT_TRUE(lastRequest("/entry.js"));
+    EXPECT_FALSE(lastRequest("/fresh.js"));
+    ASSERT_EQ(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(archive).constData()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest,
