@@ -6,8 +6,6 @@
 
 namespace {
 
-// A window without a page asks for it once the event loop runs.
-constexpr int kNewPageDelayMs = 100;
 // The window's page has closed: the context destroys the window a moment later, outside
 // the engine's close notification.
 constexpr int kCloseViewDelayMs = 10;
@@ -52,10 +50,36 @@ void SinglePageHost::Load(const std::wstring &url)
             m_context->LoadURL(PageId(), url);
         return;
     }
-    // The page is adopted when the engine reports it; the id is not kept.
-    QTimer::singleShot(kNewPageDelayMs, m_window, [this, url] {
+    if (m_blankPageAsked) {
+        m_pendingUrl = url;
+        return;
+    }
+    askForPage(url);
+}
+
+void SinglePageHost::CreatePage()
+{
+    if (m_page || m_blankPageAsked)
+        return;
+    m_blankPageAsked = true;
+    askForPage(std::wstring());
+}
+
+void SinglePageHost::askForPage(const std::wstring &url)
+{
+    // On the next turn of the event loop: the window that asks is usually still being made;
+    // its host widget exists at once. The page is adopted when the engine reports it; the id
+    // is not kept.
+    const bool blank = url.empty() && m_blankPageAsked;
+    QTimer::singleShot(0, m_window, [this, url, blank] {
+        std::wstring address = url;
+        if (blank) {
+            m_blankPageAsked = false;
+            address = std::move(m_pendingUrl);
+            m_pendingUrl.clear();
+        }
         if (m_context)
-            m_context->NewPage(Handle(), url, false);
+            m_context->NewPage(Handle(), address, false);
     });
 }
 
