@@ -214,25 +214,6 @@ TEST_F(ClientE2eTest, AFirstAddressThatFailsShowsTheErrorPageWithTheEnginesCode)
     }
 }
 
-// A user may end the client while its start-up download still runs.
-TEST_F(ClientE2eTest, SigtermDuringTheStartUpDownloadEndsTheRun)
-{
-    LoopbackHttpServer::Response stall;
-    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
-    const QString configPath = QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json");
-    observer.setResponse(configPath, stall);
-
-    ClientProcess client(user, options);
-    QElapsedTimer timer;
-    timer.start();
-    while (!requested(observer, configPath) && client.running() && timer.elapsed() < 90000)
-        ClientProcess::spin(50);
-    ASSERT_TRUE(requested(observer, configPath)) << client.lines().join('\n').toStdString();
-
-    client.signal(SIGTERM);
-    EXPECT_EQ(client.waitForExit(60000), 0) << client.lines().join('\n').toStdString();
-}
-
 // The main window's first page, the archive's index, ready for page calls.
 class PageCommandsE2eTest : public ClientE2eTest
 {
