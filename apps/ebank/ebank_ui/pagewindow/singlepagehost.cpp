@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The window's page has closed: the context destroys the window a moment later, outside
@@ -54,7 +56,9 @@ void SinglePageHost::Load(const std::wstring &url)
         m_pendingUrl = url;
         return;
     }
-    askForPage(url);
+    // Asked for on the next turn of the event loop: the window that asks is usually still
+    // being made; its host widget exists at once.
+    QTimer::singleShot(0, m_window, [this, url] { askForPage(url); });
 }
 
 void SinglePageHost::CreatePage()
@@ -62,25 +66,17 @@ void SinglePageHost::CreatePage()
     if (m_page || m_blankPageAsked)
         return;
     m_blankPageAsked = true;
-    askForPage(std::wstring());
+    QTimer::singleShot(0, m_window, [this] {
+        m_blankPageAsked = false;
+        askForPage(std::exchange(m_pendingUrl, std::wstring()));
+    });
 }
 
 void SinglePageHost::askForPage(const std::wstring &url)
 {
-    // On the next turn of the event loop: the window that asks is usually still being made;
-    // its host widget exists at once. The page is adopted when the engine reports it; the id
-    // is not kept.
-    const bool blank = url.empty() && m_blankPageAsked;
-    QTimer::singleShot(0, m_window, [this, url, blank] {
-        std::wstring address = url;
-        if (blank) {
-            m_blankPageAsked = false;
-            address = std::move(m_pendingUrl);
-            m_pendingUrl.clear();
-        }
-        if (m_context)
-            m_context->NewPage(Handle(), address, false);
-    });
+    // The page is adopted when the engine reports it; the id is not kept.
+    if (m_context)
+        m_context->NewPage(Handle(), url, false);
 }
 
 void SinglePageHost::Adopt(vennic::RefPtr<vennic::Browser> browser)
