@@ -5,9 +5,11 @@
 //   cold profile (a fresh home each run) and a warm one (the same home again);
 // - the client whose configuration server takes the request and never answers;
 // - the whole process tree's resident memory with that one page, each page counted once.
-// The client is the real executable with its own settings file pointing at loopback; its
-// configuration server answers with the shipped configuration. The page reports its load and
-// its first contentful paint to the server, which times them.
+// The client is the real executable with its own settings file pointing at loopback. Its
+// configuration server answers "not found", so the client takes the configuration and home
+// archive it ships (the shipped configuration would send it to its content network's host for
+// the archive, a name that must not be looked up here). The page reports its load and its first
+// contentful paint to the server, which times them.
 //
 // HALVOR_BENCH_ROUNDS sets the runs of each kind (11 unless set); without HALVOR_BENCH_MODE the
 // program is the driver, with HALVOR_BENCH_MODE=minimal it is the minimal program.
@@ -117,19 +119,16 @@ class Driver
 public:
     Driver()
     {
-        QFile config(QString::fromLocal8Bit(qgetenv("HALVOR_APP_DIR")) + QStringLiteral("/BrowserConfig.json"));
-        config.open(QIODevice::ReadOnly);
-        m_config = config.readAll();
         m_server.setResponse(QString::fromLatin1(kPagePath), LoopbackHttpServer::ok(kPage, "text/html; charset=utf-8"));
         m_server.setResponse(QStringLiteral("/bench/loaded"), LoopbackHttpServer::ok("", "text/plain"));
         m_server.setResponse(QStringLiteral("/bench/fcp"), LoopbackHttpServer::ok("", "text/plain"));
     }
 
-    bool ready() const { return m_server.isListening() && !m_config.isEmpty(); }
+    bool ready() const { return m_server.isListening(); }
 
     void stallConfig(bool stall)
     {
-        LoopbackHttpServer::Response response = LoopbackHttpServer::ok(m_config);
+        LoopbackHttpServer::Response response = LoopbackHttpServer::status(404);
         if (stall)
             response.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
         m_server.setResponse(QString::fromLatin1(kConfigPath), response);
@@ -211,7 +210,6 @@ public:
 private:
     LoopbackHttpServer m_server;
     Reports m_reports{m_server};
-    QByteArray m_config;
 };
 
 double median(std::vector<double> values)
@@ -241,7 +239,7 @@ int drive(int argc, char **argv)
                            : 11;
     Driver driver;
     if (!driver.ready()) {
-        std::fprintf(stderr, "client_start_bench: no loopback server or no shipped configuration\n");
+        std::fprintf(stderr, "client_start_bench: no loopback server\n");
         return 1;
     }
     driver.stallConfig(false);
