@@ -2,6 +2,7 @@
 // the shipped key, names the shipped home archive by MD5 and password, and a first start
 // without network takes both defaults.
 #include "apps/ebank/ebank_ui/mainwindow/browserconfigrefresh.h"
+#include "apps/ebank/ebank_ui/mainwindow/refreshandwait_test.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
@@ -106,7 +107,7 @@ TEST_F(DefaultBrowserConfigTest, FirstStartWithoutNetworkTakesTheDefaults)
     sources.configKey = settings.keyConfigFile();
     sources.defaultsFolder = testsupport::appDir();
 
-    const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+    const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(r.state, 3);
     EXPECT_EQ(r.homeZipStatus, QStringLiteral("download config failed and no exist, both copy from default."));
     EXPECT_EQ(readAll(DataPaths::browserConfigFile()), readAll(configPath));

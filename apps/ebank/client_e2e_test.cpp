@@ -214,26 +214,6 @@ TEST_F(ClientE2eTest, AFirstAddressThatFailsShowsTheErrorPageWithTheEnginesCode)
     }
 }
 
-// A user may end the client while its main window is still being made: the quit must not be
-// spent on the start-up download's nested loop.
-TEST_F(ClientE2eTest, SigtermDuringTheStartUpDownloadEndsTheRun)
-{
-    LoopbackHttpServer::Response stall;
-    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
-    const QString configPath = QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json");
-    observer.setResponse(configPath, stall);
-
-    ClientProcess client(user, options);
-    QElapsedTimer timer;
-    timer.start();
-    while (!requested(observer, configPath) && client.running() && timer.elapsed() < 90000)
-        ClientProcess::spin(50);
-    ASSERT_TRUE(requested(observer, configPath)) << client.lines().join('\n').toStdString();
-
-    client.signal(SIGTERM);
-    EXPECT_EQ(client.waitForExit(60000), 0) << client.lines().join('\n').toStdString();
-}
-
 // The main window's first page, the archive's index, ready for page calls.
 class PageCommandsE2eTest : public ClientE2eTest
 {
@@ -732,4 +712,41 @@ TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
             << devtools.evaluate(page, QStringLiteral("document.body.innerText")).toString().toStdString();
     }
     expectCleanEndOnSigterm(client);
+}
+
+// The configuration server takes the request and never answers: the window shows at once that
+// the bank's home page is on its way, in the page the client has made meanwhile, and quitting
+// during the wait ends the run with nothing of the download written.
+TEST_F(ClientE2eTest, AStalledStartUpDownloadShowsTheWaitAndQuittingEndsItCleanly)
+{
+    LoopbackHttpServer::Response stall;
+    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
+    const QString configPath = QStringLiteral("/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json");
+    observer.setResponse(configPath, stall);
+
+    ClientProcess client(user, options);
+    QElapsedTimer timer;
+    timer.start();
+    while (!requested(observer, configPath) && client.running() && timer.elapsed() < 90000)
+        ClientProcess::spin(50);
+    ASSERT_TRUE(requested(observer, configPath)) << client.lines().join('\n').toStdString();
+    const quint16 port = client.devToolsPort();
+    ASSERT_NE(port, 0) << client.errorText().toStdString();
+    DevToolsClient devtools(port);
+
+    QString seen;
+    // The page has no address yet: its empty first document shows the wait.
+    const DevToolsClient::Page page = devtools.waitForPage(QString(), &seen);
+    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    EXPECT_EQ(page.url.toStdString(), "");
+    const QString waiting = QStringLiteral("即将为您打开网银客户端主页...");
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.body && document.body.textContent"), waiting),
+              QJsonValue(waiting));
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("history.length")), QJsonValue(0));
+    ASSERT_EQ(devtools.pages().size(), 1);
+
+    expectCleanEndOnSigterm(client);
+    const QString data = user.home() + QStringLiteral("/.cache/halvor/DorvanClient/data/");
+    for (const char *file : {"BrowserConfig.json", "home.zip", "useClientCerSSL.json"})
+        EXPECT_FALSE(QFileInfo::exists(data + QLatin1String(file))) << file;
 }

@@ -25,9 +25,6 @@ int g_argc = 0;
 char **g_argv = nullptr;
 QPointer<QLocalServer> g_singleton_server;
 QTimer *g_pump = nullptr;
-// Set once the loop was asked to quit. A quit asked for before the loop runs (during the
-// main window's blocking start-up tasks) would otherwise only end their nested loop.
-bool g_quitRequested = false;
 
 }  // namespace
 
@@ -76,14 +73,13 @@ void StopMessageLoop()
 
 int AppExec()
 {
-    if (!g_quitRequested)
-        QApplication::exec();
+    QApplication::exec();
     return 0;
 }
 
 void QuitMessageLoop()
 {
-    g_quitRequested = true;
+    // Queued, so that a quit asked for before the loop runs ends it as soon as it starts.
     if (QCoreApplication *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }

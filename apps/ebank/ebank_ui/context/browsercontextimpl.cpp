@@ -62,22 +62,26 @@ vennic::WindowHandle BrowserContextImpl::InitEBankView(std::wstring url)
         vennic::InsertResourceFileMap(settings.contentNetworkHost().toStdWString(), archive.toStdWString(),
                                       settings.pageArchivePassword().toStdWString());
 
-    std::wstring homeHost, homeArchive, homePassword;
-    main->GetHomeZipInfoConfig(homeHost, homeArchive, homePassword);
-    if (!homeArchive.empty() && !homePassword.empty())
-        vennic::InsertResourceFileMap(homeHost, homeArchive, homePassword);
-
     BrowserView *mainView = main.get();
     const vennic::WindowHandle handle = d->registerView(std::move(main));
     if (!handle)
         return nullptr;
     d->m_mainView = d->m_currentView = mainView;
 
-    mainView->GetUrlFromConfig(url);
-    if (!url.empty()) {
-        if (BrowserView *view = d->view(handle))
+    // The window's page is being made meanwhile; it is given its first address once the
+    // start-up download has settled the configuration that names the home archive.
+    mainView->AfterStartupTasks([this, handle, url]() mutable {
+        BrowserView *view = d->view(handle);
+        if (!view)
+            return;
+        std::wstring homeHost, homeArchive, homePassword;
+        view->GetHomeZipInfoConfig(homeHost, homeArchive, homePassword);
+        if (!homeArchive.empty() && !homePassword.empty())
+            vennic::InsertResourceFileMap(homeHost, homeArchive, homePassword);
+        view->GetUrlFromConfig(url);
+        if (!url.empty())
             view->LoadUrl(url);
-    }
+    });
     return handle;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // Open the folder that holds path, or the file itself, with the system's handler.
     virtual void OpenFilePath(std::wstring path) { (void)path; }
     virtual void OpenFile(std::wstring path) { (void)path; }
+    // Runs next once the window's start-up tasks have settled what its first page needs: at
+    // once for a window without any; never once the window has gone or begun to quit.
+    virtual void AfterStartupTasks(std::function<void()> next) { next(); }
     // Replaces url by the window's configured first address.
     virtual void GetUrlFromConfig(std::wstring &url) { (void)url; }
     // The home-page archive's mapping; the strings are left as they are when there is none.

@@ -36,8 +36,8 @@ public:
     // BrowserView
     // The widget that hosts the window's page.
     vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url 100 ms
-    // later (once the event loop runs).
+    // Navigates the window's page; without a page, asks the context for one on url on the
+    // next turn of the event loop.
     void LoadUrl(std::wstring url) override;
     // Where a download of fileName is saved: the "downloadPath" setting (at least two
     // characters) or the home folder's "Downloads", then "/" and the name's last path

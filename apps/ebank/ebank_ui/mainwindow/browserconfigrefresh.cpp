@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <iostream>
+#include <memory>
 
 namespace ebank_ui {
 
@@ -92,34 +93,48 @@ BrowserConfigSources BrowserConfigSources::fromBuild()
     return sources;
 }
 
-BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &sources)
+namespace {
+
+// One refresh between its two downloads; held by the steps that continue it.
+struct Refresh
+{
+    BrowserConfigSources sources;
+    QObject *owner = nullptr;
+    std::function<void(const BrowserConfigRefreshResult &)> done;
+    QString defaultConfig;
+    QString defaultHomeZip;
+    QString lastBaseCdn;
+    bool existedBefore = false;
+    tagTimeLineInfo configRecord;
+    BrowserConfigRefreshResult result;
+};
+
+void finish(const std::shared_ptr<Refresh> &refresh, tagTimeLineInfo zipRecord, const QString &homeZipStatus)
+{
+    refresh->result.homeZipStatus = homeZipStatus;
+    storeRecord(zipRecord, homeZipStatus);
+    pubFunc::GetInstance()->SetTimeLineInfoFinal();
+    refresh->done(refresh->result);
+}
+
+// The configuration's download has ended: settle the configuration, then the home archive.
+void afterConfigDownload(const std::shared_ptr<Refresh> &refresh, bool downloaded)
 {
     pubFunc *pub = pubFunc::GetInstance();
-    const QString defaultConfig = sources.defaultsFolder + QStringLiteral("/BrowserConfig.json");
-    const QString defaultHomeZip = sources.defaultsFolder + QStringLiteral("/home.zip");
+    BrowserConfigRefreshResult &result = refresh->result;
     const QString configFile = DataPaths::browserConfigFile();
     const QString homeZipFile = DataPaths::homeZipFile();
-    pub->createDirectory(DataPaths::dataFolder());  // downloads and copies land there
 
-    QString lastBaseCdn = QString::fromStdString(GetConfig(QStringLiteral("baseCDN")));
-    if (lastBaseCdn.isEmpty())
-        lastBaseCdn = sources.downloadConfigUrl;
-
-    BrowserConfigRefreshResult result;
-    tagTimeLineInfo configRecord = startRecord("UpdateConfigFile", "update BrowserConfig.json file");
-
-    const bool existedBefore = QFile::exists(configFile);
-    const bool downloaded = pub->syncDownloadFile(configFile, sources.downloadConfigUrl);
     qDebug().noquote() << (downloaded ? QStringLiteral("BrowserConfig.json 下载成功")
                                       : QStringLiteral("BrowserConfig.json 下载失败"));
     if (QFile::exists(configFile)) {
-        result.state = downloaded ? kDownloaded : existedBefore ? kKeptOld : kAbsentYetPresent;
+        result.state = downloaded ? kDownloaded : refresh->existedBefore ? kKeptOld : kAbsentYetPresent;
     } else {
-        copyDefaults(defaultConfig, defaultHomeZip);
+        copyDefaults(refresh->defaultConfig, refresh->defaultHomeZip);
         result.state = kDefaultsCopied;
     }
 
-    const QString config = QString::fromStdString(DecryptBrowserConfigFile(configFile, sources.configKey));
+    const QString config = QString::fromStdString(DecryptBrowserConfigFile(configFile, refresh->sources.configKey));
 
     // Nothing in the client reads this file back; without a configuration the switch is off.
     QString useClientCert;
@@ -139,7 +154,7 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
         if (result.state == kDownloaded) {
             QString baseCdn;
             pub->GetBaseCDNByContent(config, baseCdn);
-            if (baseCdn != lastBaseCdn)
+            if (baseCdn != refresh->lastBaseCdn)
                 StoreConfig(QStringLiteral("baseCDN"), baseCdn);
         }
         switch (result.state) {
@@ -157,45 +172,65 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
             break;
         }
     }
-    storeRecord(configRecord, result.configStatus);
+    storeRecord(refresh->configRecord, result.configStatus);
 
-    tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
+    const tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
     switch (result.state) {
     case kKeptOld:
-        if (homeZipMatches(homeZipFile, zipMd5)) {
-            result.homeZipStatus = QStringLiteral("config download fail and match zip, use exist zip");
-        } else {
-            copyDefaults(defaultConfig, defaultHomeZip);
-            result.homeZipStatus = QStringLiteral("config download fail and not match zip, both copy from default.");
-        }
-        break;
+        if (homeZipMatches(homeZipFile, zipMd5))
+            return finish(refresh, zipRecord, QStringLiteral("config download fail and match zip, use exist zip"));
+        copyDefaults(refresh->defaultConfig, refresh->defaultHomeZip);
+        return finish(refresh, zipRecord,
+                      QStringLiteral("config download fail and not match zip, both copy from default."));
     case kUndecryptable:
-        copyDefaults(defaultConfig, defaultHomeZip);
-        result.homeZipStatus = QStringLiteral("config file invalid, both copy init");
-        break;
+        copyDefaults(refresh->defaultConfig, refresh->defaultHomeZip);
+        return finish(refresh, zipRecord, QStringLiteral("config file invalid, both copy init"));
     case kDefaultsCopied:
-        result.homeZipStatus = QStringLiteral("download config failed and no exist, both copy from default.");
-        break;
+        return finish(refresh, zipRecord, QStringLiteral("download config failed and no exist, both copy from default."));
     case kDownloaded:
-        if (homeZipMatches(homeZipFile, zipMd5)) {
-            result.homeZipStatus = QStringLiteral("config download OK and match zip, use exist zip");
-        } else if (pub->syncDownloadFile(homeZipFile, zipUrl, zipMd5)) {
-            // Kept only when the downloaded bytes have the configured MD5.
-            result.homeZipStatus = QStringLiteral("config download OK but not match home.zip, then home.zip download OK.");
-        } else if (copyDefaults(defaultConfig, defaultHomeZip)) {
-            result.homeZipStatus = QStringLiteral(
-                "config download OK but not match home.zip, then home.zip download failed, both copy from default.");
-        } else {
-            result.homeZipStatus = QStringLiteral(
-                "config download OK but not match home.zip, then home.zip download failed, copy from default failed.");
-        }
-        break;
+        if (homeZipMatches(homeZipFile, zipMd5))
+            return finish(refresh, zipRecord, QStringLiteral("config download OK and match zip, use exist zip"));
+        // Kept only when the downloaded bytes have the configured MD5.
+        pub->downloadFile(homeZipFile, zipUrl, zipMd5, refresh->owner, [refresh, zipRecord](bool zipDownloaded) {
+            if (zipDownloaded)
+                return finish(refresh, zipRecord, QStringLiteral("config download OK but not match home.zip, then "
+                                                                 "home.zip download OK."));
+            if (copyDefaults(refresh->defaultConfig, refresh->defaultHomeZip))
+                return finish(refresh, zipRecord,
+                              QStringLiteral("config download OK but not match home.zip, then home.zip download "
+                                             "failed, both copy from default."));
+            finish(refresh, zipRecord,
+                   QStringLiteral("config download OK but not match home.zip, then home.zip download failed, copy "
+                                  "from default failed."));
+        });
+        return;
     default:
-        break;
+        return finish(refresh, zipRecord, QString());
     }
-    storeRecord(zipRecord, result.homeZipStatus);
-    pub->SetTimeLineInfoFinal();
-    return result;
+}
+
+}  // namespace
+
+void RefreshBrowserConfig(const BrowserConfigSources &sources, QObject *owner,
+                          std::function<void(const BrowserConfigRefreshResult &)> done)
+{
+    pubFunc *pub = pubFunc::GetInstance();
+    auto refresh = std::make_shared<Refresh>();
+    refresh->sources = sources;
+    refresh->owner = owner;
+    refresh->done = std::move(done);
+    refresh->defaultConfig = sources.defaultsFolder + QStringLiteral("/BrowserConfig.json");
+    refresh->defaultHomeZip = sources.defaultsFolder + QStringLiteral("/home.zip");
+    pub->createDirectory(DataPaths::dataFolder());  // downloads and copies land there
+
+    refresh->lastBaseCdn = QString::fromStdString(GetConfig(QStringLiteral("baseCDN")));
+    if (refresh->lastBaseCdn.isEmpty())
+        refresh->lastBaseCdn = sources.downloadConfigUrl;
+
+    refresh->configRecord = startRecord("UpdateConfigFile", "update BrowserConfig.json file");
+    refresh->existedBefore = QFile::exists(DataPaths::browserConfigFile());
+    pub->downloadFile(DataPaths::browserConfigFile(), sources.downloadConfigUrl, owner,
+                      [refresh](bool downloaded) { afterConfigDownload(refresh, downloaded); });
 }
 
 std::string GetConfig(const QString &key)

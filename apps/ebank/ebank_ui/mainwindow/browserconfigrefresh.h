@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
+
+class QObject;
 
 // The bank's browser configuration and the home-page archive in the cache folder: reading the
 // encrypted configuration, refreshing both files from the content network at start and
@@ -37,9 +40,12 @@ struct BrowserConfigRefreshResult
 // defaults, writes the client-certificate switch and the last baseCDN, and makes the cached
 // home archive match the configuration's MD5: downloaded (kept only when its MD5 matches) or
 // copied from the defaults. Records "UpdateConfigFile" and "UpdateHomeZip" on the time line
-// and writes the time line out. Blocks up to the network time limit for each of at most two
-// downloads. Every file is replaced whole or not at all.
-BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &sources);
+// and writes the time line out. Never waits: each of at most two downloads (up to the network
+// time limit each) answers later, and done is called once at the end, never before this
+// returns. The refresh belongs to owner: once owner is destroyed it stops where it is, done is
+// never called, and every file is as it was or replaced whole.
+void RefreshBrowserConfig(const BrowserConfigSources &sources, QObject *owner,
+                          std::function<void(const BrowserConfigRefreshResult &)> done);
 
 // The string value of key in the cache folder's "Config.json", as UTF-8; "" when the file is
 // empty, not JSON or lacks the key.

@@ -1,6 +1,7 @@
 // The browser configuration and home archive refresh against a loopback content network, with
 // default copies in a folder of the test's own.
 #include "apps/ebank/ebank_ui/mainwindow/browserconfigrefresh.h"
+#include "apps/ebank/ebank_ui/mainwindow/refreshandwait_test.h"
 
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +169,7 @@ TEST_F(BrowserConfigTest, DecryptsOnlyTheTextAfterTheLastLineBreak)
 TEST_F(BrowserConfigTest, FirstStartWithoutNetworkOrDefaultsLeavesNothingToMap)
 {
     sources.downloadConfigUrl = LoopbackHttpServer::refusedUrl(QStringLiteral("/BrowserConfig.json")).toString();
-    const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+    const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(r.state, 4);
     EXPECT_EQ(r.configStatus, QStringLiteral("decrypt BrowserConfig.json failed, copy from default."));
     EXPECT_EQ(r.homeZipStatus, QStringLiteral("config file invalid, both copy init"));
@@ -180,7 +182,7 @@ TEST_F(BrowserConfigTest, FirstStartWithoutNetworkCopiesBothDefaults)
 {
     shipDefaults();
     server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), LoopbackHttpServer::status(503));
-    const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+    const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(r.state, 3);
     EXPECT_EQ(r.configStatus,
               QStringLiteral("BrowserConfig.json not exist，download BrowserConfig.json fail, copy from default."));
@@ -194,7 +196,7 @@ TEST_F(BrowserConfigTest, OneDefaultAloneIsNotCopied)
 {
     shipDefaults(true, false);
     server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), LoopbackHttpServer::status(404));
-    const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+    const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(r.state, 4);
     EXPECT_FALSE(QFile::exists(DataPaths::browserConfigFile()));
     EXPECT_FALSE(QFile::exists(DataPaths::homeZipFile()));
@@ -262,7 +264,7 @@ TEST_F(BrowserConfigTest, ExistingFilesByNetworkAnswer)
                            c.zipServed.isNull() ? LoopbackHttpServer::status(404) : LoopbackHttpServer::ok(c.zipServed));
         const int zipRequestsBefore = zipRequests();
 
-        const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+        const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
         EXPECT_EQ(r.state, c.state);
         EXPECT_EQ(r.configStatus, QString::fromUtf8(c.configStatus));
         EXPECT_EQ(r.homeZipStatus, QString::fromUtf8(c.homeZipStatus));
@@ -282,7 +284,7 @@ TEST_F(BrowserConfigTest, UndecryptableDownloadFallsBackOnTheDefaults)
         writeAll(DataPaths::homeZipFile(), kOldZip);
         serveConfig(served);
         serveZip(kNewZip);
-        const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+        const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
         EXPECT_EQ(r.state, 4);
         EXPECT_EQ(r.configStatus, QStringLiteral("decrypt BrowserConfig.json failed, copy from default."));
         EXPECT_EQ(r.homeZipStatus, QStringLiteral("config file invalid, both copy init"));
@@ -330,7 +332,7 @@ TEST_F(BrowserConfigTest, AnEmptyDigestNeverMatches)
         if (c.archiveThere)
             writeAll(DataPaths::homeZipFile(), kOldZip);
         serveZip(kNewZip);
-        const ebank_ui::BrowserConfigRefreshResult r = ebank_ui::UpdateBrowserConfigFile(sources);
+        const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
         EXPECT_EQ(r.homeZipStatus, QString::fromUtf8(c.homeZipStatus));
         if (c.zipAfter.isNull())
             EXPECT_FALSE(QFile::exists(DataPaths::homeZipFile()));
@@ -342,11 +344,11 @@ TEST_F(BrowserConfigTest, AnEmptyDigestNeverMatches)
 TEST_F(BrowserConfigTest, ClientCertificateSwitchIsWrittenOnEveryRefresh)
 {
     serveConfig(encrypted(configJson(zipUrl(), "", "https://cdn.test/", true)));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(readAll(DataPaths::clientCertFlagFile()), QByteArray("{\"UseClientCertSSL\":1}"));
 
     serveConfig(encrypted(configJson(zipUrl(), "", "https://cdn.test/", false)));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(readAll(DataPaths::clientCertFlagFile()), QByteArray("{\"UseClientCertSSL\":0}"));
 }
 
@@ -358,28 +360,28 @@ TEST_F(BrowserConfigTest, BaseCdnIsStoredOnlyWhenADownloadChangesIt)
 
     // First download, Config.json empty: compared with the configuration's address.
     serveConfig(encrypted(configJson(zipUrl(), "", defaultBase)));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(readAll(file), QByteArray());
 
     serveConfig(encrypted(configJson(zipUrl(), "", "https://cdn-a.test/")));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(readAll(file), QByteArray("{\n    \"baseCDN\": \"https://cdn-a.test/\"\n}\n"));
     EXPECT_EQ(ebank_ui::GetConfig(QStringLiteral("baseCDN")), "https://cdn-a.test/");
 
     // Unchanged: not rewritten (a compact copy of the same value stays as it is).
     writeAll(file, "{\"baseCDN\":\"https://cdn-a.test/\"}");
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(readAll(file), QByteArray("{\"baseCDN\":\"https://cdn-a.test/\"}"));
 
     // A failed download keeps the old file and does not touch Config.json.
     server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), LoopbackHttpServer::status(500));
     writeAll(DataPaths::browserConfigFile(), encrypted(configJson(zipUrl(), "", "https://cdn-b.test/")));
-    EXPECT_EQ(ebank_ui::UpdateBrowserConfigFile(sources).state, 1);
+    EXPECT_EQ(mainwindowtest::RefreshAndWait(sources).state, 1);
     EXPECT_EQ(readAll(file), QByteArray("{\"baseCDN\":\"https://cdn-a.test/\"}"));
 
     // A configuration without baseCDN stores the empty value.
     serveConfig(encrypted("{\"homeZip\":{}}"));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     EXPECT_EQ(ebank_ui::GetConfig(QStringLiteral("baseCDN")), "");
     EXPECT_TRUE(readAll(file).contains("\"baseCDN\": \"\""));
 }
@@ -389,7 +391,7 @@ TEST_F(BrowserConfigTest, RecordsBothStagesOnTheTimeLine)
     QFile::remove(DataPaths::timeLineFile());
     writeAll(DataPaths::homeZipFile(), kOldZip);
     serveConfig(encrypted(configJson(zipUrl(), md5Of(kOldZip))));
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
 
     const QJsonArray snapshots = QJsonDocument::fromJson(readAll(DataPaths::timeLineFile())).array();
     ASSERT_FALSE(snapshots.isEmpty());
@@ -422,12 +424,60 @@ TEST_F(BrowserConfigTest, LogsNoKeyPasswordOrConfigurationText)
     serveConfig(encrypted(json));
     serveZip(kNewZip);
     MessageLog log;
-    ebank_ui::UpdateBrowserConfigFile(sources);
+    mainwindowtest::RefreshAndWait(sources);
     ASSERT_FALSE(log.lines.isEmpty());
     for (const QString &line : log.lines) {
         EXPECT_FALSE(line.contains(QLatin1String(kKey))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String(kZipPassword))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("homeZip"))) << line.toStdString();
+    }
+}
+
+// The refresh never waits: a server that takes the request and never answers holds up nothing,
+// and the owner's end drops the refresh at either download with every file as it was.
+TEST_F(BrowserConfigTest, AStalledServerHoldsNothingUpAndTheOwnersEndDropsTheRefresh)
+{
+    LoopbackHttpServer::Response stall;
+    stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
+    const QByteArray cachedConfig = encrypted(configJson(zipUrl(), md5Of(kOldZip)));
+    const struct Case {
+        const char *name;
+        bool configStalls;  // else the configuration is served and the archive stalls
+        int requestsBeforeDrop;
+    } cases[] = {
+        {"configuration download", true, 1},
+        {"archive download", false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startCase(true);
+        writeAll(DataPaths::browserConfigFile(), cachedConfig);
+        writeAll(DataPaths::homeZipFile(), kOldZip);
+        if (c.configStalls) {
+            server.setResponse(QStringLiteral("/prod/BrowserConfig.json"), stall);
+        } else {
+            serveConfig(encrypted(configJson(zipUrl(), md5Of(kNewZip))));
+            server.setResponse(QStringLiteral("/prod/home.zip"), stall);
+        }
+        const int before = server.requestCount();
+        auto owner = std::make_unique<QObject>();
+        int answers = 0;
+        ebank_ui::RefreshBrowserConfig(sources, owner.get(), [&](const ebank_ui::BrowserConfigRefreshResult &) {
+            ++answers;
+        });
+        // The server shares this thread: it has not even seen the request, so nothing waited.
+        EXPECT_EQ(server.requestCount(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() - before == c.requestsBeforeDrop; }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(answers, 0);
+        owner.reset();
+        QTest::qWait(200);
+        EXPECT_EQ(answers, 0);
+        EXPECT_EQ(readAll(DataPaths::homeZipFile()), kOldZip);
+        if (c.configStalls)
+            EXPECT_EQ(readAll(DataPaths::browserConfigFile()), cachedConfig);
+        EXPECT_EQ(QDir(DataPaths::dataFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("home.zip")),
+                  QStringList{QStringLiteral("home.zip")});
     }
 }
 
@@ -448,7 +498,7 @@ TEST_F(BrowserConfigTest, AFullDiskKeepsEveryOldFile)
         testsupport::FileSizeLimit fullDisk(4);
         ASSERT_TRUE(fullDisk.active());
         // The undecryptable configuration has both defaults copied over it.
-        ebank_ui::UpdateBrowserConfigFile(sources);
+        mainwindowtest::RefreshAndWait(sources);
         ebank_ui::StoreConfig(QStringLiteral("baseCDN"), QStringLiteral("https://new.cdn.test/"));
     }
     EXPECT_EQ(readAll(DataPaths::browserConfigFile()), undecryptable);

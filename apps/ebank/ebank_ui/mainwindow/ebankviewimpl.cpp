@@ -5,6 +5,7 @@
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
+#include "apps/ebank/ebank_ui/mainwindow/openinghomepage.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/buildsettings.h"
@@ -62,6 +63,7 @@ EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
 
 EBankViewImpl::~EBankViewImpl()
 {
+    AbandonStartup();
     d->m_page.ReleasePage();
     // The bar is a top-level widget of its own; without its window it would stay on screen
     // with nothing to search.
@@ -134,6 +136,7 @@ void EBankViewImpl::InitUI()
     // The page host fills the window below its menu bar.
     auto *central = new QWidget(this);
     QWidget *host = d->m_page.CreateHost(central);
+    m_openingLabel = ebank_ui::CreateOpeningHomePageLabel(host);
 
     auto *browserLayout = new QHBoxLayout;
     browserLayout->setObjectName(QStringLiteral("browser_layout"));
@@ -160,16 +163,43 @@ void EBankViewImpl::InitSearchForm()
 
 void EBankViewImpl::RunStartupTasks()
 {
-    // The browser configuration is settled before the first page loads; the queries and the
-    // report are answered once the event loop runs.
+    // The page and its renderer are made while the browser configuration downloads; the page
+    // is given its first address once the configuration is settled and the other tasks have run.
+    d->m_page.CreatePage();
     qDebug().noquote() << QStringLiteral("更新浏览器相关配置文件 start");
     UpdateBrowserConfigFile();
+}
+
+void EBankViewImpl::FinishStartupTasks()
+{
+    // The queries and the report are answered later.
     qDebug().noquote() << QStringLiteral("检查版本的禁用 start");
     queryVersionDisabled();
     qDebug().noquote() << QStringLiteral("启动密码控件进程 start");
     startPasswordPlugin();
     qDebug().noquote() << QStringLiteral("上报设备 start");
     UploadDeviceInfo();
+
+    m_startupDone = true;
+    delete m_openingLabel.data();
+    if (auto next = std::move(m_afterStartup)) {
+        m_afterStartup = nullptr;
+        next();
+    }
+}
+
+void EBankViewImpl::AbandonStartup()
+{
+    delete m_startupDownload.data();
+    m_afterStartup = nullptr;
+}
+
+void EBankViewImpl::AfterStartupTasks(std::function<void()> next)
+{
+    if (m_startupDone)
+        next();
+    else if (m_startupDownload)
+        m_afterStartup = std::move(next);
 }
 
 vennic::WindowHandle EBankViewImpl::GetContanierHandle()
@@ -228,6 +258,9 @@ void EBankViewImpl::OpenFile(std::wstring path)
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
     d->m_page.Adopt(browser);
+    // The page covers the host's text while the first address is not known yet.
+    if (!m_startupDone)
+        d->m_page.RunScript(ebank_ui::OpeningHomePageScript());
 }
 
 void EBankViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)

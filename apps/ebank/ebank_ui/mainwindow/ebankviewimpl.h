@@ -8,6 +8,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,20 +39,24 @@ class EBankViewImpl : public QMainWindow, public PageWindow
     Q_OBJECT
 
 public:
-    // Builds and shows the window and runs the start-up tasks before returning.
+    // Builds and shows the window, asks for its page and starts the start-up tasks: the
+    // browser-configuration refresh answers later, and the other tasks follow it.
     explicit EBankViewImpl(BrowserContext *context, QWidget *parent = nullptr);
     ~EBankViewImpl() override;
 
     // BrowserView
     // The widget that hosts the window's page.
     vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url 100 ms
-    // later (once the event loop runs).
+    // Navigates the window's page; without a page, asks the context for one on url on the
+    // next turn of the event loop.
     void LoadUrl(std::wstring url) override;
     // Where a download of fileName is saved: the "downloadPath" setting (at least two
     // characters) or the home folder's "Downloads", then "/" and the name's last path
     // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
     std::wstring GetSaveFilePath(std::wstring fileName) override;
+    // Once the refresh has settled the browser configuration and the other start-up tasks have
+    // run; never after the window has gone or begun to quit.
+    void AfterStartupTasks(std::function<void()> next) override;
     void showHideWindow() override;
     void hideWindow() override;
     // A download finished: offers to show the download manager (modal).
@@ -189,8 +194,13 @@ private:
     // The settings dialog of handle asks for update queries through its startUpdate signal.
     void linkSettingsDialogUpdate(vennic::WindowHandle handle);
 
-    // Refreshes the browser configuration and the home archive of the cache folder (blocking).
+    // Starts refreshing the browser configuration and the home archive of the cache folder;
+    // FinishStartupTasks follows when it ends.
     void UpdateBrowserConfigFile();
+    // The start-up tasks after the refresh, then what waited for them.
+    void FinishStartupTasks();
+    // Drops what the start-up has not done yet: the window is quitting.
+    void AbandonStartup();
     // The browser configuration of the cache folder, decrypted; "" when it does not decrypt.
     std::string decryptBrowserConfig();
 
@@ -230,4 +240,10 @@ private:
     QNetworkAccessManager *m_updateManager = nullptr;
     // The newest version's package link from the last update answer that offered one.
     QString m_updateUrl;
+    // Owns the start-up download while it runs: deleting it drops the download.
+    QPointer<QObject> m_startupDownload;
+    bool m_startupDone = false;
+    std::function<void()> m_afterStartup;
+    // "Opening the home page", shown in the page host until the first address is on its way.
+    QPointer<QWidget> m_openingLabel;
 };

@@ -32,7 +32,13 @@ void EBankViewImpl::GetHomeZipInfoConfig(std::wstring &host, std::wstring &archi
 
 void EBankViewImpl::UpdateBrowserConfigFile()
 {
-    ebank_ui::UpdateBrowserConfigFile(ebank_ui::BrowserConfigSources::fromBuild());
+    // The download belongs to this object, not to the window, so that quitting can drop it.
+    m_startupDownload = new QObject(this);
+    ebank_ui::RefreshBrowserConfig(ebank_ui::BrowserConfigSources::fromBuild(), m_startupDownload,
+                                   [this](const ebank_ui::BrowserConfigRefreshResult &) {
+                                       m_startupDownload->deleteLater();
+                                       FinishStartupTasks();
+                                   });
 }
 
 std::string EBankViewImpl::decryptBrowserConfig()

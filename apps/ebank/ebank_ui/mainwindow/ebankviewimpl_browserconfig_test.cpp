@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,10 @@ protected:
         QFile::remove(configAppFile());
         DebugLines lines;
         view.reset(new EBankViewImpl(nullptr));
+        bool settled = false;
+        view->AfterStartupTasks([&] { settled = true; });
+        EXPECT_FALSE(settled) << "the start-up download answers later";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 30000));
         startLines = lines.lines;
     }
     void TearDown() override { view.reset(); }
@@ -95,8 +100,17 @@ protected:
 
 TEST_F(MainWindowBrowserConfigTest, ConstructionRefreshesTheConfiguration)
 {
-    EXPECT_TRUE(startLines.contains(QStringLiteral("更新浏览器相关配置文件 start")));
-    EXPECT_TRUE(startLines.contains(QStringLiteral("BrowserConfig.json 下载失败")));
+    // The tasks in their order: the refresh, then the version query, the plug-in and the report.
+    const int refresh = startLines.indexOf(QStringLiteral("更新浏览器相关配置文件 start"));
+    const int downloaded = startLines.indexOf(QStringLiteral("BrowserConfig.json 下载失败"));
+    const int version = startLines.indexOf(QStringLiteral("检查版本的禁用 start"));
+    const int plugin = startLines.indexOf(QStringLiteral("启动密码控件进程 start"));
+    const int report = startLines.indexOf(QStringLiteral("上报设备 start"));
+    EXPECT_GE(refresh, 0);
+    EXPECT_LT(refresh, downloaded);
+    EXPECT_LT(downloaded, version);
+    EXPECT_LT(version, plugin);
+    EXPECT_LT(plugin, report);
     QFile flag(DataPaths::clientCertFlagFile());
     ASSERT_TRUE(flag.open(QIODevice::ReadOnly));
     EXPECT_EQ(flag.readAll(), QByteArray("{\"UseClientCertSSL\":0}"));

@@ -79,6 +79,7 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
     }
 
     prepareToQuit();
+    AbandonStartup();
     if (d->m_page.Page()) {
         // The window goes once its page has closed (OnBrowserClosed).
         event->ignore();

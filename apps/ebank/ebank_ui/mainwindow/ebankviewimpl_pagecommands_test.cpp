@@ -84,7 +84,15 @@ public:
 class PageCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { view.reset(new EBankViewImpl(&context)); }
+    void SetUp() override
+    {
+        view.reset(new EBankViewImpl(&context));
+        // The window asks for its page at once, without an address; this context makes none,
+        // so every load below asks for a page of its own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !context.newPages.empty(); }, 2000));
+        ASSERT_EQ(context.newPages, std::vector<std::wstring>{std::wstring()});
+        context.newPages.clear();
+    }
     void TearDown() override { view.reset(); }
 
     // Runs a command as the context hands it over; answers the window's reply text.
@@ -94,7 +102,7 @@ protected:
         view->OnProcessMessageReceived(name, argsJson, true, result);
         return result;
     }
-    // The pages asked for once the window's 100 ms page timer has run.
+    // The pages asked for once the window's page timer has run.
     std::vector<std::wstring> pagesAskedFor(size_t count)
     {
         const bool arrived = QTest::qWaitFor([&] { return context.newPages.size() >= count; }, 2000);

@@ -133,7 +133,12 @@ TEST_F(EBankViewImplTest, ConstructionOpensSettingsAndLogAndPlacesTheWindow)
     const QString timeLine = readFile(DataPaths::timeLineFile());
     EXPECT_TRUE(timeLine.contains(QStringLiteral("\"nodeDesc\" : \"other utilities\""))) << timeLine.toStdString();
 
-    EXPECT_TRUE(context.calls.empty());  // no page is asked for until something is loaded
+    // The page is asked for on the next turn of the event loop, before its address is known.
+    EXPECT_TRUE(context.calls.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000));
+    ASSERT_EQ(context.callsNamed("NewPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("NewPage").front().url, std::wstring());
+    EXPECT_EQ(context.callsNamed("NewPage").front().handle, view->GetContanierHandle());
 }
 
 TEST_F(EBankViewImplTest, LoadUrlCreatesThePageLaterThenNavigatesIt)
@@ -162,26 +167,27 @@ TEST_F(EBankViewImplTest, LoadUrlCreatesThePageLaterThenNavigatesIt)
     EXPECT_EQ(context.callsNamed("NewPage").size(), 1u);
 }
 
-TEST_F(EBankViewImplTest, TwoLoadsBeforeThePageExistMakeTwoPagesAndTheLastOneDrives)
+TEST_F(EBankViewImplTest, LoadsBeforeThePageExistsGiveItTheLastAddress)
 {
-    view->LoadUrl(L"about:blank");
-    view->LoadUrl(L"about:blank");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() == 2; }, 10000));
-    const int last = context.callsNamed("ShowPage").back().id;
-    EXPECT_NE(context.callsNamed("ShowPage").front().id, last);
+    view->LoadUrl(L"about:blank#first");
+    view->LoadUrl(L"about:blank#last");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000));
+    QTest::qWait(50);
+    ASSERT_EQ(context.callsNamed("NewPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("NewPage").front().url, L"about:blank#last");
 
     view->LoadUrl(L"about:blank#next");
     ASSERT_EQ(context.callsNamed("LoadURL").size(), 1u);
-    EXPECT_EQ(context.callsNamed("LoadURL").front().id, last);
+    EXPECT_EQ(context.callsNamed("LoadURL").front().id, context.callsNamed("ShowPage").front().id);
 }
 
 TEST_F(EBankViewImplTest, OnlyTheWindowsOwnClosedPageClosesTheWindow)
 {
-    view->LoadUrl(L"about:blank");
-    view->LoadUrl(L"about:blank");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() == 2; }, 10000));
-    const int first = context.callsNamed("ShowPage").front().id;
-    const int second = context.callsNamed("ShowPage").back().id;  // the window's page
+    const int first = createPage();
+    // A page the engine reports later for the window's host becomes the window's page.
+    const int second = context.NewPage(view->GetContanierHandle(), L"about:blank", false);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(context.callsNamed("ShowPage").back().id, second);
 
     context.closePage(first);  // not the window's page: changes nothing
     QTest::qWait(300);

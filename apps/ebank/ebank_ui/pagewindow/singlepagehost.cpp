@@ -4,10 +4,10 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
-// A window without a page asks for it once the event loop runs.
-constexpr int kNewPageDelayMs = 100;
 // The window's page has closed: the context destroys the window a moment later, outside
 // the engine's close notification.
 constexpr int kCloseViewDelayMs = 10;
@@ -52,11 +52,31 @@ void SinglePageHost::Load(const std::wstring &url)
             m_context->LoadURL(PageId(), url);
         return;
     }
-    // The page is adopted when the engine reports it; the id is not kept.
-    QTimer::singleShot(kNewPageDelayMs, m_window, [this, url] {
-        if (m_context)
-            m_context->NewPage(Handle(), url, false);
+    if (m_blankPageAsked) {
+        m_pendingUrl = url;
+        return;
+    }
+    // Asked for on the next turn of the event loop: the window that asks is usually still
+    // being made; its host widget exists at once.
+    QTimer::singleShot(0, m_window, [this, url] { askForPage(url); });
+}
+
+void SinglePageHost::CreatePage()
+{
+    if (m_page || m_blankPageAsked)
+        return;
+    m_blankPageAsked = true;
+    QTimer::singleShot(0, m_window, [this] {
+        m_blankPageAsked = false;
+        askForPage(std::exchange(m_pendingUrl, std::wstring()));
     });
+}
+
+void SinglePageHost::askForPage(const std::wstring &url)
+{
+    // The page is adopted when the engine reports it; the id is not kept.
+    if (m_context)
+        m_context->NewPage(Handle(), url, false);
 }
 
 void SinglePageHost::Adopt(vennic::RefPtr<vennic::Browser> browser)

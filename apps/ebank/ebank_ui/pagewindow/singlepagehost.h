@@ -33,9 +33,13 @@ public:
     // Drops the page without closing it.
     void ReleasePage();
 
-    // Navigates the page; without one, asks the context for one on url 100 ms later (once
-    // the event loop runs). The new page arrives through Adopt.
+    // Navigates the page; without one, asks the context for one on url on the next turn of
+    // the event loop (each such load asks for a page of its own), or gives its address to the
+    // page CreatePage asked for. The new page arrives through Adopt.
     void Load(const std::wstring &url);
+    // Asks for a page without an address, on the next turn of the event loop, unless the window
+    // has one or has asked for one already; the last Load before then gives it its address.
+    void CreatePage();
     // The page becomes the window's and fills the host; a former page keeps running.
     void Adopt(vennic::RefPtr<vennic::Browser> browser);
     // When browser is the window's page, the context destroys the window 10 ms later.
@@ -49,9 +53,12 @@ public:
 
 private:
     QSize AreaSize() const;
+    void askForPage(const std::wstring &url);
 
     QWidget *m_window;
     BrowserContext *m_context;
     QPointer<QWidget> m_host;
     vennic::RefPtr<vennic::Browser> m_page;
+    bool m_blankPageAsked = false;
+    std::wstring m_pendingUrl;
 };

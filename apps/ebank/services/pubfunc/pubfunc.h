@@ -9,18 +9,20 @@
 #include <QVariant>
 #include <QVector>
 
+class QObject;
+
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The client's process-wide utility object: facts about the machine and its user, the
-// identifiers reported to the bank, blocking HTTP downloads, file and JSON operations, the
+// identifiers reported to the bank, HTTP downloads, file and JSON operations, the
 // browser-configuration readers and the start-up time line. Used on the UI thread only.
 //
-// The blocking network calls (GetHtml, syncDownloadFile, downloadFileFromURL) wait in a
-// nested event loop that keeps serving the thread's other events: callers must allow
-// re-entry.
+// The blocking network calls (GetHtml, downloadFileFromURL) wait in a nested event loop that
+// keeps serving the thread's other events: callers must allow re-entry.
 class pubFunc
 {
 public:
@@ -80,15 +82,19 @@ public:
     // The public IPv4 address in a public-address page: the text after the first "=" of the
     // fourteenth "<br/>" piece, blanks and line ends removed first; "" when absent.
     QString GetNetIP(const QString &page);
-    // GET into filePath. True only for a finished reply with status 200 whose whole body was
-    // written; the file is replaced whole or not at all. Redirects are not followed.
-    bool syncDownloadFile(const QString &filePath, const QString &url);
+    // GET into filePath without waiting: done(ok) is called once, later, on this thread; ok only
+    // for a finished reply with status 200 whose whole body was written. The file is replaced
+    // whole or not at all; redirects are not followed. The download belongs to owner: once
+    // owner is destroyed it is dropped, done is never called and the file stays as it was.
+    void downloadFile(const QString &filePath, const QString &url, QObject *owner,
+                      std::function<void(bool ok)> done);
     // The same, committing only when the body's MD5 equals expectedMd5 (hex, either case).
-    bool syncDownloadFile(const QString &filePath, const QString &url, const QString &expectedMd5);
+    void downloadFile(const QString &filePath, const QString &url, const QString &expectedMd5, QObject *owner,
+                      std::function<void(bool ok)> done);
     // Streams a GET into filePath; the wait ends after idleMs without data (no limit when
     // idleMs <= 0). The file is replaced only when the transfer finished without error.
     bool downloadFileFromURL(const QString &url, const QString &filePath, int idleMs);
-    // Time limit of GetHtml and syncDownloadFile, 10,000 ms unless a test changes it.
+    // Time limit of GetHtml and downloadFile, 10,000 ms unless a test changes it.
     void setNetworkTimeoutMs(int ms);
     int networkTimeoutMs() const;
 

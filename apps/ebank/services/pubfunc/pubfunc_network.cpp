@@ -1,5 +1,6 @@
-// Blocking HTTP requests. Each waits in a nested event loop on the calling thread, so the
-// thread's timers, sockets and queued work keep running meanwhile.
+// HTTP requests. The downloads into files answer later; GetHtml and downloadFileFromURL wait
+// in a nested event loop on the calling thread, so the thread's timers, sockets and queued
+// work keep running meanwhile.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/wholefile/wholefile.h"
@@ -66,18 +67,47 @@ QString loggable(const QString &url)
     return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-bool downloadInto(const QString &filePath, const QString &url, int timeoutMs, const QString *expectedMd5)
+// Whether a finished reply's body may become the file: status 200 and, when a digest is
+// asked for, the body's MD5.
+bool acceptable(QNetworkReply *reply, const QByteArray &body, const std::shared_ptr<QString> &expectedMd5)
+{
+    if (reply->error() != QNetworkReply::NoError
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return false;
+    if (!expectedMd5)
+        return true;
+    const QByteArray md5 = QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex();
+    return QString::compare(QString::fromLatin1(md5), expectedMd5->trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+void downloadInto(const QString &filePath, const QString &url, int timeoutMs, std::shared_ptr<QString> expectedMd5,
+                  QObject *owner, std::function<void(bool)> done)
 {
     qDebug().noquote() << loggable(url);
-    const FetchResult r = fetch(QUrl(url), timeoutMs);
-    if (!r.finished || r.error != QNetworkReply::NoError || r.status != 200)
-        return false;
-    if (expectedMd5) {
-        const QByteArray md5 = QCryptographicHash::hash(r.body, QCryptographicHash::Md5).toHex();
-        if (QString::compare(QString::fromLatin1(md5), expectedMd5->trimmed(), Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    return WriteWholeFile(filePath, r.body);
+    // Everything of the download hangs on one object that belongs to owner, so that owner's end
+    // takes the request with it.
+    auto *download = new QObject(owner);
+    auto *manager = new QNetworkAccessManager(download);
+    QNetworkReply *reply = manager->get(plainGet(QUrl(url)));
+    auto *limit = new QTimer(download);
+    limit->setSingleShot(true);
+
+    auto settle = [=](bool finished) {
+        limit->stop();
+        QObject::disconnect(reply, nullptr, download, nullptr);
+        bool ok = false;
+        if (finished) {
+            const QByteArray body = reply->readAll();
+            ok = acceptable(reply, body, expectedMd5) && WriteWholeFile(filePath, body);
+        } else {
+            reply->abort();
+        }
+        download->deleteLater();
+        done(ok);
+    };
+    QObject::connect(reply, &QNetworkReply::finished, download, [settle] { settle(true); });
+    QObject::connect(limit, &QTimer::timeout, download, [settle] { settle(false); });
+    limit->start(timeoutMs);
 }
 
 }  // namespace
@@ -115,14 +145,16 @@ QString pubFunc::GetNetIP(const QString &page)
     return parts.size() < 2 ? QString() : parts.at(1);
 }
 
-bool pubFunc::syncDownloadFile(const QString &filePath, const QString &url)
+void pubFunc::downloadFile(const QString &filePath, const QString &url, QObject *owner,
+                           std::function<void(bool ok)> done)
 {
-    return downloadInto(filePath, url, m_networkTimeoutMs, nullptr);
+    downloadInto(filePath, url, m_networkTimeoutMs, nullptr, owner, std::move(done));
 }
 
-bool pubFunc::syncDownloadFile(const QString &filePath, const QString &url, const QString &expectedMd5)
+void pubFunc::downloadFile(const QString &filePath, const QString &url, const QString &expectedMd5, QObject *owner,
+                           std::function<void(bool ok)> done)
 {
-    return downloadInto(filePath, url, m_networkTimeoutMs, &expectedMd5);
+    downloadInto(filePath, url, m_networkTimeoutMs, std::make_shared<QString>(expectedMd5), owner, std::move(done));
 }
 
 bool pubFunc::downloadFileFromURL(const QString &url, const QString &filePath, int idleMs)

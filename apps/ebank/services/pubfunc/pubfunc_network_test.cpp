@@ -1,4 +1,4 @@
-// Blocking downloads against the in-process loopback server. Every failure must leave a file
+// Downloads against the in-process loopback server. Every failure must leave a file
 // that was already there byte for byte as it was.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -34,6 +36,24 @@ Server::Response stalled(Delivery delivery)
     Server::Response r = Server::ok(kBody);
     r.delivery = delivery;
     return r;
+}
+
+// Starts a download into path and waits for its answer.
+bool download(const QString &path, const QString &url, const QString *expectedMd5 = nullptr)
+{
+    QObject owner;
+    int answers = 0;
+    bool ok = false;
+    const auto done = [&](bool result) { ++answers, ok = result; };
+    if (expectedMd5)
+        pf()->downloadFile(path, url, *expectedMd5, &owner, done);
+    else
+        pf()->downloadFile(path, url, &owner, done);
+    EXPECT_EQ(answers, 0) << "answered before the event loop ran";
+    QTest::qWaitFor([&] { return answers > 0; }, 30000);
+    QTest::qWait(20);
+    EXPECT_EQ(answers, 1);
+    return ok;
 }
 
 class PubFuncNetwork : public ::testing::Test
@@ -60,7 +80,7 @@ TEST_F(PubFuncNetwork, DefaultLimitIsTenSeconds)
     EXPECT_EQ(pf()->networkTimeoutMs(), 10000);
 }
 
-TEST_F(PubFuncNetwork, SyncDownloadWritesOnlyAFinished200)
+TEST_F(PubFuncNetwork, DownloadWritesOnlyAFinished200)
 {
     Server::Response noContent = Server::status(204);
     Server::Response partial = Server::ok(kBody);
@@ -93,7 +113,7 @@ TEST_F(PubFuncNetwork, SyncDownloadWritesOnlyAFinished200)
     };
     for (const auto &c : cases) {
         writeFile(file(), kOld);
-        EXPECT_EQ(pf()->syncDownloadFile(file(), c.url), c.ok) << c.what;
+        EXPECT_EQ(download(file(), c.url), c.ok) << c.what;
         EXPECT_EQ(fileContent(file()), c.after) << c.what;
     }
     // The redirect's target was never asked for.
@@ -105,28 +125,28 @@ TEST_F(PubFuncNetwork, SyncDownloadWritesOnlyAFinished200)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
 }
 
-TEST_F(PubFuncNetwork, SyncDownloadCreatesAnEmptyFileForAnEmptyBody)
+TEST_F(PubFuncNetwork, DownloadCreatesAnEmptyFileForAnEmptyBody)
 {
     server.setResponse(QStringLiteral("/empty"), Server::ok(QByteArray()));
-    EXPECT_TRUE(pf()->syncDownloadFile(file(QStringLiteral("new.bin")), server.url(QStringLiteral("/empty")).toString()));
+    EXPECT_TRUE(download(file(QStringLiteral("new.bin")), server.url(QStringLiteral("/empty")).toString()));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("new.bin"))));
     EXPECT_EQ(fileContent(file(QStringLiteral("new.bin"))), QByteArray());
 }
 
-TEST_F(PubFuncNetwork, SyncDownloadReportsAnUnwritableTarget)
+TEST_F(PubFuncNetwork, DownloadReportsAnUnwritableTarget)
 {
     server.setResponse(QStringLiteral("/ok"), Server::ok(kBody));
     const QString url = server.url(QStringLiteral("/ok")).toString();
-    EXPECT_FALSE(pf()->syncDownloadFile(dir.filePath(QStringLiteral("missing/target.bin")), url));
+    EXPECT_FALSE(download(dir.filePath(QStringLiteral("missing/target.bin")), url));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     writeFile(dir.filePath(QStringLiteral("folder/inside")), kOld);
-    EXPECT_FALSE(pf()->syncDownloadFile(dir.filePath(QStringLiteral("folder")), url));
+    EXPECT_FALSE(download(dir.filePath(QStringLiteral("folder")), url));
     EXPECT_EQ(fileContent(dir.filePath(QStringLiteral("folder/inside"))), kOld);
 }
 
-TEST_F(PubFuncNetwork, SyncDownloadWithDigestCommitsOnlyAMatch)
+TEST_F(PubFuncNetwork, DownloadWithDigestCommitsOnlyAMatch)
 {
     server.setResponse(QStringLiteral("/zip"), Server::ok(kBody));
     const QString url = server.url(QStringLiteral("/zip")).toString();
@@ -140,8 +160,28 @@ TEST_F(PubFuncNetwork, SyncDownloadWithDigestCommitsOnlyAMatch)
     };
     for (const auto &c : cases) {
         writeFile(file(), kOld);
-        EXPECT_EQ(pf()->syncDownloadFile(file(), url, c.digest), c.ok) << c.what;
+        EXPECT_EQ(download(file(), url, &c.digest), c.ok) << c.what;
         EXPECT_EQ(fileContent(file()), c.after) << c.what;
+    }
+}
+
+TEST_F(PubFuncNetwork, DownloadEndsWithItsOwnerUnansweredAndLeavesTheFile)
+{
+    server.setResponse(QStringLiteral("/stall-head"), stalled(Delivery::StallBeforeHeaders));
+    server.setResponse(QStringLiteral("/stall-body"), stalled(Delivery::StallMidBody));
+    for (const char *path : {"/stall-head", "/stall-body"}) {
+        writeFile(file(), kOld);
+        auto owner = std::make_unique<QObject>();
+        int answers = 0;
+        const int before = server.requestCount();
+        pf()->downloadFile(file(), server.url(QString::fromLatin1(path)).toString(), owner.get(),
+                           [&](bool) { ++answers; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 10000)) << path;
+        QTest::qWait(50);
+        owner.reset();
+        QTest::qWait(1200);  // past the time limit
+        EXPECT_EQ(answers, 0) << path;
+        EXPECT_EQ(fileContent(file()), kOld) << path;
     }
 }
 
@@ -180,14 +220,15 @@ TEST_F(PubFuncNetwork, DownloadsOnAFullDiskFailAndKeepTheOldFile)
     server.setResponse(QStringLiteral("/small"), Server::ok("short body"));
     const QString url = server.url(QStringLiteral("/ok")).toString();
     const QString small = server.url(QStringLiteral("/small")).toString();
-    const QByteArray smallMd5 = QCryptographicHash::hash("short body", QCryptographicHash::Md5).toHex();
+    const QString smallMd5 =
+        QString::fromLatin1(QCryptographicHash::hash("short body", QCryptographicHash::Md5).toHex());
     const struct Case {
         const char *what;
         std::function<bool()> download;
     } cases[] = {
-        {"whole body", [&] { return pf()->syncDownloadFile(file(), url); }},
-        {"small body", [&] { return pf()->syncDownloadFile(file(), small); }},
-        {"small body with its digest", [&] { return pf()->syncDownloadFile(file(), small, QString::fromLatin1(smallMd5)); }},
+        {"whole body", [&] { return download(file(), url); }},
+        {"small body", [&] { return download(file(), small); }},
+        {"small body with its digest", [&] { return download(file(), small, &smallMd5); }},
         {"streamed", [&] { return pf()->downloadFileFromURL(url, file(), 2000); }},
         {"streamed small body", [&] { return pf()->downloadFileFromURL(small, file(), 2000); }},
     };

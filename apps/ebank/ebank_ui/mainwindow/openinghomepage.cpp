@@ -1,0 +1,54 @@
+#include "apps/ebank/ebank_ui/mainwindow/openinghomepage.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ebank_ui {
+namespace {
+
+const char kTextColour[] = "rgb(176, 190, 197)";
+const char kFontFamily[] = "黑体";
+constexpr int kFontPoints = 36;
+
+}  // namespace
+
+QString OpeningHomePageText()
+{
+    return QStringLiteral("即将为您打开网银客户端主页...");
+}
+
+QWidget *CreateOpeningHomePageLabel(QWidget *host)
+{
+    auto *label = new QLabel(OpeningHomePageText(), host);
+    label->setObjectName(QStringLiteral("openingHomePage"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; }").arg(QLatin1String(kTextColour)));
+    QFont font(QString::fromUtf8(kFontFamily));
+    font.setPointSize(kFontPoints);
+    label->setFont(font);
+    // The text may be wider than the window: it never sets the window's least size.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The page's view is placed by hand above it; the layout only keeps the label filling the host.
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    return label;
+}
+
+QString OpeningHomePageScript()
+{
+    return QStringLiteral("(function () {"
+                          "  if (location.href !== 'about:blank' || !document.body) return;"
+                          "  var s = document.body.style;"
+                          "  s.margin = '0'; s.height = '100vh'; s.display = 'flex';"
+                          "  s.alignItems = 'center'; s.justifyContent = 'center';"
+                          "  s.background = 'white'; s.color = '%1'; s.font = '%2pt \"%3\", sans-serif';"
+                          "  document.body.textContent = '%4';"
+                          "})();")
+        .arg(QLatin1String(kTextColour), QString::number(kFontPoints), QString::fromUtf8(kFontFamily),
+             OpeningHomePageText());
+}
+
+}  // namespace ebank_ui
