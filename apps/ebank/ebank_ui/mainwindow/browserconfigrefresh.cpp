@@ -28,20 +28,6 @@ enum RefreshState {
     kUndecryptable = 4,
 };
 
-tagTimeLineInfo startRecord(const char *nodeName, const char *nodeDesc)
-{
-    tagTimeLineInfo record;
-    record.system = "MacOS";
-    record.beginTime = pubFunc::GetInstance()->GetCurrentTimeString();
-    record.nodeName = nodeName;
-    record.nodeDesc = nodeDesc;
-    record.isBlock = true;
-    record.isMainPath = true;
-    record.status = true;  // the outcome is told by statusInfo alone
-    record.errorCode = 0;
-    return record;
-}
-
 void storeRecord(tagTimeLineInfo record, const QString &statusInfo)
 {
     record.endTime = pubFunc::GetInstance()->GetCurrentTimeString();
@@ -106,7 +92,8 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
         lastBaseCdn = sources.downloadConfigUrl;
 
     BrowserConfigRefreshResult result;
-    tagTimeLineInfo configRecord = startRecord("UpdateConfigFile", "update BrowserConfig.json file");
+    tagTimeLineInfo configRecord =
+        pubFunc::GetInstance()->StartTimeLineRecord("UpdateConfigFile", "update BrowserConfig.json file");
 
     const bool existedBefore = QFile::exists(configFile);
     const bool downloaded = pub->syncDownloadFile(configFile, sources.downloadConfigUrl);
@@ -159,7 +146,7 @@ BrowserConfigRefreshResult UpdateBrowserConfigFile(const BrowserConfigSources &s
     }
     storeRecord(configRecord, result.configStatus);
 
-    tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
+    tagTimeLineInfo zipRecord = pubFunc::GetInstance()->StartTimeLineRecord("UpdateHomeZip", "update home.zip file");
     switch (result.state) {
     case kKeptOld:
         if (homeZipMatches(homeZipFile, zipMd5)) {

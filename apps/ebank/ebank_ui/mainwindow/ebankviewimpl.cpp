@@ -116,16 +116,8 @@ void EBankViewImpl::InitSyncMsg()
 void EBankViewImpl::RecordTimeLine()
 {
     pubFunc *pub = pubFunc::GetInstance();
-    tagTimeLineInfo info;
-    info.system = "MacOS";
-    info.beginTime = pub->GetCurrentTimeString();
+    tagTimeLineInfo info = pub->StartTimeLineRecord("Other", "other utilities");
     info.endTime = pub->GetCurrentTimeString();
-    info.nodeName = "Other";
-    info.nodeDesc = "other utilities";
-    info.isBlock = true;
-    info.isMainPath = true;
-    info.status = true;
-    info.errorCode = 0;
     pub->SetTimeLineInfo(info);
 }
 
