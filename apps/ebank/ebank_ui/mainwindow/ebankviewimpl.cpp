@@ -3,9 +3,7 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
-#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
@@ -18,25 +16,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 // The find key: Ctrl+F reaches the window as the key code of F.
 constexpr int kFindKeyCode = 70;
-
-QPoint wholePixels(const QPointF &point)
-{
-    return QPoint(qRound(point.x()), qRound(point.y()));
-}
 
 }  // namespace
 
@@ -106,6 +96,7 @@ void EBankViewImpl::InitGeometry()
 void EBankViewImpl::InitSyncMsg()
 {
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    SetCommandDispatcher(m_syncMsg.get());
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
     connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, &EBankViewImpl::installAllPluginsFinished,
             Qt::UniqueConnection);
@@ -174,20 +165,6 @@ void EBankViewImpl::LoadUrl(std::wstring url)
     d->m_page.Load(url);
 }
 
-std::wstring EBankViewImpl::GetSaveFilePath(std::wstring fileName)
-{
-    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
-    if (name.isEmpty()) {
-        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath: file name refused";
-        return std::wstring();
-    }
-    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
-    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
-    if (setting.size() >= 2)
-        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath:" << path;
-    return path.toStdWString();
-}
-
 void EBankViewImpl::showHideWindow()
 {
     show();
@@ -196,25 +173,6 @@ void EBankViewImpl::showHideWindow()
 void EBankViewImpl::hideWindow()
 {
     hide();
-}
-
-void EBankViewImpl::OpenFilePath(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    if (file.isEmpty())
-        return;  // would name the working folder
-    const QFileInfo info(file);
-    qDebug().noquote() << "EBankViewImpl::OpenFilePath:" << info.absoluteFilePath();
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
-}
-
-void EBankViewImpl::OpenFile(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    qDebug().noquote() << "EBankViewImpl::OpenFile:" << file;
-    if (file.isEmpty())
-        return;
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
 }
 
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
@@ -253,13 +211,6 @@ bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, c
     return true;
 }
 
-bool EBankViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-    return true;
-}
-
 void EBankViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
 {
     (void)browser;
@@ -276,13 +227,7 @@ void EBankViewImpl::installAllPluginsFinished()
 
 void EBankViewImpl::on_MaxAndNormal_Changed()
 {
-    if (m_isNormal) {
-        showMaximized();
-        m_isNormal = false;
-    } else {
-        showNormal();
-        m_isNormal = true;
-    }
+    ToggleMaximized(m_isNormal);
 }
 
 void EBankViewImpl::searchBrowserContent(QString searchContent)
@@ -303,30 +248,6 @@ void EBankViewImpl::changeToMaxWindow()
 {
     if (m_isNormal)
         showMaximized();
-}
-
-void EBankViewImpl::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragStartPos = wholePixels(event->screenPos());
-        m_dragWindowPos = frameGeometry().topLeft();
-    }
-    QMainWindow::mousePressEvent(event);
-}
-
-void EBankViewImpl::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    QMainWindow::mouseReleaseEvent(event);
-}
-
-void EBankViewImpl::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging)
-        move(m_dragWindowPos + (wholePixels(event->screenPos()) - m_dragStartPos));
-    QMainWindow::mouseMoveEvent(event);
 }
 
 void EBankViewImpl::moveEvent(QMoveEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
 #include <QMainWindow>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -20,7 +20,6 @@ class UpdateTips;
 class VersionDisabled;
 struct PopupViewInfo;
 class QCloseEvent;
-class QMouseEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
@@ -48,10 +47,6 @@ public:
     // Navigates the window's page; without a page, asks the context for one on url 100 ms
     // later (once the event loop runs).
     void LoadUrl(std::wstring url) override;
-    // Where a download of fileName is saved: the "downloadPath" setting (at least two
-    // characters) or the home folder's "Downloads", then "/" and the name's last path
-    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
-    std::wstring GetSaveFilePath(std::wstring fileName) override;
     void showHideWindow() override;
     void hideWindow() override;
     // A download finished: offers to show the download manager (modal).
@@ -61,10 +56,6 @@ public:
     // Links the tabbed window of handle: its settings, download and repair requests open
     // this window's dialog pages. Nothing when the handle names no window.
     void connectEbankWithBrowser(vennic::WindowHandle handle) override;
-    // Opens the folder that holds path with the system's handler.
-    void OpenFilePath(std::wstring path) override;
-    // Opens the file with the system's handler.
-    void OpenFile(std::wstring path) override;
     // The first address: "address" of the documents-folder config_app when set, else g_page_homezip.
     void GetUrlFromConfig(std::wstring &url) override;
     // The bank host, the cached home archive and its password from the browser configuration;
@@ -81,8 +72,6 @@ public:
     // Shows the search engine's front page in place of the blocked one; always handled.
     bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
                            const std::string &postBody, const std::string &contentType) override;
-    // Blocked new pages are dropped.
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // Key code 70 (the find key) shows the search bar.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
 
@@ -156,11 +145,7 @@ protected:
     // "getBaseWndbIsMax" answers.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
-    receivedSyncMsg *commandDispatcher() const override;
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -210,14 +195,9 @@ private:
     QPointer<searchForm> m_searchForm;
     QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
     bool m_isNormal = true;
-    // The page's own dragging of the window ("dragWindow"), relative to the last step.
-    bool m_pageDragging = false;
-    QPoint m_lastCursorPos;
+    PageDrag m_pageDrag{this};
     std::unique_ptr<receivedSyncMsg> m_syncMsg;
-    // Dragging the window with the left button on its own surface.
-    bool m_dragging = false;
-    QPoint m_dragStartPos;
-    QPoint m_dragWindowPos;
+    SurfaceDrag m_surfaceDrag{this};
     // Container handles of the dialog pages; null until opened, never cleared (a closed
     // dialog is simply not found again).
     vennic::WindowHandle m_settingViewHandle = nullptr;
