@@ -5,19 +5,17 @@
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
-#include "vennic/browser/browser_delegate.h"
-#include "vennic/browser/kov_browser_host.h"
+#include "testsupport/settings_environment.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,210 +30,12 @@ namespace {
 const char kBankHost[] = "ebank.bank.test";
 const std::wstring kEmptyReply = L"[\n]\n";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ntrustedHosts=") + kBankHost + "\npreferredClientCertSerials=1057194439\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 ::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment(
+        QByteArray("trustedHosts=") + kBankHost + "\npreferredClientCertSerials=1057194439\n"));
 
-// One call the window made on its context.
-struct Call {
-    explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
-                  vennic::WindowHandle handle = nullptr, bool flag = true, BrowserView *view = nullptr)
-        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag), view(view)
-    {
-    }
-    std::string name;
-    int id;
-    std::wstring url;
-    QRect rect;
-    vennic::WindowHandle handle;
-    bool flag;
-    BrowserView *view;
-};
-
-// A BrowserContext that records every call and makes real pages for NewPage; the engine's
-// page events and dialogs go to the window under test, as the application context sends them.
-class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
-{
-public:
-    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
-    ~RecordingContext() override { m_host.reset(); }
-
-    DialogViewImpl *view = nullptr;
-    std::vector<Call> calls;
-
-    std::vector<Call> callsNamed(const std::string &name) const
-    {
-        std::vector<Call> out;
-        for (const Call &call : calls) {
-            if (call.name == name)
-                out.push_back(call);
-        }
-        return out;
-    }
-    void closePage(int id) { m_host->DelPage(id); }
-    void runScript(int id, const QString &script)
-    {
-        for (const auto &browser : pages) {
-            if (browser->GetIdentifier() == id)
-                browser->GetMainFrame()->ExecuteJavaScript(script, QString(), 0);
-        }
-    }
-    std::vector<vennic::RefPtr<vennic::Browser>> pages;
-    std::wstring lastTitle;
-
-    // BrowserContext
-    void CloseView(vennic::WindowHandle handle) override
-    {
-        calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
-    }
-    void SetCurrentBrowserView(BrowserView *current) override
-    {
-        calls.push_back(Call("SetCurrentBrowserView", -1, std::wstring(), QRect(), nullptr, true, current));
-    }
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
-    {
-        const size_t index = calls.size();
-        calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
-        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
-        calls[index].id = id;
-        return id;
-    }
-    // Closes the page as the application context does: the engine reports it later.
-    void DelPage(int id) override
-    {
-        calls.push_back(Call("DelPage", id));
-        m_host->DelPage(id);
-    }
-    void ShowPage(int id, int x, int y, int width, int height) override
-    {
-        calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
-    }
-    void HidePage(int id) override { calls.push_back(Call("HidePage", id)); }
-    void LoadURL(int id, const std::wstring &url) override { calls.push_back(Call("LoadURL", id, url)); }
-    void GoBack(int id) override { calls.push_back(Call("GoBack", id)); }
-    void GoForward(int id) override { calls.push_back(Call("GoForward", id)); }
-    void ReLoad(int id) override { calls.push_back(Call("ReLoad", id)); }
-    void InvalidateView(int id, int x, int y, int width, int height) override
-    {
-        calls.push_back(Call("InvalidateView", id, std::wstring(), QRect(x, y, width, height)));
-    }
-    void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
-    void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
-    void ClearCache(int) override { calls.push_back(Call("ClearCache")); }
-
-    // vennic::BrowserDelegate
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        pages.push_back(browser);
-        if (view)
-            view->OnBrowserCreated(browser);
-    }
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        if (view)
-            view->OnBrowserClosed(browser);
-    }
-    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
-    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
-    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
-    {
-        lastTitle = title;
-        if (view)
-            view->OnSetTitle(browser, title);
-    }
-    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
-    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
-                          int) override
-    {
-    }
-    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
-    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
-    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
-    {
-    }
-    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
-                           const std::string &) override
-    {
-        return false;
-    }
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
-    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
-                                      vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
-    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
-    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
-                              vennic::RefPtr<vennic::PostData>) override
-    {
-        return false;
-    }
-    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
-                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
-                            std::vector<uint8_t> &) override
-    {
-        return false;
-    }
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
-                                  int port, const vennic::X509CertificateList &certificates) override
-    {
-        return view ? view->OnSelectClientCertificate(browser, isProxy, host, port, certificates) : -1;
-    }
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin, vennic::JSDialogType type,
-                    const QString &message, const QString &prompt, vennic::RefPtr<vennic::JSDialogCallback> callback,
-                    bool &suppress) override
-    {
-        return view && view->OnJSDialog(browser, origin, type, message, prompt, callback, suppress);
-    }
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
-                      const QString &path, const std::vector<QString> &filters, int filter,
-                      vennic::RefPtr<vennic::FileDialogCallback> callback) override
-    {
-        return view && view->OnFileDialog(browser, mode, title, path, filters, filter, callback);
-    }
-    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
-                                  vennic::RefPtr<vennic::ProcessMessage>) override
-    {
-    }
-    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
-                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
-    {
-    }
-    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
-                           vennic::RefPtr<vennic::DownloadItemCallback>) override
-    {
-    }
-
-private:
-    std::unique_ptr<vennic::KovBrowserHost> m_host;
-};
+using windowtest::Call;
+using RecordingContext = windowtest::RecordingContext<DialogViewImpl>;
 
 // Answers the page's dialogs without a user and records their parents.
 class ScriptedDialogs : public ebank_ui::PageDialogProvider
@@ -295,15 +95,6 @@ protected:
         view.reset();
     }
 
-    // Asks for the window's page and waits until the engine has reported it.
-    int createPage()
-    {
-        const size_t before = context.callsNamed("ShowPage").size();
-        view->LoadUrl(L"about:blank");
-        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
-        EXPECT_TRUE(shown);
-        return shown ? context.callsNamed("ShowPage").back().id : -1;
-    }
     std::wstring command(const std::string &name, const std::wstring &args = L"[]")
     {
         std::wstring result;
@@ -390,7 +181,7 @@ TEST_F(DialogViewImplTest, TwoLoadsBeforeThePageMakeTwoPagesAndOnlyTheLastCloses
 
 TEST_F(DialogViewImplTest, ClosingTheWindowClosesThePageFirst)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     EXPECT_FALSE(view->close());  // the window stays until its page has closed
     EXPECT_TRUE(view->isVisible());
@@ -414,7 +205,7 @@ TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)
     emit view->syncMsg()->receivedSyncMsgClose();
     EXPECT_TRUE(context.callsNamed("DelPage").empty());
 
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     emit view->syncMsg()->receivedSyncMsgClose();
     ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
@@ -434,7 +225,7 @@ TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)
 TEST_F(DialogViewImplTest, PluginInstallationEndReachesThePageAndTheTitleFollows)
 {
     view->installAllPluginsFinished();  // no page: nothing happens
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     context.runScript(id, "window.hvClient = {installAllPluginsFinished: function() { document.title = 'done'; }};");
     emit view->syncMsg()->installPluginsFinsh();
@@ -446,7 +237,7 @@ TEST_F(DialogViewImplTest, ResizePlacesThePageAnew)
 {
     view->resize(500, 300);
     EXPECT_TRUE(context.callsNamed("InvalidateView").empty());
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     view->resize(640, 360);
     ASSERT_FALSE(context.callsNamed("InvalidateView").empty());
@@ -562,7 +353,7 @@ protected:
 
 TEST_F(DialogViewPageDialogsTest, ScriptDialogAnswersReachThePage)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
 
     EXPECT_TRUE(titleAfter(id, "alert('x'); document.title = 'after alert';", L"after alert"));

@@ -2,10 +2,9 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/idlecontext_test.h"
+#include "testsupport/settings_environment.h"
 
 #include <QCursor>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtGlobal>
 
@@ -20,26 +19,8 @@ namespace {
 const char kHomePage[] = "http://home.example.test/index.html";
 const std::wstring kEmptyReply = L"[\n]\n";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ng_page_homezip=") + kHomePage + "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+::testing::Environment *const settingsEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::SettingsEnvironment(QByteArray("g_page_homezip=") + kHomePage + "\n"));
 
 // Collects the debug lines written while it lives.
 class DebugLines

@@ -5,13 +5,14 @@
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
-#include "apps/ebank/ebank_ui/mainwindow/recordingcontext_test.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/test_environment.h"
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
+#include "testsupport/settings_environment.h"
 
 #include <QApplication>
 #include <QDate>
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,30 +33,12 @@ namespace {
 
 const char kFrontPage[] = "http://127.0.0.1:9/front";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\nblockedNavigationPageUrl=") + kFrontPage + "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
+::testing::Environment *const settingsEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::SettingsEnvironment(QByteArray("blockedNavigationPageUrl=") + kFrontPage + "\n"));
 
-private:
-    QTemporaryDir m_dir;
-};
-::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
-
-using mainwindowtest::Call;
-using mainwindowtest::FakeDialog;
-using mainwindowtest::RecordingContext;
+using windowtest::Call;
+using windowtest::FakeDialog;
+using RecordingContext = windowtest::RecordingContext<EBankViewImpl>;
 
 QString readFile(const QString &path)
 {
@@ -80,15 +62,6 @@ protected:
         view.reset();
     }
 
-    // Asks for the window's page and waits until the engine has reported it.
-    int createPage()
-    {
-        const size_t before = context.callsNamed("ShowPage").size();
-        view->LoadUrl(L"about:blank");
-        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
-        EXPECT_TRUE(shown);
-        return shown ? context.callsNamed("ShowPage").back().id : -1;
-    }
 
     QSize hostSize() const { return view->GetContanierHandle()->size(); }
 
@@ -202,7 +175,7 @@ TEST_F(EBankViewImplTest, ResizePlacesThePageAnew)
     view->resize(900, 650);
     EXPECT_TRUE(context.callsNamed("InvalidateView").empty());  // no page, nothing to place
 
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     view->resize(1000, 700);
     const std::vector<Call> placed = context.callsNamed("InvalidateView");
@@ -272,7 +245,7 @@ TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
 
 TEST_F(EBankViewImplTest, BlockedNavigationShowsTheFrontPageInTheSamePage)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     ASSERT_TRUE(context.lastBrowser);
     context.calls.clear();
