@@ -5,11 +5,9 @@
 
 #include "apps/ebank/ebank_ui/browserwindow/tabinfo.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/config/datapaths.h"
 #include "vennic/client/file_dialog_callback.h"
 #include "vennic/client/image.h"
 #include "vennic/client/js_dialog_callback.h"
@@ -444,38 +442,13 @@ TEST_F(BrowserViewImplTest, ResizeFocusAndDragging)
     EXPECT_EQ(window->frameGeometry().topLeft(), start + QPoint(30, -10));
 }
 
-TEST_F(BrowserViewImplTest, DownloadsAreSavedInsideTheDownloadFolder)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(BrowserViewImplTest, DownloadsAreSavedInTheSetFolder)
 {
     Config::GetInstance()->init();  // the main window opens the settings at start
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    const struct {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    } cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QString(), L"回单.pdf", downloads + QStringLiteral("回单.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../etc/passwd", QStringLiteral("/tmp/dl/passwd")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-    };
-    for (const auto &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(window->GetSaveFilePath(c.name)).toStdString(), c.expected.toStdString());
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(window->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    window->OpenFilePath(L"/tmp/dl/a b.pdf");
-    window->OpenFile(L"/tmp/dl/a b.pdf");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 namespace {

@@ -29,7 +29,7 @@ QRect InitialGeometry(const PopupViewInfo &info)
 }  // namespace
 
 DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *context, QWidget *parent)
-    : QWidget(parent), PageWindow(this), d(new SinglePageState(this, context))
+    : QWidget(parent), SinglePageWindow(this), d(new SinglePageState(this, context))
 {
     setContentsMargins(0, 0, 0, 0);
     setGeometry(InitialGeometry(info));
@@ -73,14 +73,9 @@ void DialogViewImpl::InitUI()
     show();
 }
 
-vennic::WindowHandle DialogViewImpl::GetContanierHandle()
+SinglePageHost &DialogViewImpl::pageHost()
 {
-    return d->m_page.Handle();
-}
-
-void DialogViewImpl::LoadUrl(std::wstring url)
-{
-    d->m_page.Load(url);
+    return d->m_page;
 }
 
 void DialogViewImpl::showHideWindow()
@@ -97,57 +92,10 @@ void DialogViewImpl::showStartDownloadWnd()
 {
 }
 
-void DialogViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void DialogViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void DialogViewImpl::OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser)
-{
-    (void)browser;
-}
-
-void DialogViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.OnClosed(browser);
-}
-
-void DialogViewImpl::OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-}
-
 void DialogViewImpl::OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title)
 {
     (void)browser;
     setWindowTitle(QString::fromStdWString(title));
-}
-
-void DialogViewImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-}
-
-void DialogViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
-{
-    (void)browser;
-    if (fullscreen)
-        showFullScreen();
-    else
-        showNormal();
-}
-
-void DialogViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
-{
-    (void)browser;
-    (void)keyCode;
 }
 
 void DialogViewImpl::CloseBrowser()

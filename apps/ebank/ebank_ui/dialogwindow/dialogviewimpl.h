@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
-#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagewindow.h"
 #include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
 #include <QWidget>
@@ -22,7 +22,7 @@ struct SinglePageState;
 // it (ebank_ui::CreateView, ViewType::Dialog), owns it and passes it the events and the
 // commands of its page. The page moves the window with "dragWindow"; every other command
 // goes to the window's dispatcher. Main thread only.
-class DialogViewImpl : public QWidget, public PageWindow
+class DialogViewImpl : public QWidget, public SinglePageWindow
 {
     Q_OBJECT
 
@@ -33,29 +33,13 @@ public:
     ~DialogViewImpl() override;
 
     // BrowserView
-    // The widget that hosts the window's page.
-    vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url 100 ms
-    // later (once the event loop runs).
-    void LoadUrl(std::wstring url) override;
     // Brings the window back to the front and shows it.
     void showHideWindow() override;
     // The context sends every download notice to the main window; these do nothing.
     void showDownloadCompleteWnd() override;
     void showStartDownloadWnd() override;
-    // The reported page becomes the window's page and fills the page host; an earlier page
-    // keeps running but no longer closes the window.
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser) override;
-    // When the window's own page has closed, the context destroys the window 10 ms later.
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // The window's title follows the page's.
     void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override;
-    void OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
-    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
     // Asks the engine to close the window's page; the window follows once it has closed.
     void CloseBrowser();
     BrowserContext *GetBrowserContext();
@@ -73,6 +57,7 @@ protected:
     // The page command "dragWindow" moves the window and answers nothing.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
+    SinglePageHost &pageHost() override;
 
     // Gaining the keyboard focus or the activation makes this the context's current window.
     bool event(QEvent *event) override;

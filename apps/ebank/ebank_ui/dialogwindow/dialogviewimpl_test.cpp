@@ -3,12 +3,10 @@
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/config/datapaths.h"
 #include "testsupport/settings_environment.h"
 
 #include <QApplication>
@@ -245,27 +243,15 @@ TEST_F(DialogViewImplTest, ResizePlacesThePageAnew)
     EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(0, 0, 640, 360));
 }
 
-TEST_F(DialogViewImplTest, DragWindowMovesByEachStep)
+// The steps themselves are PageDrag's (pagewindow_test.cpp); the command answers nothing.
+TEST_F(DialogViewImplTest, DragWindowMovesTheWindow)
 {
     const QPoint start = view->pos();
     QCursor::setPos(300, 300);
-    EXPECT_EQ(command("dragWindow", L"[2]"), L"");  // no drag started: nothing moves
-    EXPECT_EQ(view->pos(), start);
-
     EXPECT_EQ(command("dragWindow", L"[0]"), L"");
     QCursor::setPos(340, 315);
-    command("dragWindow", L"[2]");
+    EXPECT_EQ(command("dragWindow", L"[2]"), L"");
     EXPECT_EQ(view->pos(), start + QPoint(40, 15));
-    QCursor::setPos(345, 315);
-    command("dragWindow", L"[0]");  // a start during a drag changes nothing
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
-    command("dragWindow", L"[1]");
-    QCursor::setPos(400, 400);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
     EXPECT_EQ(command("dragWindow", L"[]"), L"");
     EXPECT_EQ(command("dragWindow", L"[7]"), L"");
 }
@@ -293,44 +279,15 @@ TEST_F(DialogViewImplTest, GainingFocusMakesTheWindowCurrent)
     EXPECT_EQ(context.callsNamed("SetCurrentBrowserView").back().view, static_cast<BrowserView *>(view.get()));
 }
 
-TEST_F(DialogViewImplTest, BlockedNavigationsAndNewPagesAreDropped)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(DialogViewImplTest, DropsBlockedPagesAndSavesDownloadsInTheSetFolder)
 {
     EXPECT_TRUE(view->OnNavigateBlocked(nullptr, L"http://x.test/", "a=1", "text/plain"));
     EXPECT_TRUE(view->OnNewPageBlocked(nullptr, L"http://x.test/"));
     EXPECT_TRUE(context.calls.empty());
-}
-
-TEST_F(DialogViewImplTest, SaveFilePathAndOpeners)
-{
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    struct Case {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../etc/passwd", QStringLiteral("/tmp/dl/passwd")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-    };
-    for (const Case &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected);
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(view->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    view->OpenFilePath(L"/tmp/dl/a b.pdf");
-    view->OpenFile(L"/tmp/dl/a b.pdf");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 // The page's own script dialogs, answered through the window's boxes.

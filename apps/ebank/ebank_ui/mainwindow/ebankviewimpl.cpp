@@ -31,7 +31,7 @@ constexpr int kFindKeyCode = 70;
 }  // namespace
 
 EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
-    : QMainWindow(parent), PageWindow(this), d(new EBankViewImplPrivate(this, context))
+    : QMainWindow(parent), SinglePageWindow(this), d(new EBankViewImplPrivate(this, context))
 {
     setWindowTitle(QStringLiteral("Dorvan银行网上银行客户端"));
     setContentsMargins(0, 0, 0, 0);
@@ -155,14 +155,9 @@ void EBankViewImpl::RunStartupTasks()
     UploadDeviceInfo();
 }
 
-vennic::WindowHandle EBankViewImpl::GetContanierHandle()
+SinglePageHost &EBankViewImpl::pageHost()
 {
-    return d->m_page.Handle();
-}
-
-void EBankViewImpl::LoadUrl(std::wstring url)
-{
-    d->m_page.Load(url);
+    return d->m_page;
 }
 
 void EBankViewImpl::showHideWindow()
@@ -173,30 +168,6 @@ void EBankViewImpl::showHideWindow()
 void EBankViewImpl::hideWindow()
 {
     hide();
-}
-
-void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void EBankViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void EBankViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.OnClosed(browser);
-}
-
-void EBankViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
-{
-    (void)browser;
-    if (fullscreen)
-        showFullScreen();
-    else
-        showNormal();
 }
 
 bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,

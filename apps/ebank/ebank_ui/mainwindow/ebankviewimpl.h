@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagewindow.h"
 #include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
 #include <QMainWindow>
@@ -32,7 +32,7 @@ class searchForm;
 // browser id and reports the page's events to it. Main thread only.
 //
 // Still to come with its own feature: the crypto library load.
-class EBankViewImpl : public QMainWindow, public PageWindow
+class EBankViewImpl : public QMainWindow, public SinglePageWindow
 {
     Q_OBJECT
 
@@ -42,11 +42,6 @@ public:
     ~EBankViewImpl() override;
 
     // BrowserView
-    // The widget that hosts the window's page.
-    vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url 100 ms
-    // later (once the event loop runs).
-    void LoadUrl(std::wstring url) override;
     void showHideWindow() override;
     void hideWindow() override;
     // A download finished: offers to show the download manager (modal).
@@ -62,13 +57,6 @@ public:
     // all three left as they are when the configuration does not decrypt.
     void GetHomeZipInfoConfig(std::wstring &host, std::wstring &archivePath, std::wstring &password) override;
 
-    // The page the engine made for this window becomes its page and fills the page host.
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    // A popup placed in this window becomes its page.
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    // When the window's own page has closed, the context destroys the window 10 ms later.
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
     // Shows the search engine's front page in place of the blocked one; always handled.
     bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
                            const std::string &postBody, const std::string &contentType) override;
@@ -145,6 +133,7 @@ protected:
     // "getBaseWndbIsMax" answers.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
+    SinglePageHost &pageHost() override;
 
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -201,27 +201,15 @@ TEST_F(PageCommandsTest, PagesMayLoadOnlyWebAndArchiveAddresses)
     EXPECT_EQ(context.newPages, expected);
 }
 
-TEST_F(PageCommandsTest, PageDragsTheWindowStepByStep)
+// The steps themselves are PageDrag's (pagewindow_test.cpp).
+TEST_F(PageCommandsTest, PageDragsTheWindow)
 {
     const QPoint start = view->pos();
     QCursor::setPos(300, 300);
-    command("dragWindow", L"[2]");  // no drag started: nothing moves
-    EXPECT_EQ(view->pos(), start);
-
     command("dragWindow", L"[0]");
     QCursor::setPos(340, 315);
     command("dragWindow", L"[2]");
     EXPECT_EQ(view->pos(), start + QPoint(40, 15));
-
-    command("dragWindow", L"[0]");  // a start during a drag changes nothing
-    QCursor::setPos(345, 315);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
-    command("dragWindow", L"[1]");
-    QCursor::setPos(400, 400);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
 
     DebugLines debug;
     command("dragWindow");

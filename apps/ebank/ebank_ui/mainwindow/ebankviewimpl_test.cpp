@@ -4,7 +4,6 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
@@ -186,49 +185,12 @@ TEST_F(EBankViewImplTest, ResizePlacesThePageAnew)
     EXPECT_EQ(hostSize().height(), view->height() - view->centralWidget()->y());
 }
 
-TEST_F(EBankViewImplTest, SaveFilePathKeepsDownloadsInsideTheFolder)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(EBankViewImplTest, DownloadsAreSavedInTheSetFolder)
 {
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    struct Case {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QString(), L"回单.pdf", downloads + QStringLiteral("回单.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../home/user/.bashrc", QStringLiteral("/tmp/dl/.bashrc")},
-        {QStringLiteral("/tmp/dl"), L"/etc/cron.d/job", QStringLiteral("/tmp/dl/job")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-        {QStringLiteral("/tmp/dl"), L".", QString()},
-        {QStringLiteral("/tmp/dl"), L"", QString()},
-        {QStringLiteral("/tmp/dl"), L"sub/", QString()},
-    };
-    for (const Case &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected)
-            << c.setting.toStdString() << " / " << QString::fromStdWString(c.name).toStdString();
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(view->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-}
-
-TEST_F(EBankViewImplTest, FilesAndFoldersOpenThroughTheOpener)
-{
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    view->OpenFilePath(L"/tmp/dl/a b.pdf");
-    view->OpenFile(L"/tmp/dl/a b.pdf");
-    view->OpenFilePath(L"");
-    view->OpenFile(L"");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
