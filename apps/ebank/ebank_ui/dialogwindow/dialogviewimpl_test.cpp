@@ -167,14 +167,7 @@ TEST_F(DialogViewImplTest, TwoLoadsBeforeThePageMakeTwoPagesAndOnlyTheLastCloses
     const int second = context.callsNamed("ShowPage").back().id;
     ASSERT_NE(first, second);
 
-    context.closePage(first);  // not the window's page any more: changes nothing
-    QTest::qWait(300);
-    EXPECT_TRUE(context.callsNamed("CloseView").empty());
-
-    context.closePage(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
-    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
-    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    context.expectWindowGoesWithPageOnly(first, second);  // the first is not the window's page any more
 }
 
 TEST_F(DialogViewImplTest, ClosingTheWindowClosesThePageFirst)

@@ -155,14 +155,7 @@ TEST_F(EBankViewImplTest, OnlyTheWindowsOwnClosedPageClosesTheWindow)
     const int first = context.callsNamed("ShowPage").front().id;
     const int second = context.callsNamed("ShowPage").back().id;  // the window's page
 
-    context.closePage(first);  // not the window's page: changes nothing
-    QTest::qWait(300);
-    EXPECT_TRUE(context.callsNamed("CloseView").empty());
-
-    context.closePage(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
-    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
-    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    ASSERT_NO_FATAL_FAILURE(context.expectWindowGoesWithPageOnly(first, second));
 
     // The window has no page now: a load asks for a new one instead of navigating.
     view->LoadUrl(L"about:blank");

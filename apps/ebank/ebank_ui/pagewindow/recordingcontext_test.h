@@ -115,6 +115,18 @@ public:
         EXPECT_TRUE(shown);
         return shown ? callsNamed("ShowPage").back().id : -1;
     }
+    // Closes the page earlier, then page: only page's close has the window ask to be closed
+    // (CloseView of its handle, once).
+    void expectWindowGoesWithPageOnly(int earlier, int page)
+    {
+        closePage(earlier);
+        QTest::qWait(300);
+        EXPECT_TRUE(callsNamed("CloseView").empty());
+        closePage(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !callsNamed("CloseView").empty(); }, 10000));
+        ASSERT_EQ(callsNamed("CloseView").size(), 1u);
+        EXPECT_EQ(callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    }
     // A page made outside the window, as the engine makes a popup.
     vennic::RefPtr<vennic::Browser> makeLoosePage()
     {
