@@ -4,6 +4,7 @@
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
 #include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
@@ -33,6 +34,8 @@
 #include <unistd.h>
 
 using testsupport::ClientProcess;
+using testsupport::clientIsUp;
+using testsupport::waitForClientPage;
 using testsupport::DevToolsClient;
 using testsupport::LoopbackHttpServer;
 
@@ -114,14 +117,9 @@ TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
         documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
 
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
-
-    QString seen;
-    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    DevToolsClient::Page page;
+    ASSERT_TRUE(waitForClientPage(client, pagePath, page));
+    DevToolsClient devtools(client.devToolsPort());
     EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
     // The archive's page, whole: its title, and its style sheet read from the archive as well.
     EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && document.title"),
@@ -150,13 +148,9 @@ TEST_F(ClientE2eTest, ArchivePageKeepsItsHostsAddress)
     observer.setResponse(QStringLiteral("/halvor/api/probe"), LoopbackHttpServer::ok("probe answer", "text/plain"));
 
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
-    QString seen;
-    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    DevToolsClient::Page page;
+    ASSERT_TRUE(waitForClientPage(client, pagePath, page));
+    DevToolsClient devtools(client.devToolsPort());
 
     EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && location.origin"), host),
               QJsonValue(host));
@@ -196,14 +190,9 @@ TEST_F(ClientE2eTest, AFirstAddressThatFailsShowsTheErrorPageWithTheEnginesCode)
         SCOPED_TRACE(c.firstAddress.toStdString());
         ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(c.firstAddress)));
         ClientProcess client(user, options);
-        ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-        const quint16 port = client.devToolsPort();
-        ASSERT_NE(port, 0) << client.errorText().toStdString();
-        DevToolsClient devtools(port);
-
-        QString seen;
-        const DevToolsClient::Page page = devtools.waitForPage(QStringLiteral("/halvor/dist/errorPage.html"), &seen);
-        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        DevToolsClient::Page page;
+        ASSERT_TRUE(waitForClientPage(client, QStringLiteral("/halvor/dist/errorPage.html"), page));
+        DevToolsClient devtools(client.devToolsPort());
         EXPECT_EQ(QUrl(page.url).host(), ClientProcess::contentNetworkHost());
         EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("vue.errorCode"), c.code), QJsonValue(c.code));
         EXPECT_EQ(devtools.evaluate(page, QStringLiteral("document.getElementById('errorCode').textContent")),
@@ -224,13 +213,8 @@ protected:
         ASSERT_TRUE(user.writeDocumentsConfig(
             documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
         client.reset(new ClientProcess(user, options));
-        ASSERT_TRUE(client->waitUntilUp()) << client->lines().join('\n').toStdString();
-        const quint16 port = client->devToolsPort();
-        ASSERT_NE(port, 0) << client->errorText().toStdString();
-        devtools.reset(new DevToolsClient(port));
-        QString seen;
-        page = devtools->waitForPage(pagePath, &seen);
-        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        ASSERT_TRUE(waitForClientPage(*client, pagePath, page));
+        devtools.reset(new DevToolsClient(client->devToolsPort()));
         ASSERT_EQ(devtools->waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
                                QStringLiteral("object")),
                   QJsonValue(QStringLiteral("object")));
@@ -317,13 +301,9 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
     ASSERT_TRUE(user.writeDocumentsConfig(
         documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
-    QString seen;
-    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    DevToolsClient::Page page;
+    ASSERT_TRUE(waitForClientPage(client, pagePath, page));
+    DevToolsClient devtools(client.devToolsPort());
     // The page objects come with the document; the first evaluation may see the one before.
     ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
                            QStringLiteral("object")),
@@ -369,15 +349,11 @@ TEST_F(ClientE2eTest, CryptoSdkCommandsWorkOnAFreshInstall)
     ASSERT_FALSE(token.isEmpty());
 
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    DevToolsClient::Page page;
+    ASSERT_TRUE(waitForClientPage(client, pagePath, page));
     EXPECT_TRUE(client.errorText().contains(QStringLiteral("Success to initialize Qorrin library")))
         << client.errorText().right(3000).toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
-    QString seen;
-    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    DevToolsClient devtools(client.devToolsPort());
     const QString ready = QStringLiteral("document.readyState == 'complete' && typeof hvClient");
     ASSERT_EQ(devtools.waitForValue(page, ready, QStringLiteral("object")), QJsonValue(QStringLiteral("object")));
 
@@ -451,7 +427,7 @@ TEST_F(ClientE2eTest, ADownloadNeverOverwritesAFileAlreadyInTheDownloadFolder)
     ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(observer.url(QStringLiteral("/statement.pdf")).toString())));
 
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
+    ASSERT_TRUE(clientIsUp(client));
     const QString renamed = folder + QStringLiteral("/statement(1).pdf");
     auto content = [](const QString &path) {
         QFile file(path);
@@ -555,7 +531,7 @@ TEST_F(ClientE2eTest, WritesThatFailAsOnAFullDiskCostTheUserNoFile)
     options.fileSizeLimit = 400;
 
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(2000).toStdString();
+    ASSERT_TRUE(clientIsUp(client));
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0) << client.errorText().right(2000).toStdString();
 
@@ -604,13 +580,9 @@ TEST_F(ClientE2eTest, NetworkCommandsAnswerThePageAndNeverHoldItUp)
         documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
     SlowPingOnPath ping;
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
-    QString seen;
-    const DevToolsClient::Page page = devtools.waitForPage(pagePath, &seen);
-    ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+    DevToolsClient::Page page;
+    ASSERT_TRUE(waitForClientPage(client, pagePath, page));
+    DevToolsClient devtools(client.devToolsPort());
     // The page objects are there once the page's channel is up.
     ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("typeof hvClient"), QStringLiteral("object")),
               QJsonValue(QStringLiteral("object")));
@@ -672,10 +644,9 @@ TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
     const QString host = QStringLiteral("http://") + ClientProcess::contentNetworkHost();
     ASSERT_TRUE(user.writeDocumentsConfig(documentsConfig(host + QStringLiteral("/halvor/dist/settings.html"))));
     ClientProcess client(user, options);
-    ASSERT_TRUE(client.waitUntilUp()) << client.lines().join('\n').toStdString();
-    const quint16 port = client.devToolsPort();
-    ASSERT_NE(port, 0) << client.errorText().toStdString();
-    DevToolsClient devtools(port);
+    ASSERT_TRUE(clientIsUp(client));
+    ASSERT_NE(client.devToolsPort(), 0) << client.errorText().toStdString();
+    DevToolsClient devtools(client.devToolsPort());
     QString seen;
 
     struct Case

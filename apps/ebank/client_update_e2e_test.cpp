@@ -1,6 +1,7 @@
 // The real client against a loopback update service, as a new user starts it: the first start
 // is offered an update and stores the device report's token; the next start, with this version
 // disabled by the service, shows the version-disabled notice.
+#include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/loopback_http_server.h"
 
@@ -68,7 +69,7 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
 
     {
         ClientProcess client(user);
-        ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(3000).toStdString();
+        ASSERT_TRUE(testsupport::clientIsUp(client));
         const QString profile = data + QStringLiteral("profile.ini");
         ASSERT_TRUE(waitFor([&] { return readAll(profile).contains(kToken); }, client))
             << client.errorText().right(3000).toStdString();
@@ -106,7 +107,7 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
     service.setResponse(kApi + QStringLiteral("software-updates/latest"),
                         LoopbackHttpServer::ok("{\"code\":\"100404\"}", "application/json"));
     ClientProcess client(user);
-    ASSERT_TRUE(client.waitUntilUp()) << client.errorText().right(3000).toStdString();
+    ASSERT_TRUE(testsupport::clientIsUp(client));
     EXPECT_TRUE(waitFor(
         [&] { return client.errorText().contains(QStringLiteral("version-disabled notice shown")); }, client))
         << client.errorText().right(3000).toStdString();

@@ -2,6 +2,7 @@
 // the first page of a new user (the shipped archive's, on the content-network host) calls
 // hvClient and the values its promises resolve with are read through the engine's remote
 // debugging server on 127.0.0.1.
+#include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
@@ -50,13 +51,8 @@ protected:
         options.contentHostPort = observer.port();
         options.remoteDebugging = true;
         client.reset(new ClientProcess(user, options));
-        ASSERT_TRUE(client->waitUntilUp()) << client->lines().join('\n').toStdString();
-        const quint16 port = client->devToolsPort();
-        ASSERT_NE(port, 0) << client->errorText().toStdString();
-        devtools.reset(new DevToolsClient(port));
-        QString seen;
-        page = devtools->waitForPage(kPagePath, &seen);
-        ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
+        ASSERT_TRUE(testsupport::waitForClientPage(*client, kPagePath, page));
+        devtools.reset(new DevToolsClient(client->devToolsPort()));
         // The archive's document, loaded, with the page objects.
         const QString ready = QStringLiteral("location.pathname == '%1' && document.readyState == 'complete' && typeof hvClient").arg(kPagePath);
         ASSERT_EQ(devtools->waitForValue(page, ready, QStringLiteral("object")), QJsonValue(QStringLiteral("object")));

@@ -7,15 +7,15 @@
 #include "vennic/client/client_handler.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
+#include "testsupport/web_page.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWebEnginePage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -25,33 +25,10 @@
 using namespace vennic;
 using vennic::testing::RecordingDelegate;
 using testsupport::LoopbackHttpServer;
+using testsupport::runScript;
+using testsupport::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-QVariant evalJs(const RefPtr<Browser> &browser, const QString &code)
-{
-    QVariant result;
-    bool done = false;
-    browser->GetQtPage()->runJavaScript(code, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    waitUntil([&] { return done; });
-    return result;
-}
 
 std::string text(const QJsonValue &value)
 {
@@ -182,10 +159,10 @@ protected:
 
     QJsonObject probe(const RefPtr<Browser> &browser, const QString &tag)
     {
-        evalJs(browser, QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kProbe), tag));
+        runScript(browser->GetQtPage(), QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kProbe), tag));
         QString text;
         waitUntil([&] {
-            text = evalJs(browser, "window.probe").toString();
+            text = runScript(browser->GetQtPage(), "window.probe").toString();
             return !text.isEmpty();
         });
         return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -194,10 +171,10 @@ protected:
     // What another website's fetch() of url gives: "refused" or "read: <body>".
     std::string foreignRead(const RefPtr<Browser> &reader, const QString &url)
     {
-        evalJs(reader, QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kForeignRead), url));
+        runScript(reader->GetQtPage(), QStringLiteral("%1('%2'); 0").arg(QString::fromLatin1(kForeignRead), url));
         QString result;
         waitUntil([&] {
-            result = evalJs(reader, "window.foreign").toString();
+            result = runScript(reader->GetQtPage(), "window.foreign").toString();
             return !result.isEmpty();
         });
         return result.toStdString();
@@ -274,7 +251,7 @@ TEST_P(ArchiveOriginTest, ArchivePageBehavesAsTheHostsNetworkPage)
     }
 
     // A form posted from the archive page carries the host's origin and the page as referrer.
-    evalJs(archivePage, "document.getElementById('f').submit(); 0");
+    runScript(archivePage->GetQtPage(), "document.getElementById('f').submit(); 0");
     ASSERT_TRUE(waitUntil([&] { return lastRequest("/api/form") != nullptr; }));
     EXPECT_EQ(lastRequest("/api/form")->header("Origin").toStdString(), hostOrigin().toStdString());
     EXPECT_EQ(lastRequest("/api/form")->header("Referer").toStdString(), QString(hostOrigin() + "/page.html").toStdString());
@@ -317,11 +294,11 @@ TEST_P(ArchiveOriginTest, LargeAnswersArriveInPartsWhenAskedByRange)
                         " + b.length + ' ' + (x.getResponseHeader('Content-Range') || '-') + ' ' + b[0]; };"
                         " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
     auto result = [&](const QString &name, const QString &range) {
-        evalJs(page, QStringLiteral("%1('%2', '%3'); 0").arg(get, name, range));
+        runScript(page->GetQtPage(), QStringLiteral("%1('%2', '%3'); 0").arg(get, name, range));
         QString text;
         // Megabytes of base64 through the protocol: slow on a busy machine.
         waitUntil([&] {
-            text = evalJs(page, "window." + name).toString();
+            text = runScript(page->GetQtPage(), "window." + name).toString();
             return !text.isEmpty();
         }, 60000);
         return text.toStdString();
@@ -348,12 +325,12 @@ TEST_P(ArchiveOriginTest, ArchivePageInAPopupHasTheHostsAddress)
     delegate.popupParent = &parent;
     auto opener = openLoaded(hostOrigin() + "/netpage.html");
     ASSERT_TRUE(opener);
-    evalJs(opener, "window.open('/page.html', 'popup', 'width=100'); 0");
+    runScript(opener->GetQtPage(), "window.open('/page.html', 'popup', 'width=100'); 0");
     ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
     auto popup = handler->GetBrowserList().back();
     QString origin;
     EXPECT_TRUE(waitUntil([&] {
-        origin = evalJs(popup, "document.readyState == 'complete' && document.title == 'probe' ? location.origin : ''")
+        origin = runScript(popup->GetQtPage(), "document.readyState == 'complete' && document.title == 'probe' ? location.origin : ''")
                      .toString();
         return !origin.isEmpty();
     }));
@@ -373,9 +350,9 @@ TEST_P(ArchiveOriginTest, SwitchedOffArchiveHostsUseTheArchiveSchemes)
     vennic::SetArchiveInterceptionEnabled(true);
     ASSERT_TRUE(page);
     ASSERT_TRUE(reader);
-    EXPECT_EQ(evalJs(page, "document.title").toString().toStdString(), "probe");
+    EXPECT_EQ(runScript(page->GetQtPage(), "document.title").toString().toStdString(), "probe");
     const QString scheme = GetParam().secure ? "hvzips" : "hvzip";
-    EXPECT_EQ(evalJs(page, "location.origin").toString().toStdString(),
+    EXPECT_EQ(runScript(page->GetQtPage(), "location.origin").toString().toStdString(),
               QStringLiteral("%1://%2:%3").arg(scheme, GetParam().host).arg(server()->port()).toStdString());
     EXPECT_EQ(foreignRead(reader, hostOrigin() + "/entry.js"), "refused");
 }

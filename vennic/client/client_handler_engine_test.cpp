@@ -5,11 +5,11 @@
 #include "vennic/client/client_handler.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
+#include "testsupport/web_page.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
@@ -19,33 +19,10 @@
 using namespace vennic;
 using vennic::testing::RecordingDelegate;
 using testsupport::LoopbackHttpServer;
+using testsupport::runScript;
+using testsupport::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-QVariant evalJs(const RefPtr<Browser> &browser, const QString &code)
-{
-    QVariant result;
-    bool done = false;
-    browser->GetQtPage()->runJavaScript(code, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    waitUntil([&] { return done; });
-    return result;
-}
 
 // A 16 by 16 red PNG.
 const char kIconPng[] = "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAGUlEQVR4nGP4z8DwnxLMMGrAqAGjBgwXAwAwxP4QHCfkAAAAAABJRU5ErkJggg==";
@@ -146,9 +123,9 @@ TEST_F(ClientHandlerEngineTest, ArchiveHostPageAndItsSubResources)
     ASSERT_TRUE(browser);
     ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
     EXPECT_TRUE(delegate.titles.contains("archive page"));
-    EXPECT_EQ(evalJs(browser, "window.fromArchive").toString(), QStringLiteral("yes"));
+    EXPECT_EQ(runScript(browser->GetQtPage(), "window.fromArchive").toString(), QStringLiteral("yes"));
     // net.js is not in the archive: the loopback server answered it.
-    EXPECT_EQ(evalJs(browser, "window.fromNetwork").toString(), QStringLiteral("yes"));
+    EXPECT_EQ(runScript(browser->GetQtPage(), "window.fromNetwork").toString(), QStringLiteral("yes"));
     // Under its http origin the page may also ask its host for /favicon.ico.
     QStringList paths;
     for (const auto &request : server->requests().mid(before))
@@ -177,16 +154,16 @@ TEST_F(ClientHandlerEngineTest, RangeRequestsOnArchivePages)
                         " x.responseType = 'arraybuffer'; if (range) x.setRequestHeader('Range', range);"
                         " x.onload = function(){ window[name] = x.status + ':' + x.response.byteLength; };"
                         " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
-    evalJs(browser, get + "('rangeResult', 'bytes=100-'); 0");
+    runScript(browser->GetQtPage(), get + "('rangeResult', 'bytes=100-'); 0");
     QString result;
     ASSERT_TRUE(waitUntil([&] {
-        result = evalJs(browser, "window.rangeResult").toString();
+        result = runScript(browser->GetQtPage(), "window.rangeResult").toString();
         return !result.isEmpty();
     }));
     EXPECT_EQ(result.toStdString(), "206:900");
-    evalJs(browser, get + "('plainResult', ''); 0");
+    runScript(browser->GetQtPage(), get + "('plainResult', ''); 0");
     ASSERT_TRUE(waitUntil([&] {
-        result = evalJs(browser, "window.plainResult").toString();
+        result = runScript(browser->GetQtPage(), "window.plainResult").toString();
         return !result.isEmpty();
     }));
     EXPECT_EQ(result.toStdString(), "200:1000");
@@ -255,7 +232,7 @@ TEST_F(ClientHandlerEngineTest, BlockedFormPostReachesTheDelegate)
 {
     auto browser = openWhereBlockedIsCancelled();
     ASSERT_TRUE(browser);
-    evalJs(browser, "var f = document.createElement('form'); f.method = 'POST'; f.action = '/blocked.html';"
+    runScript(browser->GetQtPage(), "var f = document.createElement('form'); f.method = 'POST'; f.action = '/blocked.html';"
                     " var i = document.createElement('input'); i.name = 'a'; i.value = '1'; f.appendChild(i);"
                     " document.body.appendChild(f); f.submit(); 0");
     ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
@@ -279,14 +256,14 @@ TEST_F(ClientHandlerEngineTest, PageScriptsRunAfterEveryLoad)
     auto browser = open(cdn("/other.html"));
     ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
     ASSERT_TRUE(waitUntil([&] {
-        return evalJs(browser, "String(window.showModalDialog)").toString().contains("window.open");
+        return runScript(browser->GetQtPage(), "String(window.showModalDialog)").toString().contains("window.open");
     }));
-    EXPECT_EQ(evalJs(browser, "String(window.print)").toString(), QStringLiteral("function(){}"));
+    EXPECT_EQ(runScript(browser->GetQtPage(), "String(window.print)").toString(), QStringLiteral("function(){}"));
     // Sub-frames too.
-    evalJs(browser, "var f = document.createElement('iframe'); f.src = '/other.html';"
+    runScript(browser->GetQtPage(), "var f = document.createElement('iframe'); f.src = '/other.html';"
                     " document.body.appendChild(f); 0");
     EXPECT_TRUE(waitUntil([&] {
-        return evalJs(browser, "(function(){ try { var w = document.querySelector('iframe').contentWindow;"
+        return runScript(browser->GetQtPage(), "(function(){ try { var w = document.querySelector('iframe').contentWindow;"
                                " return String(w.print) === 'function(){}' &&"
                                " String(w.showModalDialog).indexOf('window.open') > 0; } catch (e) { return false; } })()")
             .toBool();
@@ -352,14 +329,14 @@ TEST_F(ClientHandlerEngineTest, PopupsAreDecidedWithTheirAddress)
     auto opener = open(cdn("/other.html"));
     ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
 
-    evalJs(opener, "window.open('/blocked.html', 'x', 'width=100'); 0");
+    runScript(opener->GetQtPage(), "window.open('/blocked.html', 'x', 'width=100'); 0");
     ASSERT_TRUE(waitUntil([&] { return delegate.events.contains("newPageBlocked"); }));
     EXPECT_EQ(QString::fromStdWString(delegate.newPages.back()), cdn("/blocked.html"));
     waitUntil([] { return false; }, 300);
     EXPECT_FALSE(delegate.events.contains("beforePopup"));
     EXPECT_EQ(handler->GetBrowserList().size(), 1u);
 
-    evalJs(opener, "window.open('/other.html', 'y', 'width=100'); 0");
+    runScript(opener->GetQtPage(), "window.open('/other.html', 'y', 'width=100'); 0");
     ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
     auto popup = handler->GetBrowserList().back();
     EXPECT_TRUE(popup->IsPopup());

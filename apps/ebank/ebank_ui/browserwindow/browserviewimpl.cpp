@@ -76,6 +76,7 @@ BrowserViewImpl::~BrowserViewImpl()
 void BrowserViewImpl::InitSyncMsg()
 {
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    SetCommandDispatcher(m_syncMsg.get());
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, [this] { CloseAllTabs(); });
     connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, [this] { installAllPluginsFinished(); });
     connect(m_syncMsg.get(), &receivedSyncMsg::showOneClickReassemblyWnd, this, [this] { emit showfixAll(); });
@@ -389,23 +390,6 @@ void BrowserViewImpl::OnNewPage(vennic::RefPtr<vennic::Browser> browser, const s
 {
     (void)browser;
     AddTab(url, false, false);
-}
-
-bool BrowserViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
-                                        const std::string &postBody, const std::string &contentType)
-{
-    (void)browser;
-    (void)url;
-    (void)postBody;
-    (void)contentType;
-    return true;
-}
-
-bool BrowserViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-    return true;
 }
 
 void BrowserViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)

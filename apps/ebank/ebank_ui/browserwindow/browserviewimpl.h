@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
-#include <QPoint>
 #include <QWidget>
 
 #include <memory>
@@ -12,8 +12,6 @@ class BrowserContext;
 class BrowserViewImplPrivate;
 class QCloseEvent;
 class QEvent;
-class QFocusEvent;
-class QMouseEvent;
 class QResizeEvent;
 class QTabBar;
 class receivedSyncMsg;
@@ -40,19 +38,12 @@ public:
     vennic::WindowHandle GetContanierHandle() override;
     // Loads url into the selected tab; without one, opens a tab on url 100 ms later.
     void LoadUrl(std::wstring url) override;
-    // Where a download of fileName is saved: the "downloadPath" setting (at least two
-    // characters) or the home folder's "Downloads", then "/" and the name's last path
-    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
-    std::wstring GetSaveFilePath(std::wstring fileName) override;
     // Links this window to the main window of handle: its back, reload and home actions
     // act on this window's selected tab. A handle that names no window links nothing.
     void connectEbankWithBrowser(vennic::WindowHandle handle) override;
     // Download notices go to the main window; nothing here.
     void showDownloadCompleteWnd() override;
     void showStartDownloadWnd() override;
-    // Opens the folder that holds path, or the file itself, with the system's handler.
-    void OpenFilePath(std::wstring path) override;
-    void OpenFile(std::wstring path) override;
 
     // A page asked for with AddTab becomes a tab, selected unless asked for in the background.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
@@ -69,9 +60,6 @@ public:
                       const QString &iconUrl) override;
     void OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
-    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
-                           const std::string &postBody, const std::string &contentType) override;
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
 
     // Tabs. AddTab asks the context for a page on url in this window; the tab exists once
@@ -122,14 +110,9 @@ protected:
     // "backToLogin" closes the window and answers nothing.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
-    receivedSyncMsg *commandDispatcher() const override;
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    // Gaining the keyboard focus makes this the context's current window.
-    void focusInEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    // Gaining the keyboard focus or the activation makes this the context's current window.
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // With tabs: closes every page and keeps the window until the last one has gone.
     // Without: hides the window and has the context destroy it on the next turn of the loop.
@@ -145,10 +128,7 @@ private:
     QSize pageAreaSize() const;
 
     bool m_maximizeNext = true;
-    // Dragging the window with the left button on its own surface.
-    bool m_dragging = false;
-    QPoint m_dragStartPos;
-    QPoint m_dragWindowPos;
+    SurfaceDrag m_surfaceDrag{this};
     std::unique_ptr<BrowserViewImplPrivate> d;
     std::unique_ptr<receivedSyncMsg> m_syncMsg;
 };

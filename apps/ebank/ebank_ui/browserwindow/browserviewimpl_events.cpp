@@ -6,20 +6,7 @@
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
-#include <QCloseEvent>
-#include <QFocusEvent>
-#include <QMouseEvent>
 #include <QResizeEvent>
-#include <QTimer>
-
-namespace {
-
-QPoint wholePixels(const QPointF &point)
-{
-    return QPoint(qRound(point.x()), qRound(point.y()));
-}
-
-}  // namespace
 
 bool BrowserViewImpl::OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                                       std::wstring &result)
@@ -31,11 +18,6 @@ bool BrowserViewImpl::OnWindowCommand(const std::string &name, const QList<QVari
         return false;
     close();
     return true;
-}
-
-receivedSyncMsg *BrowserViewImpl::commandDispatcher() const
-{
-    return m_syncMsg.get();
 }
 
 void BrowserViewImpl::showDownloadCompleteWnd() {}
@@ -61,60 +43,16 @@ void BrowserViewImpl::resizeEvent(QResizeEvent *event)
     d->m_context->InvalidateView(d->m_currentTab->browserId, 0, 0, area.width(), area.height());
 }
 
-void BrowserViewImpl::focusInEvent(QFocusEvent *event)
+bool BrowserViewImpl::event(QEvent *event)
 {
-    QWidget::focusInEvent(event);
-    if (d->m_context)
-        d->m_context->SetCurrentBrowserView(this);
-}
-
-void BrowserViewImpl::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The keyboard focus lies in the page's view, so the window itself sees it arrive only
-    // as its activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_context)
-        d->m_context->SetCurrentBrowserView(this);
+    TrackActivation(event, d->m_context);
+    return QWidget::event(event);
 }
 
 void BrowserViewImpl::closeEvent(QCloseEvent *event)
 {
-    if (!d->m_tabs.empty()) {
-        // The window goes 10 ms after its last page has closed.
-        event->ignore();
-        CloseAllTabs();
-        return;
-    }
-    event->accept();
-    // CloseView destroys the window: not from inside its own close event.
-    QTimer::singleShot(0, this, [this] {
-        if (d->m_context)
-            d->m_context->CloseView(GetContanierHandle());
-    });
-}
-
-void BrowserViewImpl::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragStartPos = wholePixels(event->screenPos());
-        m_dragWindowPos = frameGeometry().topLeft();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void BrowserViewImpl::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging)
-        move(m_dragWindowPos + (wholePixels(event->screenPos()) - m_dragStartPos));
-    QWidget::mouseMoveEvent(event);
-}
-
-void BrowserViewImpl::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    QWidget::mouseReleaseEvent(event);
+    // The window goes 10 ms after its last page has closed.
+    CloseAsPagesAllow(event, d->m_context, !d->m_tabs.empty(), [this] { CloseAllTabs(); });
 }
 
 void BrowserViewImpl::on_settingButton_clicked()
@@ -134,13 +72,7 @@ void BrowserViewImpl::on_closeButton_clicked()
 
 void BrowserViewImpl::on_MaxAndNormal_Changed()
 {
-    if (m_maximizeNext) {
-        showMaximized();
-        m_maximizeNext = false;
-    } else {
-        showNormal();
-        m_maximizeNext = true;
-    }
+    ToggleMaximized(m_maximizeNext);
 }
 
 void BrowserViewImpl::on_Minimized_click()

@@ -5,12 +5,9 @@
 
 #include "apps/ebank/ebank_ui/browserwindow/tabinfo.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/config/datapaths.h"
-#include "vennic/browser/browser_delegate.h"
-#include "vennic/browser/kov_browser_host.h"
 #include "vennic/client/file_dialog_callback.h"
 #include "vennic/client/image.h"
 #include "vennic/client/js_dialog_callback.h"
@@ -34,14 +31,7 @@
 
 namespace {
 
-// One call the window made on its context.
-struct Call {
-    std::string name;
-    int id = -1;
-    std::wstring url;
-    QRect rect;
-    vennic::WindowHandle handle = nullptr;
-};
+using windowtest::Call;
 
 // The main window as the browser window sees it: a registered view with the three
 // navigation signals.
@@ -57,223 +47,17 @@ signals:
     void gohomeSignal();
 };
 
-// A BrowserContext that records every call, makes real pages for NewPage and closes them for
-// DelPage; the engine's page events go to the window under test, as the application context
-// would send them. CloseView destroys the window on the next turn of the loop.
-class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
-{
-public:
-    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
-    ~RecordingContext() override { m_host.reset(); }
-
-    QPointer<BrowserViewImpl> view;
-    FakeMainWindow *mainWindow = nullptr;
-    std::vector<Call> calls;
-    std::map<int, vennic::RefPtr<vennic::Browser>> browsers;
-    // false: DelPage is only recorded; the test closes the page itself (closePage).
-    bool closeOnDelPage = true;
-    // false: NewPage makes no page, as when the engine fails.
-    bool makePages = true;
-
-    std::vector<Call> callsNamed(const std::string &name) const
-    {
-        std::vector<Call> out;
-        for (const Call &call : calls) {
-            if (call.name == name)
-                out.push_back(call);
-        }
-        return out;
-    }
-    std::vector<int> idsOf(const std::string &name) const
-    {
-        std::vector<int> ids;
-        for (const Call &call : callsNamed(name))
-            ids.push_back(call.id);
-        return ids;
-    }
-    void record(const std::string &name, int id = -1, const QRect &rect = QRect())
-    {
-        Call call;
-        call.name = name;
-        call.id = id;
-        call.rect = rect;
-        calls.push_back(call);
-    }
-    void closePage(int id) { m_host->DelPage(id); }
-    // A page made outside the window, as the engine makes a popup.
-    vennic::RefPtr<vennic::Browser> makeLoosePage()
-    {
-        BrowserViewImpl *target = view;
-        view = nullptr;  // its creation is not the window's
-        const int id = m_host->NewPage(target->GetContanierHandle(), L"about:blank", vennic::BrowserSettings(), false);
-        view = target;
-        return browsers[id];
-    }
-
-    // BrowserContext
-    void CloseView(vennic::WindowHandle handle) override
-    {
-        Call call;
-        call.name = "CloseView";
-        call.handle = handle;
-        calls.push_back(call);
-        if (view && handle == view->GetContanierHandle()) {
-            QPointer<BrowserViewImpl> closing = view;
-            view = nullptr;
-            QTimer::singleShot(0, [closing] { delete closing.data(); });
-        }
-    }
-    void SetCurrentBrowserView(BrowserView *) override { record("SetCurrentBrowserView"); }
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle handle) override
-    {
-        if (mainWindow && handle == mainWindow->GetContanierHandle())
-            return mainWindow;
-        if (view && handle == view->GetContanierHandle())
-            return view;
-        return nullptr;
-    }
-    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool) override
-    {
-        Call call;
-        call.name = "NewPage";
-        call.url = url;
-        call.handle = parent;
-        const size_t index = calls.size();
-        calls.push_back(call);
-        if (!makePages)
-            return -1;
-        // The page is reported (OnBrowserCreated) before NewPage returns.
-        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), false);
-        calls[index].id = id;
-        return id;
-    }
-    void DelPage(int id) override
-    {
-        record("DelPage", id);
-        if (closeOnDelPage)
-            m_host->DelPage(id);
-    }
-    void ShowPage(int id, int x, int y, int width, int height) override
-    {
-        record("ShowPage", id, QRect(x, y, width, height));
-    }
-    void HidePage(int id) override { record("HidePage", id); }
-    void LoadURL(int id, const std::wstring &url) override
-    {
-        record("LoadURL", id);
-        calls.back().url = url;
-    }
-    void GoBack(int id) override { record("GoBack", id); }
-    void GoForward(int id) override { record("GoForward", id); }
-    void ReLoad(int id) override { record("ReLoad", id); }
-    void InvalidateView(int id, int x, int y, int width, int height) override
-    {
-        record("InvalidateView", id, QRect(x, y, width, height));
-    }
-    void UpdateZoom(int id, int) override { record("UpdateZoom", id); }
-    void PrintPage(int id) override { record("PrintPage", id); }
-    void ClearCache(int) override { record("ClearCache"); }
-
-    // vennic::BrowserDelegate: the window's page events go to it.
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        browsers[browser->GetIdentifier()] = browser;
-        if (view)
-            view->OnBrowserCreated(browser);
-    }
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        if (view)
-            view->OnBrowserClosing(browser);
-    }
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        browsers.erase(browser->GetIdentifier());
-        if (view)
-            view->OnBrowserClosed(browser);
-    }
-    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
-    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
-    // Address, title and icon are sent by the tests themselves.
-    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    void OnSetTitle(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
-    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
-                          int) override
-    {
-    }
-    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
-    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
-    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
-    {
-    }
-    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
-                           const std::string &) override
-    {
-        return false;
-    }
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
-    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
-                                      vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
-    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
-    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
-                              vennic::RefPtr<vennic::PostData>) override
-    {
-        return false;
-    }
-    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
-                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
-                            std::vector<uint8_t> &) override
-    {
-        return false;
-    }
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser>, bool, const QString &, int,
-                                  const vennic::X509CertificateList &) override
-    {
-        return -1;
-    }
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser>, const QString &, vennic::JSDialogType, const QString &,
-                    const QString &, vennic::RefPtr<vennic::JSDialogCallback>, bool &) override
-    {
-        return false;
-    }
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser>, vennic::FileDialogMode, const QString &, const QString &,
-                      const std::vector<QString> &, int, vennic::RefPtr<vennic::FileDialogCallback>) override
-    {
-        return false;
-    }
-    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
-                                  vennic::RefPtr<vennic::ProcessMessage>) override
-    {
-    }
-    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
-                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
-    {
-    }
-    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
-                           vennic::RefPtr<vennic::DownloadItemCallback>) override
-    {
-    }
-
-private:
-    std::unique_ptr<vennic::KovBrowserHost> m_host;
-};
+using RecordingContext = windowtest::RecordingContext<BrowserViewImpl>;
 
 class BrowserViewImplTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // The window goes as the application context destroys it; address, title and icon
+        // are sent by the tests themselves.
+        context.destroyOnCloseView = true;
+        context.forwardTitles = false;
         context.view = new BrowserViewImpl(&context);
         window = context.view;
     }
@@ -537,7 +321,7 @@ TEST_F(BrowserViewImplTest, ClosingAWindowWithoutTabsHidesItAndDestroysItOnTheNe
 TEST_F(BrowserViewImplTest, MainWindowActionsDriveTheSelectedTab)
 {
     FakeMainWindow mainWindow;
-    context.mainWindow = &mainWindow;
+    context.otherViews.push_back(&mainWindow);
     window->connectEbankWithBrowser(nullptr);  // names no window: nothing happens
     window->connectEbankWithBrowser(mainWindow.GetContanierHandle());
 
@@ -558,7 +342,7 @@ TEST_F(BrowserViewImplTest, MainWindowActionsDriveTheSelectedTab)
     context.closeOnDelPage = false;
     emit mainWindow.gohomeSignal();
     EXPECT_EQ(context.idsOf("DelPage"), ids);
-    context.mainWindow = nullptr;
+    context.otherViews.clear();
 }
 
 TEST_F(BrowserViewImplTest, AddressesAndTitlesOfPages)
@@ -658,38 +442,13 @@ TEST_F(BrowserViewImplTest, ResizeFocusAndDragging)
     EXPECT_EQ(window->frameGeometry().topLeft(), start + QPoint(30, -10));
 }
 
-TEST_F(BrowserViewImplTest, DownloadsAreSavedInsideTheDownloadFolder)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(BrowserViewImplTest, DownloadsAreSavedInTheSetFolder)
 {
     Config::GetInstance()->init();  // the main window opens the settings at start
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    const struct {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    } cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QString(), L"回单.pdf", downloads + QStringLiteral("回单.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../etc/passwd", QStringLiteral("/tmp/dl/passwd")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-    };
-    for (const auto &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(window->GetSaveFilePath(c.name)).toStdString(), c.expected.toStdString());
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(window->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    window->OpenFilePath(L"/tmp/dl/a b.pdf");
-    window->OpenFile(L"/tmp/dl/a b.pdf");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 namespace {

@@ -1,21 +1,13 @@
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-#include "apps/ebank/ebank_ui/dialogwindow/dialogviewimplprivate.h"
-#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagestate.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
-#include "apps/ebank/services/config/config.h"
 
-#include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -37,7 +29,7 @@ QRect InitialGeometry(const PopupViewInfo &info)
 }  // namespace
 
 DialogViewImpl::DialogViewImpl(const PopupViewInfo &info, BrowserContext *context, QWidget *parent)
-    : QWidget(parent), PageWindow(this), d(new DialogViewImplPrivate(this, context))
+    : QWidget(parent), SinglePageWindow(this), d(new SinglePageState(this, context))
 {
     setContentsMargins(0, 0, 0, 0);
     setGeometry(InitialGeometry(info));
@@ -54,6 +46,7 @@ DialogViewImpl::~DialogViewImpl()
 void DialogViewImpl::InitSyncMsg()
 {
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    SetCommandDispatcher(m_syncMsg.get());
     // Each connection ends with the window. The page commands "closeClient" and
     // "restartClient" close only this window's page, never the application.
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, [this] { CloseBrowser(); });
@@ -80,28 +73,9 @@ void DialogViewImpl::InitUI()
     show();
 }
 
-vennic::WindowHandle DialogViewImpl::GetContanierHandle()
+SinglePageHost &DialogViewImpl::pageHost()
 {
-    return d->m_page.Handle();
-}
-
-void DialogViewImpl::LoadUrl(std::wstring url)
-{
-    d->m_page.Load(url);
-}
-
-std::wstring DialogViewImpl::GetSaveFilePath(std::wstring fileName)
-{
-    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
-    if (name.isEmpty()) {
-        qDebug().noquote() << "DialogViewImpl::GetSaveFilePath: file name refused";
-        return std::wstring();
-    }
-    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
-    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
-    if (setting.size() >= 2)
-        qDebug().noquote() << "DialogViewImpl::GetSaveFilePath:" << path;
-    return path.toStdWString();
+    return d->m_page;
 }
 
 void DialogViewImpl::showHideWindow()
@@ -118,95 +92,10 @@ void DialogViewImpl::showStartDownloadWnd()
 {
 }
 
-void DialogViewImpl::OpenFilePath(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    qDebug().noquote() << "DialogViewImpl::OpenFilePath:" << file;
-    if (file.isEmpty())
-        return;  // would name the working folder
-    const QFileInfo info(file);
-    qDebug().noquote() << "fileInfo.absoluteFilePath():" << info.absoluteFilePath();
-    qDebug().noquote() << "fileInfo.absoluteDir().absolutePath():" << info.absoluteDir().absolutePath();
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absoluteDir().absolutePath()));
-}
-
-void DialogViewImpl::OpenFile(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    qDebug().noquote() << "DialogViewImpl::OpenFile:" << file;
-    if (file.isEmpty())
-        return;
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-}
-
-void DialogViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void DialogViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void DialogViewImpl::OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser)
-{
-    (void)browser;
-}
-
-void DialogViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.OnClosed(browser);
-}
-
-void DialogViewImpl::OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-}
-
 void DialogViewImpl::OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title)
 {
     (void)browser;
     setWindowTitle(QString::fromStdWString(title));
-}
-
-void DialogViewImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-}
-
-void DialogViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
-{
-    (void)browser;
-    if (fullscreen)
-        showFullScreen();
-    else
-        showNormal();
-}
-
-bool DialogViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
-                                       const std::string &postBody, const std::string &contentType)
-{
-    (void)browser;
-    (void)url;
-    (void)postBody;
-    (void)contentType;
-    return true;
-}
-
-bool DialogViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
-    return true;
-}
-
-void DialogViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
-{
-    (void)browser;
-    (void)keyCode;
 }
 
 void DialogViewImpl::CloseBrowser()
@@ -229,25 +118,10 @@ receivedSyncMsg *DialogViewImpl::syncMsg() const
     return m_syncMsg.get();
 }
 
-receivedSyncMsg *DialogViewImpl::commandDispatcher() const
+bool DialogViewImpl::event(QEvent *event)
 {
-    return m_syncMsg.get();
-}
-
-void DialogViewImpl::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    if (d->m_context)
-        d->m_context->SetCurrentBrowserView(this);
-}
-
-void DialogViewImpl::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The keyboard focus lies in the page's view, so the window itself sees it arrive only
-    // as its activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_context)
-        d->m_context->SetCurrentBrowserView(this);
+    TrackActivation(event, d->m_context);
+    return QWidget::event(event);
 }
 
 void DialogViewImpl::resizeEvent(QResizeEvent *event)
@@ -258,17 +132,5 @@ void DialogViewImpl::resizeEvent(QResizeEvent *event)
 
 void DialogViewImpl::closeEvent(QCloseEvent *event)
 {
-    if (d->m_page.Page()) {
-        event->ignore();
-        CloseBrowser();
-        return;
-    }
-    event->accept();
-    // Without a page the window goes as the tabbed window does: a window left registered
-    // would keep the client running after the main window has closed. CloseView destroys
-    // the window, so not from inside its own close event.
-    QTimer::singleShot(0, this, [this] {
-        if (d->m_context)
-            d->m_context->CloseView(GetContanierHandle());
-    });
+    CloseAsPagesAllow(event, d->m_context, bool(d->m_page.Page()), [this] { CloseBrowser(); });
 }

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
-#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
-#include <QPoint>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
 class BrowserContext;
-class DialogViewImplPrivate;
 class QCloseEvent;
 class QEvent;
-class QFocusEvent;
 class QResizeEvent;
 class receivedSyncMsg;
+struct SinglePageState;
 
 // A frameless top-level window that shows exactly one page and nothing else: the client's
 // built-in pages that the main window opens, pages opened by the page command "addNewPage",
@@ -23,7 +22,7 @@ class receivedSyncMsg;
 // it (ebank_ui::CreateView, ViewType::Dialog), owns it and passes it the events and the
 // commands of its page. The page moves the window with "dragWindow"; every other command
 // goes to the window's dispatcher. Main thread only.
-class DialogViewImpl : public QWidget, public PageWindow
+class DialogViewImpl : public QWidget, public SinglePageWindow
 {
     Q_OBJECT
 
@@ -34,41 +33,13 @@ public:
     ~DialogViewImpl() override;
 
     // BrowserView
-    // The widget that hosts the window's page.
-    vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url on the
-    // next turn of the event loop.
-    void LoadUrl(std::wstring url) override;
-    // Where a download of fileName is saved: the "downloadPath" setting (at least two
-    // characters) or the home folder's "Downloads", then "/" and the name's last path
-    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
-    std::wstring GetSaveFilePath(std::wstring fileName) override;
     // Brings the window back to the front and shows it.
     void showHideWindow() override;
     // The context sends every download notice to the main window; these do nothing.
     void showDownloadCompleteWnd() override;
     void showStartDownloadWnd() override;
-    // Opens the folder that holds path with the system's handler.
-    void OpenFilePath(std::wstring path) override;
-    // Opens the file with the system's handler.
-    void OpenFile(std::wstring path) override;
-    // The reported page becomes the window's page and fills the page host; an earlier page
-    // keeps running but no longer closes the window.
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser) override;
-    // When the window's own page has closed, the context destroys the window 10 ms later.
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnNewPage(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // The window's title follows the page's.
     void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override;
-    void OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
-    // Blocked navigations and new pages are dropped.
-    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
-                           const std::string &postBody, const std::string &contentType) override;
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
-    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
     // Asks the engine to close the window's page; the window follows once it has closed.
     void CloseBrowser();
     BrowserContext *GetBrowserContext();
@@ -86,10 +57,10 @@ protected:
     // The page command "dragWindow" moves the window and answers nothing.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
-    receivedSyncMsg *commandDispatcher() const override;
+    SinglePageHost &pageHost() override;
 
-    void focusInEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    // Gaining the keyboard focus or the activation makes this the context's current window.
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // With a page, the window stays until the page has closed.
     void closeEvent(QCloseEvent *event) override;
@@ -97,11 +68,8 @@ protected:
 private:
     void InitSyncMsg();
     void InitUI();
-    void dragWindow(int mode);
 
-    std::unique_ptr<DialogViewImplPrivate> d;
+    std::unique_ptr<SinglePageState> d;
     std::unique_ptr<receivedSyncMsg> m_syncMsg;
-    // The page's own dragging of the window ("dragWindow"), relative to the last step.
-    bool m_pageDragging = false;
-    QPoint m_lastCursorPos;
+    PageDrag m_pageDrag{this};
 };

@@ -3,21 +3,17 @@
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/config/datapaths.h"
-#include "vennic/browser/browser_delegate.h"
-#include "vennic/browser/kov_browser_host.h"
+#include "testsupport/settings_environment.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,210 +28,12 @@ namespace {
 const char kBankHost[] = "ebank.bank.test";
 const std::wstring kEmptyReply = L"[\n]\n";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ntrustedHosts=") + kBankHost + "\npreferredClientCertSerials=1057194439\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 ::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment(
+        QByteArray("trustedHosts=") + kBankHost + "\npreferredClientCertSerials=1057194439\n"));
 
-// One call the window made on its context.
-struct Call {
-    explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
-                  vennic::WindowHandle handle = nullptr, bool flag = true, BrowserView *view = nullptr)
-        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag), view(view)
-    {
-    }
-    std::string name;
-    int id;
-    std::wstring url;
-    QRect rect;
-    vennic::WindowHandle handle;
-    bool flag;
-    BrowserView *view;
-};
-
-// A BrowserContext that records every call and makes real pages for NewPage; the engine's
-// page events and dialogs go to the window under test, as the application context sends them.
-class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
-{
-public:
-    RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
-    ~RecordingContext() override { m_host.reset(); }
-
-    DialogViewImpl *view = nullptr;
-    std::vector<Call> calls;
-
-    std::vector<Call> callsNamed(const std::string &name) const
-    {
-        std::vector<Call> out;
-        for (const Call &call : calls) {
-            if (call.name == name)
-                out.push_back(call);
-        }
-        return out;
-    }
-    void closePage(int id) { m_host->DelPage(id); }
-    void runScript(int id, const QString &script)
-    {
-        for (const auto &browser : pages) {
-            if (browser->GetIdentifier() == id)
-                browser->GetMainFrame()->ExecuteJavaScript(script, QString(), 0);
-        }
-    }
-    std::vector<vennic::RefPtr<vennic::Browser>> pages;
-    std::wstring lastTitle;
-
-    // BrowserContext
-    void CloseView(vennic::WindowHandle handle) override
-    {
-        calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
-    }
-    void SetCurrentBrowserView(BrowserView *current) override
-    {
-        calls.push_back(Call("SetCurrentBrowserView", -1, std::wstring(), QRect(), nullptr, true, current));
-    }
-    vennic::WindowHandle CreateNewPopupView(PopupViewInfo &, vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    BrowserView *getBrowserViewByHandle(vennic::WindowHandle) override { return nullptr; }
-    int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
-    {
-        const size_t index = calls.size();
-        calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
-        const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
-        calls[index].id = id;
-        return id;
-    }
-    // Closes the page as the application context does: the engine reports it later.
-    void DelPage(int id) override
-    {
-        calls.push_back(Call("DelPage", id));
-        m_host->DelPage(id);
-    }
-    void ShowPage(int id, int x, int y, int width, int height) override
-    {
-        calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
-    }
-    void HidePage(int id) override { calls.push_back(Call("HidePage", id)); }
-    void LoadURL(int id, const std::wstring &url) override { calls.push_back(Call("LoadURL", id, url)); }
-    void GoBack(int id) override { calls.push_back(Call("GoBack", id)); }
-    void GoForward(int id) override { calls.push_back(Call("GoForward", id)); }
-    void ReLoad(int id) override { calls.push_back(Call("ReLoad", id)); }
-    void InvalidateView(int id, int x, int y, int width, int height) override
-    {
-        calls.push_back(Call("InvalidateView", id, std::wstring(), QRect(x, y, width, height)));
-    }
-    void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
-    void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
-    void ClearCache(int) override { calls.push_back(Call("ClearCache")); }
-
-    // vennic::BrowserDelegate
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        pages.push_back(browser);
-        if (view)
-            view->OnBrowserCreated(browser);
-    }
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
-    {
-        if (view)
-            view->OnBrowserClosed(browser);
-    }
-    void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
-    void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
-    void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
-    {
-        lastTitle = title;
-        if (view)
-            view->OnSetTitle(browser, title);
-    }
-    void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
-    void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
-                          int) override
-    {
-    }
-    void OnLoadError(vennic::RefPtr<vennic::Frame>, int, const QString &, const QString &) override {}
-    void OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool) override {}
-    void OnSetDraggableRegions(vennic::RefPtr<vennic::Browser>, const std::vector<vennic::DraggableRegion> &) override
-    {
-    }
-    void OnNewPage(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
-                           const std::string &) override
-    {
-        return false;
-    }
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
-    vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
-                                      vennic::WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser>) override {}
-    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser>, int) override {}
-    bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::HeaderMap &,
-                              vennic::RefPtr<vennic::PostData>) override
-    {
-        return false;
-    }
-    bool OnResourceResponse(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
-                            vennic::RefPtr<vennic::Request>, vennic::RefPtr<vennic::Response>,
-                            std::vector<uint8_t> &) override
-    {
-        return false;
-    }
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
-                                  int port, const vennic::X509CertificateList &certificates) override
-    {
-        return view ? view->OnSelectClientCertificate(browser, isProxy, host, port, certificates) : -1;
-    }
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin, vennic::JSDialogType type,
-                    const QString &message, const QString &prompt, vennic::RefPtr<vennic::JSDialogCallback> callback,
-                    bool &suppress) override
-    {
-        return view && view->OnJSDialog(browser, origin, type, message, prompt, callback, suppress);
-    }
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
-                      const QString &path, const std::vector<QString> &filters, int filter,
-                      vennic::RefPtr<vennic::FileDialogCallback> callback) override
-    {
-        return view && view->OnFileDialog(browser, mode, title, path, filters, filter, callback);
-    }
-    void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
-                                  vennic::RefPtr<vennic::ProcessMessage>) override
-    {
-    }
-    void OnBeforeDownload(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>, const QString &,
-                          vennic::RefPtr<vennic::BeforeDownloadCallback>) override
-    {
-    }
-    void OnDownloadUpdated(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::DownloadItem>,
-                           vennic::RefPtr<vennic::DownloadItemCallback>) override
-    {
-    }
-
-private:
-    std::unique_ptr<vennic::KovBrowserHost> m_host;
-};
+using windowtest::Call;
+using RecordingContext = windowtest::RecordingContext<DialogViewImpl>;
 
 // Answers the page's dialogs without a user and records their parents.
 class ScriptedDialogs : public ebank_ui::PageDialogProvider
@@ -295,15 +93,6 @@ protected:
         view.reset();
     }
 
-    // Asks for the window's page and waits until the engine has reported it.
-    int createPage()
-    {
-        const size_t before = context.callsNamed("ShowPage").size();
-        view->LoadUrl(L"about:blank");
-        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
-        EXPECT_TRUE(shown);
-        return shown ? context.callsNamed("ShowPage").back().id : -1;
-    }
     std::wstring command(const std::string &name, const std::wstring &args = L"[]")
     {
         std::wstring result;
@@ -378,19 +167,12 @@ TEST_F(DialogViewImplTest, TwoLoadsBeforeThePageMakeTwoPagesAndOnlyTheLastCloses
     const int second = context.callsNamed("ShowPage").back().id;
     ASSERT_NE(first, second);
 
-    context.closePage(first);  // not the window's page any more: changes nothing
-    QTest::qWait(300);
-    EXPECT_TRUE(context.callsNamed("CloseView").empty());
-
-    context.closePage(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
-    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
-    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    context.expectWindowGoesWithPageOnly(first, second);  // the first is not the window's page any more
 }
 
 TEST_F(DialogViewImplTest, ClosingTheWindowClosesThePageFirst)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     EXPECT_FALSE(view->close());  // the window stays until its page has closed
     EXPECT_TRUE(view->isVisible());
@@ -414,7 +196,7 @@ TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)
     emit view->syncMsg()->receivedSyncMsgClose();
     EXPECT_TRUE(context.callsNamed("DelPage").empty());
 
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     emit view->syncMsg()->receivedSyncMsgClose();
     ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
@@ -434,7 +216,7 @@ TEST_F(DialogViewImplTest, DispatcherSignalsActOnThisWindowOnly)
 TEST_F(DialogViewImplTest, PluginInstallationEndReachesThePageAndTheTitleFollows)
 {
     view->installAllPluginsFinished();  // no page: nothing happens
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     context.runScript(id, "window.hvClient = {installAllPluginsFinished: function() { document.title = 'done'; }};");
     emit view->syncMsg()->installPluginsFinsh();
@@ -446,7 +228,7 @@ TEST_F(DialogViewImplTest, ResizePlacesThePageAnew)
 {
     view->resize(500, 300);
     EXPECT_TRUE(context.callsNamed("InvalidateView").empty());
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     view->resize(640, 360);
     ASSERT_FALSE(context.callsNamed("InvalidateView").empty());
@@ -454,27 +236,15 @@ TEST_F(DialogViewImplTest, ResizePlacesThePageAnew)
     EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(0, 0, 640, 360));
 }
 
-TEST_F(DialogViewImplTest, DragWindowMovesByEachStep)
+// The steps themselves are PageDrag's (pagewindow_test.cpp); the command answers nothing.
+TEST_F(DialogViewImplTest, DragWindowMovesTheWindow)
 {
     const QPoint start = view->pos();
     QCursor::setPos(300, 300);
-    EXPECT_EQ(command("dragWindow", L"[2]"), L"");  // no drag started: nothing moves
-    EXPECT_EQ(view->pos(), start);
-
     EXPECT_EQ(command("dragWindow", L"[0]"), L"");
     QCursor::setPos(340, 315);
-    command("dragWindow", L"[2]");
+    EXPECT_EQ(command("dragWindow", L"[2]"), L"");
     EXPECT_EQ(view->pos(), start + QPoint(40, 15));
-    QCursor::setPos(345, 315);
-    command("dragWindow", L"[0]");  // a start during a drag changes nothing
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
-    command("dragWindow", L"[1]");
-    QCursor::setPos(400, 400);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
     EXPECT_EQ(command("dragWindow", L"[]"), L"");
     EXPECT_EQ(command("dragWindow", L"[7]"), L"");
 }
@@ -502,44 +272,15 @@ TEST_F(DialogViewImplTest, GainingFocusMakesTheWindowCurrent)
     EXPECT_EQ(context.callsNamed("SetCurrentBrowserView").back().view, static_cast<BrowserView *>(view.get()));
 }
 
-TEST_F(DialogViewImplTest, BlockedNavigationsAndNewPagesAreDropped)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(DialogViewImplTest, DropsBlockedPagesAndSavesDownloadsInTheSetFolder)
 {
     EXPECT_TRUE(view->OnNavigateBlocked(nullptr, L"http://x.test/", "a=1", "text/plain"));
     EXPECT_TRUE(view->OnNewPageBlocked(nullptr, L"http://x.test/"));
     EXPECT_TRUE(context.calls.empty());
-}
-
-TEST_F(DialogViewImplTest, SaveFilePathAndOpeners)
-{
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    struct Case {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../etc/passwd", QStringLiteral("/tmp/dl/passwd")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-    };
-    for (const Case &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected);
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(view->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    view->OpenFilePath(L"/tmp/dl/a b.pdf");
-    view->OpenFile(L"/tmp/dl/a b.pdf");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 // The page's own script dialogs, answered through the window's boxes.
@@ -562,7 +303,7 @@ protected:
 
 TEST_F(DialogViewPageDialogsTest, ScriptDialogAnswersReachThePage)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
 
     EXPECT_TRUE(titleAfter(id, "alert('x'); document.title = 'after alert';", L"after alert"));

@@ -29,20 +29,6 @@ enum RefreshState {
     kUndecryptable = 4,
 };
 
-tagTimeLineInfo startRecord(const char *nodeName, const char *nodeDesc)
-{
-    tagTimeLineInfo record;
-    record.system = "MacOS";
-    record.beginTime = pubFunc::GetInstance()->GetCurrentTimeString();
-    record.nodeName = nodeName;
-    record.nodeDesc = nodeDesc;
-    record.isBlock = true;
-    record.isMainPath = true;
-    record.status = true;  // the outcome is told by statusInfo alone
-    record.errorCode = 0;
-    return record;
-}
-
 void storeRecord(tagTimeLineInfo record, const QString &statusInfo)
 {
     record.endTime = pubFunc::GetInstance()->GetCurrentTimeString();
@@ -174,7 +160,8 @@ void afterConfigDownload(const std::shared_ptr<Refresh> &refresh, bool downloade
     }
     storeRecord(refresh->configRecord, result.configStatus);
 
-    const tagTimeLineInfo zipRecord = startRecord("UpdateHomeZip", "update home.zip file");
+    const tagTimeLineInfo zipRecord =
+        pubFunc::GetInstance()->StartTimeLineRecord("UpdateHomeZip", "update home.zip file");
     switch (result.state) {
     case kKeptOld:
         if (homeZipMatches(homeZipFile, zipMd5))
@@ -227,7 +214,7 @@ void RefreshBrowserConfig(const BrowserConfigSources &sources, QObject *owner,
     if (refresh->lastBaseCdn.isEmpty())
         refresh->lastBaseCdn = sources.downloadConfigUrl;
 
-    refresh->configRecord = startRecord("UpdateConfigFile", "update BrowserConfig.json file");
+    refresh->configRecord = pub->StartTimeLineRecord("UpdateConfigFile", "update BrowserConfig.json file");
     refresh->existedBefore = QFile::exists(DataPaths::browserConfigFile());
     pub->downloadFile(DataPaths::browserConfigFile(), sources.downloadConfigUrl, owner,
                       [refresh](bool downloaded) { afterConfigDownload(refresh, downloaded); });

@@ -3,10 +3,8 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
-#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
 #include "apps/ebank/ebank_ui/mainwindow/openinghomepage.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
@@ -19,14 +17,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,15 +29,10 @@ namespace {
 // The find key: Ctrl+F reaches the window as the key code of F.
 constexpr int kFindKeyCode = 70;
 
-QPoint wholePixels(const QPointF &point)
-{
-    return QPoint(qRound(point.x()), qRound(point.y()));
-}
-
 }  // namespace
 
 EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
-    : QMainWindow(parent), PageWindow(this), d(new EBankViewImplPrivate(this, context))
+    : QMainWindow(parent), SinglePageWindow(this), d(new EBankViewImplPrivate(this, context))
 {
     setWindowTitle(QStringLiteral("Dorvan银行网上银行客户端"));
     setContentsMargins(0, 0, 0, 0);
@@ -108,6 +98,7 @@ void EBankViewImpl::InitGeometry()
 void EBankViewImpl::InitSyncMsg()
 {
     m_syncMsg.reset(new receivedSyncMsg(this, d->m_context));
+    SetCommandDispatcher(m_syncMsg.get());
     connect(m_syncMsg.get(), &receivedSyncMsg::receivedSyncMsgClose, this, &EBankViewImpl::on_closeButton_clicked);
     connect(m_syncMsg.get(), &receivedSyncMsg::installPluginsFinsh, this, &EBankViewImpl::installAllPluginsFinished,
             Qt::UniqueConnection);
@@ -118,16 +109,8 @@ void EBankViewImpl::InitSyncMsg()
 void EBankViewImpl::RecordTimeLine()
 {
     pubFunc *pub = pubFunc::GetInstance();
-    tagTimeLineInfo info;
-    info.system = "MacOS";
-    info.beginTime = pub->GetCurrentTimeString();
+    tagTimeLineInfo info = pub->StartTimeLineRecord("Other", "other utilities");
     info.endTime = pub->GetCurrentTimeString();
-    info.nodeName = "Other";
-    info.nodeDesc = "other utilities";
-    info.isBlock = true;
-    info.isMainPath = true;
-    info.status = true;
-    info.errorCode = 0;
     pub->SetTimeLineInfo(info);
 }
 
@@ -202,28 +185,9 @@ void EBankViewImpl::AfterStartupTasks(std::function<void()> next)
         m_afterStartup = std::move(next);
 }
 
-vennic::WindowHandle EBankViewImpl::GetContanierHandle()
+SinglePageHost &EBankViewImpl::pageHost()
 {
-    return d->m_page.Handle();
-}
-
-void EBankViewImpl::LoadUrl(std::wstring url)
-{
-    d->m_page.Load(url);
-}
-
-std::wstring EBankViewImpl::GetSaveFilePath(std::wstring fileName)
-{
-    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
-    if (name.isEmpty()) {
-        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath: file name refused";
-        return std::wstring();
-    }
-    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
-    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
-    if (setting.size() >= 2)
-        qDebug().noquote() << "EBankViewImpl::GetSaveFilePath:" << path;
-    return path.toStdWString();
+    return d->m_page;
 }
 
 void EBankViewImpl::showHideWindow()
@@ -236,50 +200,12 @@ void EBankViewImpl::hideWindow()
     hide();
 }
 
-void EBankViewImpl::OpenFilePath(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    if (file.isEmpty())
-        return;  // would name the working folder
-    const QFileInfo info(file);
-    qDebug().noquote() << "EBankViewImpl::OpenFilePath:" << info.absoluteFilePath();
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
-}
-
-void EBankViewImpl::OpenFile(std::wstring path)
-{
-    const QString file = QString::fromStdWString(path);
-    qDebug().noquote() << "EBankViewImpl::OpenFile:" << file;
-    if (file.isEmpty())
-        return;
-    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-}
-
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
-    d->m_page.Adopt(browser);
+    SinglePageWindow::OnBrowserCreated(browser);
     // The page covers the host's text while the first address is not known yet.
     if (!m_startupDone)
         d->m_page.RunScript(ebank_ui::OpeningHomePageScript());
-}
-
-void EBankViewImpl::OnPopupCreated(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.Adopt(browser);
-}
-
-void EBankViewImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser)
-{
-    d->m_page.OnClosed(browser);
-}
-
-void EBankViewImpl::OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen)
-{
-    (void)browser;
-    if (fullscreen)
-        showFullScreen();
-    else
-        showNormal();
 }
 
 bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
@@ -291,13 +217,6 @@ bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, c
     const QString frontPage = BuildSettings::instance().blockedNavigationPageUrl();
     if (browser && d->m_context && !frontPage.isEmpty())
         d->m_context->LoadURL(browser->GetIdentifier(), frontPage.toStdWString());
-    return true;
-}
-
-bool EBankViewImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
-{
-    (void)browser;
-    (void)url;
     return true;
 }
 
@@ -317,13 +236,7 @@ void EBankViewImpl::installAllPluginsFinished()
 
 void EBankViewImpl::on_MaxAndNormal_Changed()
 {
-    if (m_isNormal) {
-        showMaximized();
-        m_isNormal = false;
-    } else {
-        showNormal();
-        m_isNormal = true;
-    }
+    ToggleMaximized(m_isNormal);
 }
 
 void EBankViewImpl::searchBrowserContent(QString searchContent)
@@ -344,30 +257,6 @@ void EBankViewImpl::changeToMaxWindow()
 {
     if (m_isNormal)
         showMaximized();
-}
-
-void EBankViewImpl::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragStartPos = wholePixels(event->screenPos());
-        m_dragWindowPos = frameGeometry().topLeft();
-    }
-    QMainWindow::mousePressEvent(event);
-}
-
-void EBankViewImpl::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    QMainWindow::mouseReleaseEvent(event);
-}
-
-void EBankViewImpl::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging)
-        move(m_dragWindowPos + (wholePixels(event->screenPos()) - m_dragStartPos));
-    QMainWindow::mouseMoveEvent(event);
 }
 
 void EBankViewImpl::moveEvent(QMoveEvent *event)

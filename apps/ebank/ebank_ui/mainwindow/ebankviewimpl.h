@@ -1,9 +1,9 @@
 #pragma once
 
-#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/singlepagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/windowdrag.h"
 
 #include <QMainWindow>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -21,7 +21,6 @@ class UpdateTips;
 class VersionDisabled;
 struct PopupViewInfo;
 class QCloseEvent;
-class QMouseEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
@@ -34,7 +33,7 @@ class searchForm;
 // browser id and reports the page's events to it. Main thread only.
 //
 // Still to come with its own feature: the crypto library load.
-class EBankViewImpl : public QMainWindow, public PageWindow
+class EBankViewImpl : public QMainWindow, public SinglePageWindow
 {
     Q_OBJECT
 
@@ -45,18 +44,12 @@ public:
     ~EBankViewImpl() override;
 
     // BrowserView
-    // The widget that hosts the window's page.
-    vennic::WindowHandle GetContanierHandle() override;
-    // Navigates the window's page; without a page, asks the context for one on url on the
-    // next turn of the event loop.
-    void LoadUrl(std::wstring url) override;
-    // Where a download of fileName is saved: the "downloadPath" setting (at least two
-    // characters) or the home folder's "Downloads", then "/" and the name's last path
-    // component. Empty when the name is refused (empty, ".", ".." or holding a NUL).
-    std::wstring GetSaveFilePath(std::wstring fileName) override;
     // Once the refresh has settled the browser configuration and the other start-up tasks have
     // run; never after the window has gone or begun to quit.
     void AfterStartupTasks(std::function<void()> next) override;
+    // The page becomes the window's; while the first address is not known it shows that the
+    // home page is on its way.
+    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
     void showHideWindow() override;
     void hideWindow() override;
     // A download finished: offers to show the download manager (modal).
@@ -66,28 +59,15 @@ public:
     // Links the tabbed window of handle: its settings, download and repair requests open
     // this window's dialog pages. Nothing when the handle names no window.
     void connectEbankWithBrowser(vennic::WindowHandle handle) override;
-    // Opens the folder that holds path with the system's handler.
-    void OpenFilePath(std::wstring path) override;
-    // Opens the file with the system's handler.
-    void OpenFile(std::wstring path) override;
     // The first address: "address" of the documents-folder config_app when set, else g_page_homezip.
     void GetUrlFromConfig(std::wstring &url) override;
     // The bank host, the cached home archive and its password from the browser configuration;
     // all three left as they are when the configuration does not decrypt.
     void GetHomeZipInfoConfig(std::wstring &host, std::wstring &archivePath, std::wstring &password) override;
 
-    // The page the engine made for this window becomes its page and fills the page host.
-    void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    // A popup placed in this window becomes its page.
-    void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
-    // When the window's own page has closed, the context destroys the window 10 ms later.
-    void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override;
-    void OnSetFullscreen(vennic::RefPtr<vennic::Browser> browser, bool fullscreen) override;
     // Shows the search engine's front page in place of the blocked one; always handled.
     bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
                            const std::string &postBody, const std::string &contentType) override;
-    // Blocked new pages are dropped.
-    bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     // Key code 70 (the find key) shows the search bar.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
 
@@ -161,11 +141,8 @@ protected:
     // "getBaseWndbIsMax" answers.
     bool OnWindowCommand(const std::string &name, const QList<QVariant> &args, bool sync,
                          std::wstring &result) override;
-    receivedSyncMsg *commandDispatcher() const override;
+    SinglePageHost &pageHost() override;
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -220,14 +197,9 @@ private:
     QPointer<searchForm> m_searchForm;
     QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
     bool m_isNormal = true;
-    // The page's own dragging of the window ("dragWindow"), relative to the last step.
-    bool m_pageDragging = false;
-    QPoint m_lastCursorPos;
+    PageDrag m_pageDrag{this};
     std::unique_ptr<receivedSyncMsg> m_syncMsg;
-    // Dragging the window with the left button on its own surface.
-    bool m_dragging = false;
-    QPoint m_dragStartPos;
-    QPoint m_dragWindowPos;
+    SurfaceDrag m_surfaceDrag{this};
     // Container handles of the dialog pages; null until opened, never cleared (a closed
     // dialog is simply not found again).
     vennic::WindowHandle m_settingViewHandle = nullptr;

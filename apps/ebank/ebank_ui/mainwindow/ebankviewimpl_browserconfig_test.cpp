@@ -5,10 +5,10 @@
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/settings_environment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,30 +21,15 @@ const char kKey[] = "WinCfgKey0123456";
 const char kBankHost[] = "bank.example.test";
 const char kHomePage[] = "https://bank.example.test/home/index.html";
 
-// Points the build settings at a file of the test's own before anything reads them; the
-// configuration's address refuses connections.
-class SettingsEnvironment : public ::testing::Environment
+// The build settings; the configuration's address refuses connections.
+QByteArray settingsLines()
 {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ng_keyConfigFile=") + kKey + "\ng_bank_domain_pro=" + kBankHost +
-                   "\ng_page_homezip=" + kHomePage + "\ng_downloadconfig_url=" +
-                   testsupport::LoopbackHttpServer::refusedUrl(QStringLiteral("/BrowserConfig.json")).toEncoded() +
-                   "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+    return QByteArray("g_keyConfigFile=") + kKey + "\ng_bank_domain_pro=" + kBankHost + "\ng_page_homezip=" +
+           kHomePage + "\ng_downloadconfig_url=" +
+           testsupport::LoopbackHttpServer::refusedUrl(QStringLiteral("/BrowserConfig.json")).toEncoded() + "\n";
+}
 ::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment(&settingsLines));
 
 // Collects the debug lines written while it lives.
 class DebugLines

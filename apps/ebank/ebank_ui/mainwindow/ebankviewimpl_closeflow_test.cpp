@@ -8,7 +8,7 @@
 #include "apps/ebank/ebank_ui/forms/messagetips.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
-#include "apps/ebank/ebank_ui/mainwindow/recordingcontext_test.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
@@ -31,9 +31,9 @@
 
 namespace {
 
-using mainwindowtest::Call;
-using mainwindowtest::FakeDialog;
-using mainwindowtest::RecordingContext;
+using windowtest::Call;
+using windowtest::FakeDialog;
+using RecordingContext = windowtest::RecordingContext<EBankViewImpl>;
 
 // Answers the window's question boxes with a scripted button and records each box.
 class ScriptedQuestions : public ebank_ui::PageDialogProvider
@@ -72,14 +72,6 @@ protected:
         Config::GetInstance()->setItem(QStringLiteral("cacheFlag"), QString::fromUtf8(cacheFlag));
     }
 
-    int createPage()
-    {
-        view->LoadUrl(L"about:blank");
-        const bool shown = QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 10000);
-        EXPECT_TRUE(shown);
-        return shown ? context.callsNamed("ShowPage").back().id : -1;
-    }
-
     // Sends a close request as the window system would; whether the window accepted it.
     bool sendClose()
     {
@@ -99,7 +91,7 @@ protected:
 TEST_F(EBankViewImplCloseFlowTest, QuitModeMinimisesAndKeepsTheWindow)
 {
     setSettings("1", "1");
-    createPage();
+    context.createPage();
     context.calls.clear();
 
     EXPECT_FALSE(sendClose());  // the window's own close button: no question
@@ -137,7 +129,7 @@ TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
         TearDown();
         SetUp();
         setSettings("0", c.cacheFlag);
-        const int id = c.withPage ? createPage() : -1;
+        const int id = c.withPage ? context.createPage() : -1;
         context.calls.clear();
         questions.asked.clear();
         questions.answers = {c.answer};
@@ -173,7 +165,7 @@ TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
 TEST_F(EBankViewImplCloseFlowTest, PageCloseRequestAsksTwiceBeforeQuitting)
 {
     setSettings("0", "0");
-    const int id = createPage();
+    const int id = context.createPage();
     context.calls.clear();
 
     // Declined first question: nothing happens.
@@ -246,7 +238,7 @@ TEST_F(EBankViewImplCloseFlowTest, MenuBarAndNavigation)
     EXPECT_EQ(bar->actions()[1]->menu()->actions()[0]->text(), QStringLiteral("设置"));
     EXPECT_EQ(bar->actions()[2]->menu()->actions()[0]->text(), QStringLiteral("下载管理"));
 
-    const int id = createPage();
+    const int id = context.createPage();
     context.calls.clear();
     QAction *back = bar->actions()[0]->menu()->actions()[0];
     QAction *refresh = bar->actions()[0]->menu()->actions()[1];

@@ -6,7 +6,6 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/archive_url.h"
 
-#include <QCursor>
 #include <QDebug>
 #include <QScreen>
 #include <QUrl>
@@ -14,11 +13,6 @@
 #include <climits>
 
 namespace {
-
-// Modes of the page's "dragWindow".
-constexpr int kDragStart = 0;
-constexpr int kDragStop = 1;
-constexpr int kDragMove = 2;
 
 // The smallest size a page may give the window: still seen, and large enough to drag back.
 constexpr QSize kSmallestPageSize(200, 100);
@@ -100,31 +94,7 @@ bool EBankViewImpl::OnWindowCommand(const std::string &name, const QList<QVarian
             loadFromPage(*this, "showMainPage", args[0].toString());
         emit showMaxWindow();
     } else if (name == "dragWindow") {
-        if (args.isEmpty()) {
-            missingArguments("dragWindow need 1 arguments", args);
-            return true;
-        }
-        switch (args[0].toInt()) {
-        case kDragStart:
-            if (!m_pageDragging) {
-                m_pageDragging = true;
-                m_lastCursorPos = QCursor::pos();
-            }
-            break;
-        case kDragMove:
-            if (m_pageDragging) {
-                const QPoint cursor = QCursor::pos();
-                move(x() + cursor.x() - m_lastCursorPos.x(), y() + cursor.y() - m_lastCursorPos.y());
-                // Read again after the move: each step is relative to the previous one.
-                m_lastCursorPos = QCursor::pos();
-            }
-            break;
-        case kDragStop:
-            m_pageDragging = false;
-            break;
-        default:
-            break;
-        }
+        m_pageDrag.Run(args);
     } else if (name == "loadUrl") {
         if (args.isEmpty())
             missingArguments("loadUrl need 1 arguments", args);
@@ -138,9 +108,4 @@ bool EBankViewImpl::OnWindowCommand(const std::string &name, const QList<QVarian
         return false;
     }
     return true;
-}
-
-receivedSyncMsg *EBankViewImpl::commandDispatcher() const
-{
-    return m_syncMsg.get();
 }

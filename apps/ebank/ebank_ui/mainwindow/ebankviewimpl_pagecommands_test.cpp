@@ -2,11 +2,10 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/idlecontext_test.h"
+#include "testsupport/settings_environment.h"
 
 #include <QCursor>
-#include <QFile>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtGlobal>
 
@@ -21,26 +20,8 @@ namespace {
 const char kHomePage[] = "http://home.example.test/index.html";
 const std::wstring kEmptyReply = L"[\n]\n";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ng_page_homezip=") + kHomePage + "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+::testing::Environment *const settingsEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::SettingsEnvironment(QByteArray("g_page_homezip=") + kHomePage + "\n"));
 
 // Collects the debug lines written while it lives.
 class DebugLines
@@ -255,27 +236,15 @@ TEST_F(PageCommandsTest, PagesMayLoadOnlyWebAndArchiveAddresses)
     EXPECT_EQ(context.newPages, expected);
 }
 
-TEST_F(PageCommandsTest, PageDragsTheWindowStepByStep)
+// The steps themselves are PageDrag's (pagewindow_test.cpp).
+TEST_F(PageCommandsTest, PageDragsTheWindow)
 {
     const QPoint start = view->pos();
     QCursor::setPos(300, 300);
-    command("dragWindow", L"[2]");  // no drag started: nothing moves
-    EXPECT_EQ(view->pos(), start);
-
     command("dragWindow", L"[0]");
     QCursor::setPos(340, 315);
     command("dragWindow", L"[2]");
     EXPECT_EQ(view->pos(), start + QPoint(40, 15));
-
-    command("dragWindow", L"[0]");  // a start during a drag changes nothing
-    QCursor::setPos(345, 315);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
-
-    command("dragWindow", L"[1]");
-    QCursor::setPos(400, 400);
-    command("dragWindow", L"[2]");
-    EXPECT_EQ(view->pos(), start + QPoint(45, 15));
 
     DebugLines debug;
     command("dragWindow");

@@ -4,11 +4,12 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/mainwindow/openinghomepage.h"
-#include "apps/ebank/ebank_ui/mainwindow/recordingcontext_test.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/settings_environment.h"
 #include "testsupport/web_page.h"
 #include "vennic/browser/kov_browser_host.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,42 +25,28 @@
 
 namespace {
 
-using mainwindowtest::Call;
+using windowtest::Call;
 using testsupport::LoopbackHttpServer;
 
 const char kConfigPath[] = "/prod/BrowserConfig.json";
 LoopbackHttpServer *g_server = nullptr;
 
-// The build settings name a configuration server that accepts and never answers.
-class StalledServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
+// The build settings name a configuration server that accepts and never answers; it lives as
+// long as the tests run.
+::testing::Environment *const stalledServer =
+    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment([] {
         g_server = new LoopbackHttpServer;
-        ASSERT_TRUE(g_server->isListening());
+        EXPECT_TRUE(g_server->isListening());
         LoopbackHttpServer::Response stall;
         stall.delivery = LoopbackHttpServer::Delivery::StallBeforeHeaders;
         g_server->setDefaultResponse(stall);
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[General]\ng_keyConfigFile=StartupKey012345\ng_downloadconfig_url=" +
-                   g_server->url(QString::fromLatin1(kConfigPath)).toEncoded() + "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
-    void TearDown() override { delete g_server; }
-
-private:
-    QTemporaryDir m_dir;
-};
-::testing::Environment *const stalledServer = ::testing::AddGlobalTestEnvironment(new StalledServerEnvironment);
+        return "g_keyConfigFile=StartupKey012345\ng_downloadconfig_url=" +
+               g_server->url(QString::fromLatin1(kConfigPath)).toEncoded() + "\n";
+    }));
 
 // Pages are made on the address the window asks for (the shared recording context makes every
 // page on about:blank).
-class AddressContext : public mainwindowtest::RecordingContext
+class AddressContext : public windowtest::RecordingContext<EBankViewImpl>
 {
 public:
     int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override

@@ -4,14 +4,14 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
-#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
-#include "apps/ebank/ebank_ui/mainwindow/recordingcontext_test.h"
+#include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/test_environment.h"
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
+#include "testsupport/settings_environment.h"
 
 #include <QApplication>
 #include <QDate>
@@ -20,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,30 +32,12 @@ namespace {
 
 const char kFrontPage[] = "http://127.0.0.1:9/front";
 
-// Points the build settings at a file of the test's own before anything reads them.
-class SettingsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\nblockedNavigationPageUrl=") + kFrontPage + "\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
-    }
+::testing::Environment *const settingsEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testsupport::SettingsEnvironment(QByteArray("blockedNavigationPageUrl=") + kFrontPage + "\n"));
 
-private:
-    QTemporaryDir m_dir;
-};
-::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
-
-using mainwindowtest::Call;
-using mainwindowtest::FakeDialog;
-using mainwindowtest::RecordingContext;
+using windowtest::Call;
+using windowtest::FakeDialog;
+using RecordingContext = windowtest::RecordingContext<EBankViewImpl>;
 
 QString readFile(const QString &path)
 {
@@ -80,15 +61,6 @@ protected:
         view.reset();
     }
 
-    // Asks for the window's page and waits until the engine has reported it.
-    int createPage()
-    {
-        const size_t before = context.callsNamed("ShowPage").size();
-        view->LoadUrl(L"about:blank");
-        const bool shown = QTest::qWaitFor([&] { return context.callsNamed("ShowPage").size() > before; }, 10000);
-        EXPECT_TRUE(shown);
-        return shown ? context.callsNamed("ShowPage").back().id : -1;
-    }
 
     QSize hostSize() const { return view->GetContanierHandle()->size(); }
 
@@ -189,14 +161,7 @@ TEST_F(EBankViewImplTest, OnlyTheWindowsOwnClosedPageClosesTheWindow)
     ASSERT_NE(first, second);
     ASSERT_EQ(context.callsNamed("ShowPage").back().id, second);
 
-    context.closePage(first);  // not the window's page: changes nothing
-    QTest::qWait(300);
-    EXPECT_TRUE(context.callsNamed("CloseView").empty());
-
-    context.closePage(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("CloseView").empty(); }, 10000));
-    ASSERT_EQ(context.callsNamed("CloseView").size(), 1u);
-    EXPECT_EQ(context.callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    ASSERT_NO_FATAL_FAILURE(context.expectWindowGoesWithPageOnly(first, second));
 
     // The window has no page now: a load asks for a new one instead of navigating.
     view->LoadUrl(L"about:blank");
@@ -208,7 +173,7 @@ TEST_F(EBankViewImplTest, ResizePlacesThePageAnew)
     view->resize(900, 650);
     EXPECT_TRUE(context.callsNamed("InvalidateView").empty());  // no page, nothing to place
 
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     view->resize(1000, 700);
     const std::vector<Call> placed = context.callsNamed("InvalidateView");
@@ -219,49 +184,12 @@ TEST_F(EBankViewImplTest, ResizePlacesThePageAnew)
     EXPECT_EQ(hostSize().height(), view->height() - view->centralWidget()->y());
 }
 
-TEST_F(EBankViewImplTest, SaveFilePathKeepsDownloadsInsideTheFolder)
+// The rules themselves are PageWindow's (pagewindow_test.cpp).
+TEST_F(EBankViewImplTest, DownloadsAreSavedInTheSetFolder)
 {
-    const QString downloads = DataPaths::homeFolder() + QStringLiteral("/Downloads/");
-    struct Case {
-        QString setting;
-        std::wstring name;
-        QString expected;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/tmp/dl"), L"a.pdf", QStringLiteral("/tmp/dl/a.pdf")},
-        {QStringLiteral("x"), L"a.pdf", downloads + QStringLiteral("a.pdf")},
-        {QString(), L"回单.pdf", downloads + QStringLiteral("回单.pdf")},
-        {QStringLiteral("/tmp/dl"), L"../../home/user/.bashrc", QStringLiteral("/tmp/dl/.bashrc")},
-        {QStringLiteral("/tmp/dl"), L"/etc/cron.d/job", QStringLiteral("/tmp/dl/job")},
-        {QStringLiteral("/tmp/dl"), L"..", QString()},
-        {QStringLiteral("/tmp/dl"), L".", QString()},
-        {QStringLiteral("/tmp/dl"), L"", QString()},
-        {QStringLiteral("/tmp/dl"), L"sub/", QString()},
-    };
-    for (const Case &c : cases) {
-        Config::GetInstance()->setItem(QStringLiteral("downloadPath"), c.setting);
-        EXPECT_EQ(QString::fromStdWString(view->GetSaveFilePath(c.name)), c.expected)
-            << c.setting.toStdString() << " / " << QString::fromStdWString(c.name).toStdString();
-    }
+    Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QStringLiteral("/tmp/dl"));
+    EXPECT_EQ(view->GetSaveFilePath(L"../a.pdf"), L"/tmp/dl/a.pdf");
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
-}
-
-TEST_F(EBankViewImplTest, FilesAndFoldersOpenThroughTheOpener)
-{
-    std::vector<QUrl> opened;
-    ebank_ui::SetUrlOpener([&opened](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
-    view->OpenFilePath(L"/tmp/dl/a b.pdf");
-    view->OpenFile(L"/tmp/dl/a b.pdf");
-    view->OpenFilePath(L"");
-    view->OpenFile(L"");
-    ebank_ui::SetUrlOpener(ebank_ui::UrlOpener());
-
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/dl")));
-    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/dl/a b.pdf")));
 }
 
 TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
@@ -278,7 +206,7 @@ TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
 
 TEST_F(EBankViewImplTest, BlockedNavigationShowsTheFrontPageInTheSamePage)
 {
-    const int id = createPage();
+    const int id = context.createPage();
     ASSERT_GE(id, 0);
     ASSERT_TRUE(context.lastBrowser);
     context.calls.clear();

@@ -43,15 +43,7 @@ QString localeSetting()
 void recordUpdateLink(const QString &link)
 {
     pubFunc *pub = pubFunc::GetInstance();
-    tagTimeLineInfo record;
-    record.system = "MacOS";
-    record.beginTime = pub->GetCurrentTimeString();
-    record.nodeName = "Version Update";
-    record.nodeDesc = "new version download url";
-    record.isBlock = true;
-    record.isMainPath = true;
-    record.status = true;
-    record.errorCode = 0;
+    tagTimeLineInfo record = pub->StartTimeLineRecord("Version Update", "new version download url");
     record.statusInfo = link.toStdString();
     pub->SetTimeLineInfo(record);
     pub->SetTimeLineInfoFinal();

@@ -16,6 +16,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/settings_environment.h"
 #include "testsupport/test_files.h"
 
 #include <QCryptographicHash>
@@ -47,30 +48,24 @@ const QString kMustUpgrade = QStringLiteral("当前客户端版本已不可使�
 // The build's update service, used when config.json names none; its settings point here.
 Server *g_defaultService = nullptr;
 
-class SettingsEnvironment : public ::testing::Environment
+// The build settings point at the default service, made when the tests start.
+class UpdateSettingsEnvironment : public testsupport::SettingsEnvironment
 {
 public:
-    void SetUp() override
+    UpdateSettingsEnvironment()
+        : testsupport::SettingsEnvironment(std::function<QByteArray()>([]() -> QByteArray {
+              g_defaultService = new Server;
+              return QByteArray("g_page_homezip=http://home.example.test/index.html\n") +
+                     "g_kDefaultInterfaceDomain=" + g_defaultService->url(QStringLiteral("/default/")).toEncoded() +
+                     "\ng_clientDownloadPage=" + kDownloadPage + "\nsoftware_key=" + kBuildKey +
+                     "\nupdateRequestTimeoutMs=1500\n";
+          }))
     {
-        ASSERT_TRUE(m_dir.isValid());
-        g_defaultService = new Server;
-        const QString path = m_dir.filePath(QStringLiteral("halvor.ini"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[General]\ng_page_homezip=http://home.example.test/index.html\n") +
-                   "g_kDefaultInterfaceDomain=" + g_defaultService->url(QStringLiteral("/default/")).toEncoded() +
-                   "\ng_clientDownloadPage=" + kDownloadPage + "\nsoftware_key=" + kBuildKey +
-                   "\nupdateRequestTimeoutMs=1500\n");
-        file.close();
-        qputenv("HALVOR_SETTINGS", QFile::encodeName(path));
     }
     void TearDown() override { delete g_defaultService; }
-
-private:
-    QTemporaryDir m_dir;
 };
 ::testing::Environment *const settingsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SettingsEnvironment);
+    ::testing::AddGlobalTestEnvironment(new UpdateSettingsEnvironment);
 
 // A settings dialog window that asks for update queries.
 class FakeSettingsDialog : public QWidget, public BrowserView

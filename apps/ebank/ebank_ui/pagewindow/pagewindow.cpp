@@ -1,9 +1,20 @@
 #include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
 
+#include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/mainwindow/downloadpath.h"
+#include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/clientcertificates.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogs.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
+#include "apps/ebank/services/config/config.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
 
 PageWindow::PageWindow(QWidget *window) : m_window(window) {}
 
@@ -46,11 +57,101 @@ void PageWindow::OnProcessMessageReceived(std::string name, std::wstring argsJso
         return;  // not even a window command runs
     if (OnWindowCommand(name, args, sync, result))
         return;
-    if (receivedSyncMsg *dispatcher = commandDispatcher())
-        dispatcher->OnProcessMessageReceived(name, args, sync, result);
+    if (m_dispatcher)
+        m_dispatcher->OnProcessMessageReceived(name, args, sync, result);
 }
 
 std::string PageWindow::GetCertSerial(const QByteArray &serialBytes)
 {
     return ebank_ui::GetCertSerial(serialBytes);
+}
+
+std::wstring PageWindow::GetSaveFilePath(std::wstring fileName)
+{
+    // The name comes from a server or a page: it may not leave the download folder.
+    const QString name = ebank_ui::SafeDownloadFileName(QString::fromStdWString(fileName));
+    if (name.isEmpty()) {
+        qDebug().noquote() << logPrefix("GetSaveFilePath") << "file name refused";
+        return std::wstring();
+    }
+    const QString setting = Config::GetInstance()->getItem(QStringLiteral("downloadPath"));
+    const QString path = ebank_ui::DownloadFolder(setting) + QLatin1Char('/') + name;
+    if (setting.size() >= 2)
+        qDebug().noquote() << logPrefix("GetSaveFilePath") << path;
+    return path.toStdWString();
+}
+
+void PageWindow::OpenFilePath(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    if (file.isEmpty())
+        return;  // would name the working folder
+    const QFileInfo info(file);
+    qDebug().noquote() << logPrefix("OpenFilePath") << info.absoluteFilePath();
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+void PageWindow::OpenFile(std::wstring path)
+{
+    const QString file = QString::fromStdWString(path);
+    qDebug().noquote() << logPrefix("OpenFile") << file;
+    if (file.isEmpty())
+        return;
+    ebank_ui::OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+bool PageWindow::OnNavigateBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &, const std::string &,
+                                   const std::string &)
+{
+    return true;
+}
+
+bool PageWindow::OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &)
+{
+    return true;
+}
+
+void PageWindow::SetCommandDispatcher(receivedSyncMsg *dispatcher)
+{
+    m_dispatcher = dispatcher;
+}
+
+void PageWindow::ToggleMaximized(bool &maximizeNext)
+{
+    if (maximizeNext)
+        m_window->showMaximized();
+    else
+        m_window->showNormal();
+    maximizeNext = !maximizeNext;
+}
+
+void PageWindow::TrackActivation(const QEvent *event, BrowserContext *context)
+{
+    if (!context)
+        return;
+    const bool gained = event->type() == QEvent::FocusIn ||
+                        (event->type() == QEvent::ActivationChange && m_window->isActiveWindow());
+    if (gained)
+        context->SetCurrentBrowserView(this);
+}
+
+void PageWindow::CloseAsPagesAllow(QCloseEvent *event, BrowserContext *context, bool hasPages,
+                                   const std::function<void()> &closePages)
+{
+    if (hasPages) {
+        event->ignore();
+        closePages();
+        return;
+    }
+    event->accept();
+    QTimer::singleShot(0, m_window, [this, context] {
+        if (context)
+            context->CloseView(GetContanierHandle());
+    });
+}
+
+QString PageWindow::logPrefix(const char *what) const
+{
+    return QLatin1String(m_window->metaObject()->className()) + QLatin1String("::") + QLatin1String(what) +
+           QLatin1Char(':');
 }

@@ -132,6 +132,9 @@ public:
 
     // ---- Start-up time line (pubfunc_timeline.cpp) ----
     std::string GetCurrentTimeString();   // "yyyy-MM-dd hh:mm:ss.zzz", local time
+    // A record of the step nodeName that begins now: "MacOS", blocking, on the main path, its
+    // outcome flag set; the caller adds the end time and outcome text it knows.
+    tagTimeLineInfo StartTimeLineRecord(const std::string &nodeName, const std::string &nodeDesc);
     void SetTimeLineInfo(tagTimeLineInfo info);
     // Appends a snapshot of the run's records to "<cache>/data/TimeLine.txt".
     void SetTimeLineInfoFinal();

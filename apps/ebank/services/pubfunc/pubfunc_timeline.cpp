@@ -15,6 +15,20 @@ std::string pubFunc::GetCurrentTimeString()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString();
 }
 
+tagTimeLineInfo pubFunc::StartTimeLineRecord(const std::string &nodeName, const std::string &nodeDesc)
+{
+    tagTimeLineInfo record;
+    record.system = "MacOS";
+    record.beginTime = GetCurrentTimeString();
+    record.nodeName = nodeName;
+    record.nodeDesc = nodeDesc;
+    record.isBlock = true;
+    record.isMainPath = true;
+    record.status = true;
+    record.errorCode = 0;
+    return record;
+}
+
 void pubFunc::SetTimeLineInfo(tagTimeLineInfo info)
 {
     Json::Value record(Json::objectValue);

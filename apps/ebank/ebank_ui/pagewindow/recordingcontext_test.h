@@ -1,6 +1,8 @@
 #pragma once
-// A recording BrowserContext for the main window's tests: it records every call, makes real
-// pages through the engine for NewPage and opens fake dialog windows for CreateNewPopupView.
+// The windows' tests share this context: it records every call a window makes on it, makes
+// real pages through the engine's page API for NewPage (offscreen, on about:blank), and sends
+// the engine's page events and dialogs to the window under test as the application context
+// does. CreateNewPopupView opens fake dialog windows.
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
@@ -8,14 +10,20 @@
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
 
+#include <QPointer>
 #include <QRect>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace mainwindowtest {
+namespace windowtest {
 
 // A dialog window the context opened: counts how often it was shown again.
 class FakeDialog : public QWidget, public BrowserView
@@ -31,8 +39,8 @@ public:
 // One call the window made on its context.
 struct Call {
     explicit Call(std::string name, int id = -1, std::wstring url = std::wstring(), QRect rect = QRect(),
-                  vennic::WindowHandle handle = nullptr, bool flag = true)
-        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag)
+                  vennic::WindowHandle handle = nullptr, bool flag = true, BrowserView *view = nullptr)
+        : name(std::move(name)), id(id), url(std::move(url)), rect(rect), handle(handle), flag(flag), view(view)
     {
     }
     std::string name;
@@ -41,19 +49,37 @@ struct Call {
     QRect rect;
     vennic::WindowHandle handle;
     bool flag;
+    BrowserView *view;
 };
 
-// A BrowserContext that records every call and makes real pages for NewPage; page events of
-// the engine go to the window under test, as the application context would send them.
+// Window: the class of the window under test (a QObject and a BrowserView).
+template <class Window>
 class RecordingContext : public BrowserContext, public vennic::BrowserDelegate
 {
 public:
     RecordingContext() : m_host(new vennic::KovBrowserHost(this)) {}
+    // Pages still open close with the engine's host; their close finds the window or not.
     ~RecordingContext() override { m_host.reset(); }
 
-    EBankViewImpl *view = nullptr;
+    // The window under test; null once it is gone.
+    QPointer<Window> view;
+    // Windows the context knows besides view and its dialogs (getBrowserViewByHandle).
+    std::vector<BrowserView *> otherViews;
+    // Dialog windows still open; a test drops one to close it.
+    std::vector<std::unique_ptr<FakeDialog>> dialogs;
     std::vector<Call> calls;
+    // The pages alive, by browser id; the last page made; the last title a page set.
+    std::map<int, vennic::RefPtr<vennic::Browser>> browsers;
     vennic::RefPtr<vennic::Browser> lastBrowser;
+    std::wstring lastTitle;
+    // false: NewPage makes no page, as when the engine fails.
+    bool makePages = true;
+    // false: DelPage is only recorded; the test closes the page itself (closePage).
+    bool closeOnDelPage = true;
+    // true: CloseView of the window's handle destroys it on the next turn of the loop.
+    bool destroyOnCloseView = false;
+    // false: the pages' titles stay here (lastTitle) and do not reach the window.
+    bool forwardTitles = true;
 
     std::vector<Call> callsNamed(const std::string &name) const
     {
@@ -64,14 +90,67 @@ public:
         }
         return out;
     }
+    std::vector<int> idsOf(const std::string &name) const
+    {
+        std::vector<int> ids;
+        for (const Call &call : callsNamed(name))
+            ids.push_back(call.id);
+        return ids;
+    }
+    // Closes the page as the engine would, whether or not the window asked.
     void closePage(int id) { m_host->DelPage(id); }
+    void runScript(int id, const QString &script)
+    {
+        auto it = browsers.find(id);
+        if (it != browsers.end())
+            it->second->GetMainFrame()->ExecuteJavaScript(script, QString(), 0);
+    }
+    // Asks the window for its page and waits until the engine has reported and placed it; the
+    // page's browser id, -1 when none came.
+    int createPage()
+    {
+        const size_t before = callsNamed("ShowPage").size();
+        view->LoadUrl(L"about:blank");
+        const bool shown = QTest::qWaitFor([&] { return callsNamed("ShowPage").size() > before; }, 10000);
+        EXPECT_TRUE(shown);
+        return shown ? callsNamed("ShowPage").back().id : -1;
+    }
+    // Closes the page earlier, then page: only page's close has the window ask to be closed
+    // (CloseView of its handle, once).
+    void expectWindowGoesWithPageOnly(int earlier, int page)
+    {
+        closePage(earlier);
+        QTest::qWait(300);
+        EXPECT_TRUE(callsNamed("CloseView").empty());
+        closePage(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !callsNamed("CloseView").empty(); }, 10000));
+        ASSERT_EQ(callsNamed("CloseView").size(), 1u);
+        EXPECT_EQ(callsNamed("CloseView").front().handle, view->GetContanierHandle());
+    }
+    // A page made outside the window, as the engine makes a popup.
+    vennic::RefPtr<vennic::Browser> makeLoosePage()
+    {
+        Window *target = view;
+        view = nullptr;  // its creation is not the window's
+        const int id = m_host->NewPage(target->GetContanierHandle(), L"about:blank", vennic::BrowserSettings(), false);
+        view = target;
+        return browsers[id];
+    }
 
     // BrowserContext
     void CloseView(vennic::WindowHandle handle) override
     {
         calls.push_back(Call("CloseView", -1, std::wstring(), QRect(), handle));
+        if (destroyOnCloseView && view && handle == view->GetContanierHandle()) {
+            QPointer<Window> closing = view;
+            view = nullptr;
+            QTimer::singleShot(0, [closing] { delete closing.data(); });
+        }
     }
-    void SetCurrentBrowserView(BrowserView *) override {}
+    void SetCurrentBrowserView(BrowserView *current) override
+    {
+        calls.push_back(Call("SetCurrentBrowserView", -1, std::wstring(), QRect(), nullptr, true, current));
+    }
     vennic::WindowHandle CreateNewPopupView(PopupViewInfo &info, vennic::WindowOpenDisposition disposition) override
     {
         calls.push_back(Call("CreateNewPopupView", int(disposition), info.url));
@@ -84,20 +163,30 @@ public:
             if (dialog.get() == handle)
                 return dialog.get();
         }
-        return nullptr;
+        for (BrowserView *other : otherViews) {
+            if (other->GetContanierHandle() == handle)
+                return other;
+        }
+        return view && handle == view->GetContanierHandle() ? view.data() : nullptr;
     }
-    // Dialog windows still open; a test drops one to close it.
-    std::vector<std::unique_ptr<FakeDialog>> dialogs;
     int NewPage(vennic::WindowHandle parent, const std::wstring &url, bool flag) override
     {
         const size_t index = calls.size();
         calls.push_back(Call("NewPage", -1, url, QRect(), parent, flag));
+        if (!makePages)
+            return -1;
         // The page is reported (OnBrowserCreated) before NewPage returns.
         const int id = m_host->NewPage(parent, L"about:blank", vennic::BrowserSettings(), flag);
         calls[index].id = id;
         return id;
     }
-    void DelPage(int id) override { calls.push_back(Call("DelPage", id)); }
+    // Closes the page as the application context does: the engine reports it later.
+    void DelPage(int id) override
+    {
+        calls.push_back(Call("DelPage", id));
+        if (closeOnDelPage)
+            m_host->DelPage(id);
+    }
     void ShowPage(int id, int x, int y, int width, int height) override
     {
         calls.push_back(Call("ShowPage", id, std::wstring(), QRect(x, y, width, height)));
@@ -115,23 +204,34 @@ public:
     void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
     void ClearCache(int flag) override { calls.push_back(Call("ClearCache", flag)); }
 
-    // vennic::BrowserDelegate: created and closed pages go to the window.
+    // vennic::BrowserDelegate: the window's page events and dialogs go to it.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override
     {
+        browsers[browser->GetIdentifier()] = browser;
         lastBrowser = browser;
         if (view)
             view->OnBrowserCreated(browser);
     }
-    void OnBrowserClosing(vennic::RefPtr<vennic::Browser>) override {}
+    void OnBrowserClosing(vennic::RefPtr<vennic::Browser> browser) override
+    {
+        if (view)
+            view->OnBrowserClosing(browser);
+    }
     void OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser) override
     {
+        browsers.erase(browser->GetIdentifier());
         if (view)
             view->OnBrowserClosed(browser);
     }
     void OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::TransitionType) override {}
     void OnLoadEnd(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, int) override {}
     void OnSetAddress(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
-    void OnSetTitle(vennic::RefPtr<vennic::Browser>, const std::wstring &) override {}
+    void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
+    {
+        lastTitle = title;
+        if (view && forwardTitles)
+            view->OnSetTitle(browser, title);
+    }
     void OnSetFavicon(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Image>, const QString &) override {}
     void OnSetFullscreen(vennic::RefPtr<vennic::Browser>, bool) override {}
     void OnConsoleMessage(vennic::RefPtr<vennic::Browser>, vennic::LogSeverity, const QString &, const QString &,
@@ -168,20 +268,22 @@ public:
     {
         return false;
     }
-    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser>, bool, const QString &, int,
-                                  const vennic::X509CertificateList &) override
+    int OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy, const QString &host,
+                                  int port, const vennic::X509CertificateList &certificates) override
     {
-        return -1;
+        return view ? view->OnSelectClientCertificate(browser, isProxy, host, port, certificates) : -1;
     }
-    bool OnJSDialog(vennic::RefPtr<vennic::Browser>, const QString &, vennic::JSDialogType, const QString &,
-                    const QString &, vennic::RefPtr<vennic::JSDialogCallback>, bool &) override
+    bool OnJSDialog(vennic::RefPtr<vennic::Browser> browser, const QString &origin, vennic::JSDialogType type,
+                    const QString &message, const QString &prompt, vennic::RefPtr<vennic::JSDialogCallback> callback,
+                    bool &suppress) override
     {
-        return false;
+        return view && view->OnJSDialog(browser, origin, type, message, prompt, callback, suppress);
     }
-    bool OnFileDialog(vennic::RefPtr<vennic::Browser>, vennic::FileDialogMode, const QString &, const QString &,
-                      const std::vector<QString> &, int, vennic::RefPtr<vennic::FileDialogCallback>) override
+    bool OnFileDialog(vennic::RefPtr<vennic::Browser> browser, vennic::FileDialogMode mode, const QString &title,
+                      const QString &path, const std::vector<QString> &filters, int filter,
+                      vennic::RefPtr<vennic::FileDialogCallback> callback) override
     {
-        return false;
+        return view && view->OnFileDialog(browser, mode, title, path, filters, filter, callback);
     }
     void OnProcessMessageReceived(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>, vennic::ProcessId,
                                   vennic::RefPtr<vennic::ProcessMessage>) override
@@ -200,4 +302,4 @@ private:
     std::unique_ptr<vennic::KovBrowserHost> m_host;
 };
 
-}  // namespace mainwindowtest
+}  // namespace windowtest
