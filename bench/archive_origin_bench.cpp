@@ -13,6 +13,7 @@
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "bench/bench_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using bench::waitFor;
 
 using namespace vennic;
 
@@ -82,18 +85,6 @@ private:
         socket->setProperty("buffer", buffer);
     }
 };
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Proportional set size of a process and all its descendants, in KiB.
 qint64 treePssKib(qint64 pid)

@@ -17,6 +17,7 @@
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/recording_delegate.h"
+#include "bench/bench_wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+using bench::waitFor;
 
 const int kEntries = 3000;
 const int kEachKind = 100;
@@ -101,18 +104,6 @@ QMap<QString, QByteArray> files()
     for (int i = 0; files.size() < kEntries; ++i)
         files.insert(QStringLiteral("lib/part%1/module%2.js").arg(i % 40).arg(i), scriptBody(i % 500));
     return files;
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 void prepareEngine()

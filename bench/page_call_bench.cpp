@@ -6,6 +6,7 @@
 // after another, over several alternating rounds; the medians are printed with their ratio.
 #include "apps/ebank/bridge/page_bridge.h"
 #include "apps/ebank/bridge/recording_client_delegate.h"
+#include "bench/bench_wait.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using bench::waitFor;
+
 using namespace vennic;
 using namespace bridge_testing;
 
@@ -51,18 +54,6 @@ QString timingScript(const QString &call)
                "})();")
         .arg(call)
         .arg(kCallsPerRound);
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // The bare channel: the same slot and signal shape as the bridge's channel object.
