@@ -376,10 +376,10 @@ TEST_P(ArchiveOriginTest, ReplacedArchiveIsServedAtOnce)
                         " x.onload = function(){ window[name] = x.status + ' ' + x.responseText; };"
                         " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
     auto result = [&](const QString &name, const QString &path) {
-        evalJs(page, QStringLiteral("%1('%2', '%3'); 0").arg(get, name, path));
+        runScript(page->GetQtPage(), QStringLiteral("%1('%2', '%3'); 0").arg(get, name, path));
         QString text;
         waitUntil([&] {
-            text = evalJs(page, "window." + name).toString();
+            text = runScript(page->GetQtPage(), "window." + name).toString();
             return !text.isEmpty();
         });
         return text.toStdString();

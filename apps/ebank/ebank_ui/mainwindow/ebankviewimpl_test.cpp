@@ -61,7 +61,6 @@ protected:
         view.reset();
     }
 
-
     QSize hostSize() const { return view->GetContanierHandle()->size(); }
 
     void sendMouse(QEvent::Type type, Qt::MouseButton button, const QPoint &global)
@@ -155,7 +154,7 @@ TEST_F(EBankViewImplTest, LoadsBeforeThePageExistsGiveItTheLastAddress)
 
 TEST_F(EBankViewImplTest, OnlyTheWindowsOwnClosedPageClosesTheWindow)
 {
-    const int first = createPage();
+    const int first = context.createPage();
     // A page the engine reports later for the window's host becomes the window's page.
     const int second = context.NewPage(view->GetContanierHandle(), L"about:blank", false);
     ASSERT_NE(first, second);
