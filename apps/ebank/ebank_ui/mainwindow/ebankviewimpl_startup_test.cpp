@@ -34,7 +34,7 @@ LoopbackHttpServer *g_server = nullptr;
 // The build settings name a configuration server that accepts and never answers; it lives as
 // long as the tests run.
 ::testing::Environment *const stalledServer =
-    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment([] {
+    ::testing::AddGlobalTestEnvironment(new testsupport::SettingsEnvironment([]() -> QByteArray {
         g_server = new LoopbackHttpServer;
         EXPECT_TRUE(g_server->isListening());
         LoopbackHttpServer::Response stall;
