@@ -171,8 +171,8 @@ private:
     // The settings dialog of handle asks for update queries through its startUpdate signal.
     void linkSettingsDialogUpdate(vennic::WindowHandle handle);
 
-    // Starts refreshing the browser configuration and the home archive of the cache folder;
-    // FinishStartupTasks follows when it ends.
+    // Refreshes the browser configuration and the home archive of the cache folder, starting on
+    // the next turn of the event loop; FinishStartupTasks follows when it ends.
     void UpdateBrowserConfigFile();
     // The start-up tasks after the refresh, then what waited for them.
     void FinishStartupTasks();

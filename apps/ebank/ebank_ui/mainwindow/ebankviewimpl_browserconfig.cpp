@@ -7,6 +7,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
+#include <QTimer>
 #include <QVariant>
 
 void EBankViewImpl::GetUrlFromConfig(std::wstring &url)
@@ -34,11 +35,15 @@ void EBankViewImpl::UpdateBrowserConfigFile()
 {
     // The download belongs to this object, not to the window, so that quitting can drop it.
     m_startupDownload = new QObject(this);
-    ebank_ui::RefreshBrowserConfig(ebank_ui::BrowserConfigSources::fromBuild(), m_startupDownload,
-                                   [this](const ebank_ui::BrowserConfigRefreshResult &) {
-                                       m_startupDownload->deleteLater();
-                                       FinishStartupTasks();
-                                   });
+    // Started on the next turn of the event loop, after the page was asked for: setting up the
+    // network access costs tens of milliseconds that the engine's renderer start can overlap.
+    QTimer::singleShot(0, m_startupDownload, [this] {
+        ebank_ui::RefreshBrowserConfig(ebank_ui::BrowserConfigSources::fromBuild(), m_startupDownload,
+                                       [this](const ebank_ui::BrowserConfigRefreshResult &) {
+                                           m_startupDownload->deleteLater();
+                                           FinishStartupTasks();
+                                       });
+    });
 }
 
 std::string EBankViewImpl::decryptBrowserConfig()
