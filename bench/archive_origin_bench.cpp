@@ -8,12 +8,13 @@
 //   the same files on a loopback server without interception (a host that no archive maps).
 //
 // Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes.
+#include "bench/bench_wait.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
-#include "bench/bench_wait.h"
+#include "vennic/client/recording_delegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,62 +117,14 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-struct Delegate : ClientHandler::Delegate {
-    int loads = 0;
+// Collects the page's timing lines ("T <figure>") besides what the recording delegate counts.
+struct Delegate : vennic::testing::RecordingDelegate {
     QStringList lines;
-    void OnBrowserCreated(RefPtr<Browser>) override {}
-    void OnBrowserClosing(RefPtr<Browser>) override {}
-    void OnBrowserClosed(RefPtr<Browser>) override {}
-    void OnLoadStart(RefPtr<Browser>, RefPtr<Frame>, TransitionType) override {}
-    void OnLoadEnd(RefPtr<Browser>, RefPtr<Frame>, int) override { ++loads; }
-    void OnSetAddress(RefPtr<Browser>, const QString &) override {}
-    void OnSetTitle(RefPtr<Browser>, const QString &) override {}
-    void OnSetFavicon(RefPtr<Browser>, RefPtr<Image>, const QString &) override {}
-    void OnSetFullscreen(RefPtr<Browser>, bool) override {}
     void OnConsoleMessage(RefPtr<Browser>, LogSeverity, const QString &message, const QString &, int) override
     {
         if (message.startsWith(QLatin1String("T ")))
             lines << message.mid(2);
     }
-    void OnLoadError(RefPtr<Frame>, int, const QString &, const QString &) override {}
-    void OnSetLoadingState(RefPtr<Browser>, bool, bool, bool) override {}
-    void OnSetDraggableRegions(RefPtr<Browser>, const std::vector<DraggableRegion> &) override {}
-    void OnNewPage(RefPtr<Browser>, const std::wstring &) override {}
-    bool OnNavigateBlocked(RefPtr<Browser>, const std::wstring &, const std::string &, const std::string &) override
-    {
-        return false;
-    }
-    bool OnNewPageBlocked(RefPtr<Browser>, const std::wstring &) override { return false; }
-    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
-    {
-        return nullptr;
-    }
-    void OnKeyboardEmitted(RefPtr<Browser>, int) override {}
-    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &, RefPtr<PostData>) override { return false; }
-    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request>, RefPtr<Response>,
-                            std::vector<uint8_t> &) override
-    {
-        return false;
-    }
-    int OnSelectClientCertificate(RefPtr<Browser>, bool, const QString &, int, const X509CertificateList &) override
-    {
-        return -1;
-    }
-    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType, const QString &, const QString &,
-                    RefPtr<JSDialogCallback>, bool &) override
-    {
-        return false;
-    }
-    bool OnFileDialog(RefPtr<Browser>, FileDialogMode, const QString &, const QString &, const std::vector<QString> &,
-                      int, RefPtr<FileDialogCallback>) override
-    {
-        return false;
-    }
-    void OnProcessMessageReceived(RefPtr<Browser>, RefPtr<Frame>, ProcessId, RefPtr<ProcessMessage>) override {}
-    void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem>, const QString &, RefPtr<BeforeDownloadCallback>) override
-    {
-    }
-    void OnDownloadUpdated(RefPtr<Browser>, RefPtr<DownloadItem>, RefPtr<DownloadItemCallback>) override {}
 };
 
 // Times kFiles sequential requests to prefix + "fN.json" after a warm-up; logs "T <us per request>".
@@ -228,9 +181,9 @@ int runMode(int argc, char **argv, bool intercepted)
         WindowInfo info;
         info.parent_view = &host;
         info.bounds = QRect(0, 0, 800, 600);
-        const int before = delegate.loads;
+        const int before = delegate.loadEnds;
         pages.push_back(BrowserHost::CreateBrowserSync(info, client, url, BrowserSettings(), nullptr, nullptr));
-        return waitFor([&] { return delegate.loads > before; });
+        return waitFor([&] { return delegate.loadEnds > before; });
     };
     auto settledPss = [] {
         waitFor([] { return false; }, 2500);

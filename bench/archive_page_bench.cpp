@@ -10,6 +10,7 @@
 // their ratio. For where the time goes, the client is also run with archive hosts under the
 // archive schemes (no interception: the archive is read the same way, the page has a custom
 // origin). Without HALVOR_BENCH_MODE the program is its own driver.
+#include "bench/bench_wait.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/resource_file_map.h"
@@ -17,7 +18,6 @@
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/recording_delegate.h"
-#include "bench/bench_wait.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -74,6 +74,12 @@ QByteArray documentsConfig(const QString &address)
     return QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson();
 }
 
+// The first address: path on the content host, served from the shipped archive.
+QByteArray archivePageConfig(const QString &path)
+{
+    return documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + path);
+}
+
 bool requested(const LoopbackHttpServer &observer, const QString &path)
 {
     for (const LoopbackHttpServer::Request &request : observer.requests()) {
@@ -113,8 +119,7 @@ protected:
 TEST_F(ClientE2eTest, FirstPageComesFromTheShippedArchiveAndSigtermEndsTheRun)
 {
     const QString pagePath = QStringLiteral("/halvor/dist/index.html");
-    ASSERT_TRUE(user.writeDocumentsConfig(
-        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    ASSERT_TRUE(user.writeDocumentsConfig(archivePageConfig(pagePath)));
 
     ClientProcess client(user, options);
     DevToolsClient::Page page;
@@ -210,8 +215,7 @@ protected:
     void SetUp() override
     {
         ClientE2eTest::SetUp();
-        ASSERT_TRUE(user.writeDocumentsConfig(
-            documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+        ASSERT_TRUE(user.writeDocumentsConfig(archivePageConfig(pagePath)));
         client.reset(new ClientProcess(user, options));
         ASSERT_TRUE(waitForClientPage(*client, pagePath, page));
         devtools.reset(new DevToolsClient(client->devToolsPort()));
@@ -298,8 +302,7 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
     testsupport::writeFile(user.settingsPath(), text.toUtf8());
 
     const QString pagePath = QStringLiteral("/halvor/dist/index.html");
-    ASSERT_TRUE(user.writeDocumentsConfig(
-        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    ASSERT_TRUE(user.writeDocumentsConfig(archivePageConfig(pagePath)));
     ClientProcess client(user, options);
     DevToolsClient::Page page;
     ASSERT_TRUE(waitForClientPage(client, pagePath, page));
@@ -339,8 +342,7 @@ TEST_F(ClientE2eTest, SecurityChecksAndPluginInstallationRunTheShippedTools)
 TEST_F(ClientE2eTest, CryptoSdkCommandsWorkOnAFreshInstall)
 {
     const QString pagePath = QStringLiteral("/halvor/dist/index.html");
-    ASSERT_TRUE(user.writeDocumentsConfig(
-        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    ASSERT_TRUE(user.writeDocumentsConfig(archivePageConfig(pagePath)));
     // Keys under [General] are the file's top level for QSettings.
     const QSettings settings(user.settingsPath(), QSettings::IniFormat);
     const QString appId = settings.value(QStringLiteral("defaultSdkAppId")).toString();
@@ -576,8 +578,7 @@ private:
 TEST_F(ClientE2eTest, NetworkCommandsAnswerThePageAndNeverHoldItUp)
 {
     const QString pagePath = QStringLiteral("/halvor/dist/index.html");
-    ASSERT_TRUE(user.writeDocumentsConfig(
-        documentsConfig(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath)));
+    ASSERT_TRUE(user.writeDocumentsConfig(archivePageConfig(pagePath)));
     SlowPingOnPath ping;
     ClientProcess client(user, options);
     DevToolsClient::Page page;
