@@ -280,7 +280,7 @@ int drive(int argc, char **argv)
     }
 
     {
-        // The Part's limit of 10 s per download makes each run long: three at most.
+        // The start-up download's 10 s limit makes each run long: three at most.
         const int stalledRounds = std::min(rounds, 3);
         std::vector<double> cLoad, mLoad;
         driver.stallConfig(true);

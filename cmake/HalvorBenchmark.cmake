@@ -7,7 +7,8 @@ function(halvor_add_benchmark)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  add_custom_target(run_${B_NAME} COMMAND ${B_NAME} DEPENDS ${B_NAME} USES_TERMINAL
+  add_custom_target(run_${B_NAME}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/loopback-only.sh $<TARGET_FILE:${B_NAME}> DEPENDS ${B_NAME} USES_TERMINAL
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(bench run_${B_NAME})
 endfunction()
