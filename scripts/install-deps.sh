@@ -11,6 +11,7 @@ packages=(
   libssl-dev openssl
   zip unzip xvfb xauth
   clang libclang-rt-14-dev
+  fonts-noto-cjk qttranslations5-l10n
   libnss3-tools ca-certificates xdg-utils
   iputils-ping iproute2 net-tools
 )

@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
 
+#include "apps/ebank/ebank_ui/app/qt_translations.h"
 #include "apps/ebank/ebank_ui/app/single_instance.h"
 #include "apps/ebank/ebank_ui/app/termination_signals.h"
 #include "apps/ebank/services/config/config.h"
@@ -49,6 +50,7 @@ void AppInit(int argc, char **argv)
     // Plug-ins next to the executable, never from the working folder.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":resources/images/app.png")));
+    InstallQtTranslations(application);
 
     new TerminationSignals(&TryToTerminateApplication, application);
 
