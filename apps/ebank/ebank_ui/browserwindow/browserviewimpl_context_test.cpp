@@ -90,10 +90,11 @@ TEST_F(BrowserWindowInContextTest, APopupTabLivesInTheBrowserWindowUntilItsLastP
     const int second = window->tabBar()->tabData(1).toInt();
     EXPECT_EQ(window->currentBrowserId(), second);
 
-    // The titles the pages report reach their tabs, the selected tab's also the window.
+    // The titles the pages report reach their tabs, the selected tab's also the window. The first
+    // page of a fresh engine takes seconds on a loaded machine: the wait is generous.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window->tabBar()->tabText(0) == QStringLiteral("One") && window->windowTitle() == "Two"; },
-        10000))
+        30000))
         << window->tabBar()->tabText(0).toStdString() << " / " << window->windowTitle().toStdString();
     EXPECT_EQ(window->tabBar()->tabText(1), QStringLiteral("Two"));
     emit window->tabBar()->tabBarClicked(0);
