@@ -13,7 +13,7 @@
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
