@@ -238,7 +238,7 @@ private:
 
     QWidget *owner;
     BrowserContext *context;
-    bool replyDeferred = false;  // the handler running now answers later
+    bool replyDeferred = false;  // the handler running now answers later (per call, see the exit)
     WaitLimits waitLimits;
     NetProcess *netProcess = nullptr;  // the running diagnostics script
     QString sessionStorage;                          // the pages' session storage as JSON text
