@@ -1,6 +1,7 @@
 #include "platform/probe/firewallstate.h"
 
 #include "platform/process_list/processlist.h"
+#include "vennic/common/jsontext.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -51,7 +52,7 @@ QByteArray fileContent(const QString &path)
 
 bool nftRulesetFilters(const QByteArray &json)
 {
-    const QJsonArray items = QJsonDocument::fromJson(json).object().value(QStringLiteral("nftables")).toArray();
+    const QJsonArray items = ParseJsonText(json).object().value(QStringLiteral("nftables")).toArray();
     QSet<QString> baseChains;
     for (const QJsonValue &item : items) {
         const QJsonObject chain = item.toObject().value(QStringLiteral("chain")).toObject();

@@ -28,6 +28,31 @@ bool isNamed(const QString &processFolder, const QByteArray &name)
     return !program.isEmpty() && program.mid(program.lastIndexOf('/') + 1) == name;
 }
 
+bool commandLineContains(const QString &processFolder, const QByteArray &text)
+{
+    QFile file(processFolder + QStringLiteral("/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;  // the process has ended meanwhile
+    QByteArray line = file.readAll();
+    line.replace('\0', ' ');
+    return line.contains(text);
+}
+
+// The processes of procRoot for which matches holds.
+template <typename Match>
+int countProcesses(const QString &procRoot, Match matches)
+{
+    int count = 0;
+    const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toUInt(&isPid);
+        if (isPid && matches(procRoot + QLatin1Char('/') + entry))
+            ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 int countProcessesNamed(const QString &name, const QString &procRoot)
@@ -35,15 +60,15 @@ int countProcessesNamed(const QString &name, const QString &procRoot)
     if (name.isEmpty())
         return 0;
     const QByteArray wanted = QFile::encodeName(name);
-    int count = 0;
-    const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        entry.toUInt(&isPid);
-        if (isPid && isNamed(procRoot + QLatin1Char('/') + entry, wanted))
-            ++count;
-    }
-    return count;
+    return countProcesses(procRoot, [&](const QString &folder) { return isNamed(folder, wanted); });
+}
+
+int countProcessesWhoseCommandLineContains(const QString &text, const QString &procRoot)
+{
+    if (text.isEmpty())
+        return 0;
+    const QByteArray wanted = text.toUtf8();
+    return countProcesses(procRoot, [&](const QString &folder) { return commandLineContains(folder, wanted); });
 }
 
 }  // namespace processlist

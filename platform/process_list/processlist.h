@@ -10,4 +10,9 @@ namespace processlist {
 // run or matched as a pattern. procRoot is the proc file system's mount point.
 int countProcessesNamed(const QString &name, const QString &procRoot = QStringLiteral("/proc"));
 
+// The number of running processes whose command line (its arguments joined by blanks, as
+// /proc/<pid>/cmdline has them) contains text anywhere, compared as text. A process without a
+// command line (a kernel thread) never counts; nor does anything for an empty text.
+int countProcessesWhoseCommandLineContains(const QString &text, const QString &procRoot = QStringLiteral("/proc"));
+
 }  // namespace processlist

@@ -54,6 +54,34 @@ TEST(ProcessList, NamesCompareExactlyByKernelNameOrProgramFileName)
         EXPECT_EQ(processlist::countProcessesNamed(QString::fromUtf8(c.name), root), c.count) << c.name;
 }
 
+TEST(ProcessList, CommandLinesContainTheTextAnywhere)
+{
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    const QString root = proc.path();
+    addProcess(root, QStringLiteral("201"), "sh\n", QByteArray("sh\0-c\0sleep 30; :\0SafeInputX\0", 29));
+    addProcess(root, QStringLiteral("202"), "SafeInput\n", QByteArray("/opt/safe/SafeInput\0-d\0", 23));
+    addProcess(root, QStringLiteral("203"), "kworker/0:1\n", QByteArray());
+    addProcess(root, QStringLiteral("self"), "SafeInput\n", QByteArray("SafeInput\0", 10));  // not a process number
+
+    struct Case {
+        const char *text;
+        int count;
+    };
+    const Case cases[] = {
+        {"SafeInput", 2},             // a shell's argument and a program's path
+        {"SafeInputX", 1},
+        {"/opt/safe/SafeInput -d", 1}, // arguments joined by blanks
+        {"sleep 30; :", 1},           // compared as text, never a pattern or a command
+        {"Safe.nput", 0},
+        {"safeinput", 0},             // case-sensitive
+        {"kworker", 0},               // a kernel thread has no command line
+        {"", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(processlist::countProcessesWhoseCommandLineContains(QString::fromUtf8(c.text), root), c.count) << c.text;
+}
+
 TEST(ProcessList, CountsRunningChildrenByTheirUniqueName)
 {
     QTemporaryDir dir;

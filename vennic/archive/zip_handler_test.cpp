@@ -234,4 +234,63 @@ TEST_F(ZipHandlerTest, SizesThatDisagreeWithTheMethodGiveNone)
     }
 }
 
+// The directory's size rules at their edges, with both headers claiming the size as a damaged
+// archive's would: an entry holds at most 256 MiB, and a stored entry's two sizes are equal
+// (ZipCrypto's 12-byte header aside). Refused entries are refused by the directory alone.
+TEST_F(ZipHandlerTest, SizeRulesHoldAtTheirEdges)
+{
+    const int64_t cap = int64_t(256) << 20;
+    // Deflated, with room under deflate's ratio for a claim above the cap.
+    const QByteArray deflatable = NoiseBytes(300000) + QByteArray(100000, 'a');
+    const QByteArray stored = TextBytes(10000);
+    struct Case {
+        const char *what;
+        QStringList mode;
+        QString password;
+        const QByteArray &data;
+        int64_t claimed;  // the uncompressed size both headers claim; -1: as written
+        bool readable;
+    };
+    const Case cases[] = {
+        {"deflated at the cap", {}, QString(), deflatable, cap, true},
+        {"deflated above the cap", {}, QString(), deflatable, cap + 1, false},
+        {"encrypted deflated above the cap", {}, QStringLiteral("pw"), deflatable, cap + 1, false},
+        {"stored", {"-0"}, QString(), stored, -1, true},
+        {"stored, one byte more claimed", {"-0"}, QString(), stored, 10001, false},
+        {"stored, one byte less claimed", {"-0"}, QString(), stored, 9999, false},
+        {"encrypted stored", {"-0"}, QStringLiteral("pw"), stored, -1, true},
+        {"encrypted stored, one byte more claimed", {"-0"}, QStringLiteral("pw"), stored, 10001, false},
+        {"encrypted stored, one byte less claimed", {"-0"}, QStringLiteral("pw"), stored, 9999, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("edge%1.zip").arg(n++));
+        ASSERT_TRUE(MakeZip(dir.path(), path, c.password, {{"page.html", c.data}}, c.mode)) << c.what;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const int central = bytes.indexOf("PK\x01\x02");
+        ASSERT_GT(central, 0) << c.what;
+        const int method = int(uchar(bytes[central + 10])) | (int(uchar(bytes[central + 11])) << 8);
+        ASSERT_EQ(method, c.mode.isEmpty() ? 8 : 0) << c.what;
+        if (c.claimed >= 0) {
+            const int local = int(uchar(bytes[central + 42])) | (int(uchar(bytes[central + 43])) << 8);
+            ASSERT_TRUE(bytes.mid(local, 4) == "PK\x03\x04") << c.what;
+            for (int at : {central + 24, local + 22}) {
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + i] = char((c.claimed >> (8 * i)) & 0xff);
+            }
+            file.seek(0);
+            file.write(bytes);
+        }
+        file.close();
+        EXPECT_EQ(vennic::FindArchiveEntry(path.toStdWString(), QStringLiteral("page.html")), c.readable) << c.what;
+        // Opening a readable entry that claims 256 MiB would make room for it: only the others.
+        if (c.claimed < 0 || !c.readable)
+            EXPECT_EQ(bool(ZipHandler::CreateZipHandler(L"page.html", path.toStdWString(), c.password.toStdWString())),
+                      c.readable)
+                << c.what;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/client/archive_fetch_agent.h"
+#include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -200,7 +201,7 @@ protected:
         if (!message.startsWith(QLatin1String(kArchiveFetchPrefix)))
             return;
         const QJsonArray line =
-            QJsonDocument::fromJson(message.midRef(int(sizeof kArchiveFetchPrefix) - 1).toUtf8()).array();
+            ParseJsonText(message.midRef(int(sizeof kArchiveFetchPrefix) - 1).toUtf8()).array();
         m_owner->onCompanionLine(line.at(0).toString(), line.at(1).toObject());
     }
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override

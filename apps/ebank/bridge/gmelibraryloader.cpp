@@ -1,5 +1,6 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 
+#include "apps/ebank/bridge/elflibrarycheck.h"
 #include "apps/ebank/services/config/buildsettings.h"
 
 #include <QDebug>
@@ -27,9 +28,18 @@ bool GMELibraryLoader::initialize()
 {
     if (m_lib.fileName().isEmpty())
         m_lib.setFileName(BuildSettings::instance().cryptoSdkLibraryPath());
-    if (!m_lib.isLoaded() && !m_lib.load()) {
-        qWarning().noquote() << "Failed to load library:" << m_lib.errorString();
-        return false;
+    if (!m_lib.isLoaded()) {
+        // A cut-short file would end the client inside the loader: it is refused as one that
+        // does not load, and the crypto commands answer that the library is not there.
+        const QString fault = ElfLibraryFault(m_lib.fileName());
+        if (!fault.isEmpty()) {
+            qWarning().noquote() << "Failed to load library:" << m_lib.fileName() + QStringLiteral(": ") + fault;
+            return false;
+        }
+        if (!m_lib.load()) {
+            qWarning().noquote() << "Failed to load library:" << m_lib.errorString();
+            return false;
+        }
     }
     return resolveFunctions();
 }

@@ -17,7 +17,7 @@ public:
     // Loads the library unless it is loaded already and binds the functions. Without a file
     // name set on m_lib, it takes the configured one (BuildSettings::cryptoSdkLibraryPath).
     // A load failure writes the warning "Failed to load library:" with the loader's error
-    // text and returns false.
+    // text and returns false; so does a file that fails ElfLibraryFault, without loading it.
     static bool initialize();
     // Binds the seven functions by export name; true when all are bound. Otherwise warns
     // "Failed to resolve some functions", unloads the library and clears every pointer.

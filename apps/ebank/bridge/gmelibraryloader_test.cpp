@@ -1,11 +1,14 @@
-// The crypto SDK loader with the library absent, with a build that lacks one export, and with
-// the stand-in the client ships. The loader is process-wide, so one test walks the states.
+// The crypto SDK loader with the library absent, with a build that lacks one export, with copies
+// of the stand-in cut short, and with the stand-in the client ships. The loader is
+// process-wide, so one test walks the states.
 #include "apps/ebank/bridge/gmelibraryloader.h"
 
 #include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
+#include "testsupport/test_files.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +73,28 @@ TEST(GMELibraryLoader, BindsAllSevenFunctionsOrNone)
     EXPECT_FALSE(GMELibraryLoader::m_lib.isLoaded());
     EXPECT_TRUE(allNull());
 
+    // The stand-in cut short, as an interrupted install or a full disk while copying leaves it:
+    // refused before the loader maps it (mapping it would end the process), as one that does
+    // not load.
+    const QString shipped = testsupport::appDir() + QStringLiteral("/libGM-Dyld-mac.so");
+    const QByteArray whole = testsupport::fileContent(shipped);
+    ASSERT_GT(whole.size(), 20000);
+    QTemporaryDir cutCopies;
+    for (int size : {0, 40, 1000, 5000, 20000}) {
+        const QString cut = cutCopies.filePath(QStringLiteral("%1/libGM-Dyld-mac.so").arg(size));
+        testsupport::writeFile(cut, whole.left(size));
+        GMELibraryLoader::m_lib.setFileName(cut);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(GMELibraryLoader::initialize()) << size;
+        EXPECT_FALSE(GMELibraryLoader::m_lib.isLoaded()) << size;
+        EXPECT_TRUE(allNull()) << size;
+        ASSERT_EQ(log.lines().size(), 1) << log.text().toStdString();
+        EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Failed to load library: ")) && log.lines()[0].contains(cut))
+            << log.text().toStdString();
+    }
+
     // The stand-in the client ships beside it.
-    GMELibraryLoader::m_lib.setFileName(testsupport::appDir() + QStringLiteral("/libGM-Dyld-mac.so"));
+    GMELibraryLoader::m_lib.setFileName(shipped);
     {
         testsupport::LogCapture log;
         EXPECT_TRUE(GMELibraryLoader::initialize());

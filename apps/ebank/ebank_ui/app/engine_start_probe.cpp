@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <iostream>
 #include <unistd.h>
 
@@ -59,6 +60,19 @@ QJsonArray descendants(qint64 root)
     return out;
 }
 
+// Calls done with the processes below this one once they have settled: two looks in a row
+// find the same processes with the same command lines. A process just forked carries its
+// parent's command line until it runs its own program. Gives up waiting after 50 looks.
+void whenProcessesSettle(std::function<void(const QJsonArray &)> done, const QJsonArray &last = {}, int looks = 0)
+{
+    const QJsonArray now = descendants(::getpid());
+    if ((looks > 0 && now == last) || looks >= 50) {
+        done(now);
+        return;
+    }
+    QTimer::singleShot(100, [done, now, looks] { whenProcessesSettle(done, now, looks + 1); });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -82,11 +96,13 @@ int main(int argc, char **argv)
                                     QJsonObject line = QJsonDocument::fromJson(seen.toString().toUtf8()).object();
                                     line["loaded"] = ok;
                                     line["self"] = exeOf(QStringLiteral("self"));
-                                    line["processes"] = descendants(::getpid());
-                                    std::cout << QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString()
-                                              << std::endl;
-                                    result = ok ? 0 : 3;
-                                    application.quit();
+                                    whenProcessesSettle([&, ok, line](const QJsonArray &processes) mutable {
+                                        line["processes"] = processes;
+                                        std::cout << QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString()
+                                                  << std::endl;
+                                        result = ok ? 0 : 3;
+                                        application.quit();
+                                    });
                                 });
         });
         QTimer::singleShot(60000, &application, [&] {

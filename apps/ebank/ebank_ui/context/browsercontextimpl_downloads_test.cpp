@@ -9,6 +9,7 @@
 #include "apps/ebank/services/config/datapaths.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
+#include "testsupport/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,34 @@ TEST_F(DownloadsTest, TheDownloadPageReceivesEveryFieldOfARecord)
     ASSERT_TRUE(list);
     EXPECT_TRUE(waitForTitle(list, QStringLiteral("fields 7,回单.pdf,11,22,true,pause,2026-01-02 03:04:05,"
                                                   "2026-06-07 08:09:10,/home/u/Downloads/回单.pdf")));
+}
+
+// Which names a new download may take, decided from the disk and the running downloads before
+// any transfer: a file, a link (even a broken one) and a running download's path are taken.
+TEST_F(DownloadsTest, ANewDownloadSkipsNamesTakenOnDiskOrByARunningDownload)
+{
+    start();
+    vennic::RefPtr<vennic::Browser> browser = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(browser);
+    testsupport::writeFile(downloads.filePath(QStringLiteral("report.pdf")), "earlier");
+    ASSERT_TRUE(QFile::link(downloads.filePath(QStringLiteral("gone")), downloads.filePath(QStringLiteral("report(1).pdf"))));
+    testsupport::writeFile(downloads.filePath(QStringLiteral("report(3).pdf")), "earlier");
+
+    // Starts download id of report.pdf without a transfer; the path it is saved at.
+    auto begin = [&](uint32_t id) {
+        vennic::DownloadItem::State state;
+        state.id = id;
+        state.inProgress = true;
+        QString chosen;
+        auto callback = std::make_shared<vennic::BeforeDownloadCallback>(
+            [&chosen](bool accepted, const QString &path, bool) { chosen = accepted ? path : QStringLiteral("<dropped>"); });
+        context->OnBeforeDownload(browser, vennic::DownloadItem::Create(state), QStringLiteral("report.pdf"), callback);
+        return chosen.toStdString();
+    };
+    EXPECT_EQ(begin(9001), downloads.filePath(QStringLiteral("report(2).pdf")).toStdString());
+    // report(2).pdf is now a running download's, though nothing is on disk yet.
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath(QStringLiteral("report(2).pdf"))));
+    EXPECT_EQ(begin(9002), downloads.filePath(QStringLiteral("report(4).pdf")).toStdString());
 }
 
 TEST_F(DownloadsTest, ACompletedDownloadIsRecordedAndReportedToTheDownloadPages)

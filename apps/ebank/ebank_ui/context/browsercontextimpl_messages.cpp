@@ -124,9 +124,12 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
     if (!view)
         return;
     std::wstring replyText;
+    // Another command may be served while this one waits in a nested loop: each restores the
+    // call it interrupted, so a late reply after that loop still finds its page.
+    const BrowserContextImplPrivate::ServedCall enclosingCall = d->m_servedCall;
     d->m_servedCall = {browser, fullName};
     view->OnProcessMessageReceived(command, ebank_ui::ArgumentListJson(*args), true, replyText);
-    d->m_servedCall = {};
+    d->m_servedCall = enclosingCall;
     sendReplyArray(browser, fullName, replyText);
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ public:
     void OnProcessMessageReceived(std::string name, std::wstring argsJson, bool sync, std::wstring &reply) override
     {
         commands.push_back({name, argsJson, sync, reply});
+        if (auto first = std::move(servedMeanwhile)) {
+            servedMeanwhile = nullptr;
+            first();  // as from a nested loop this command waits in
+        }
         if (deferTo) {
             late = deferTo->DeferReply();  // answers later, as a command that waits does
             return;
@@ -94,6 +99,7 @@ public:
     std::wstring answer;
     BrowserContext *deferTo = nullptr;  // set: defer every reply through this context
     BrowserContext::ReplySender late;
+    std::function<void()> servedMeanwhile;  // set: run once while the next command is served
 
 private:
     std::unique_ptr<QWidget> m_container;
@@ -398,6 +404,28 @@ TEST_F(MessagesTest, AWindowCanAnswerLaterToThePageWhileItStillShowsATrustedAddr
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.expired(); }, 15000));
     orphan(L"[\n]\n");
     EXPECT_TRUE(replies.empty());
+}
+
+// A command served while another waits in a nested loop (the quit question) leaves the
+// waiting one its own page: when that one answers later, its reply still goes back.
+TEST_F(MessagesTest, ACommandServedInsideAnotherLeavesItsLateReplyItsPage)
+{
+    vennic::RefPtr<vennic::Browser> browser = trustedPage();
+    ASSERT_TRUE(browser);
+    window->deferTo = context.get();
+    BrowserContext::ReplySender inner;
+    window->servedMeanwhile = [&] {
+        call(browser, kRequestId + "_getProcessIdByName", strings({QStringLiteral("x")}));
+        inner = window->late;
+    };
+    call(browser, kRequestId + "_closeClient");
+    ASSERT_TRUE(inner);
+    ASSERT_TRUE(window->late);
+    window->late(L"[\n]\n");
+    inner(L"[\n    0\n]\n");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]->GetName(), kRequestId + "_closeClient");
+    EXPECT_EQ(replies[1]->GetName(), kRequestId + "_getProcessIdByName");
 }
 
 TEST_F(MessagesTest, PagesServedFromABuiltInArchiveMayCall)

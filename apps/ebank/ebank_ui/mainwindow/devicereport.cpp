@@ -4,7 +4,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QDebug>
 #include <QFile>

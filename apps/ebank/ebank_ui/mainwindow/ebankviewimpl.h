@@ -31,8 +31,6 @@ class searchForm;
 // and runs the start-up tasks when it is built. The application context creates it once
 // (ebank_ui::CreateView, ViewType::Main), keeps it as the main view, drives its page by
 // browser id and reports the page's events to it. Main thread only.
-//
-// Still to come with its own feature: the crypto library load.
 class EBankViewImpl : public QMainWindow, public SinglePageWindow
 {
     Q_OBJECT
@@ -153,6 +151,7 @@ protected:
 private:
     void InitLogFile();
     void InitMenuBar();
+    // Loads the crypto SDK library (GMELibraryLoader) before any page can call it; logs the outcome.
     void LoadCryptoLibrary();
     void InitGeometry();
     void InitSyncMsg();

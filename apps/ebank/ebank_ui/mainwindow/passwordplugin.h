@@ -7,9 +7,6 @@
 // name and the guard's start command are settings, and without them nothing is started.
 namespace ebank_ui {
 
-// Running processes whose command line contains name, read from /proc (no shell, no wait).
-int CountProcessesNamed(const QString &name);
-
 // How one start-up check ended.
 enum class PasswordPluginStart {
     NotConfigured,   // no process name or no start command: skipped
@@ -18,9 +15,11 @@ enum class PasswordPluginStart {
     StartFailed,     // the guard service could not be started
 };
 
-// Counts the plug-in's processes and, unless exactly two run, starts the guard service detached
-// from the client (it keeps running after the client ends). command is a program and its
-// arguments, split as a shell would split words but never run by one.
+// Counts the plug-in's processes, those whose command line contains processName
+// (processlist::countProcessesWhoseCommandLineContains), and, unless exactly two run, starts
+// the guard service detached from the client (it keeps running after the client ends).
+// command is a program and its arguments, split as a shell would split words but never run by
+// one.
 PasswordPluginStart StartPasswordPluginIfNeeded(const QString &processName, const QString &command);
 
 }  // namespace ebank_ui

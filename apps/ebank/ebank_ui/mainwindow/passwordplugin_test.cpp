@@ -2,6 +2,7 @@
 // shell) unless exactly two plug-in processes run.
 #include "apps/ebank/ebank_ui/mainwindow/passwordplugin.h"
 
+#include "platform/process_list/processlist.h"
 #include "testsupport/test_files.h"
 
 #include <QFile>
@@ -40,13 +41,17 @@ protected:
             process->waitForFinished();
         }
     }
-    // Runs count processes whose command line carries the plug-in's name.
+    // Runs count processes whose command line carries the plug-in's name: a copy of sleep under
+    // that name, started without a shell. A shell would fork for its command, and until the
+    // fork has become the command it carries the shell's command line too, counting twice.
     void runPlugins(int count)
     {
+        const QString plugin = m_dir.filePath(name);
+        if (!QFile::exists(plugin))
+            ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), plugin));
         for (int i = 0; i < count; ++i) {
             running.emplace_back(new QProcess);
-            // Not the shell's last command, so the shell stays and keeps its name.
-            running.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30; :"), name});
+            running.back()->start(plugin, {QStringLiteral("30")});
             ASSERT_TRUE(running.back()->waitForStarted());
         }
     }
@@ -74,7 +79,7 @@ TEST_F(PasswordPluginTest, GuardStartsUnlessExactlyTwoRun)
         running.clear();
         QFile::remove(marker);
         runPlugins(count);
-        EXPECT_EQ(ebank_ui::CountProcessesNamed(name), count);
+        EXPECT_EQ(processlist::countProcessesWhoseCommandLineContains(name), count);
         const PasswordPluginStart result = ebank_ui::StartPasswordPluginIfNeeded(name, command());
         if (count == 2) {
             EXPECT_EQ(result, PasswordPluginStart::AlreadyRunning);

@@ -1,6 +1,6 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

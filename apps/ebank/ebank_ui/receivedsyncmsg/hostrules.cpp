@@ -11,7 +11,8 @@ namespace hostrules {
 QString hostFileResult(const QString &hostsText, const QString &name)
 {
     QJsonObject result;
-    if (hostsText.contains(name)) {
+    // An empty name would be "found" in every file; it names no host.
+    if (!name.isEmpty() && hostsText.contains(name)) {
         result = {{QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
                   {QStringLiteral("sec_level"), 0},
                   {QStringLiteral("success"), 1},

@@ -6,7 +6,8 @@
 namespace hostrules {
 
 // The host-file result for name in the text of the host file: found anywhere as a plain,
-// case-sensitive substring (comments and longer names count), as indented JSON text.
+// case-sensitive substring (comments and longer names count), as indented JSON text. An empty
+// name is never found.
 QString hostFileResult(const QString &hostsText, const QString &name);
 
 // The address result from the local address, its interface's hardware address and the public

@@ -35,6 +35,7 @@ TEST(HostRules, HostFileFindsTheNameAnywhereCaseSensitively)
         {"cdn.dorvan.test", true},     // part of a longer name
         {"EBANK.dorvan.test", false},  // other letter case
         {"bank.other.test", false},
+        {"", false},                   // an empty name is in no file
     };
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.name);

@@ -3,14 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-NetProcess::NetProcess(QObject *parent) : QProcess(parent)
-{
-    connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::NormalExit)
-                    emit commandFinished(exitCode);
-            });
-}
+NetProcess::NetProcess(QObject *parent) : QProcess(parent) {}
 
 NetProcess::~NetProcess()
 {

@@ -16,10 +16,6 @@ public:
     // Ends the script and every tool it started, and waits the moment that takes.
     void stop();
 
-signals:
-    // The script ended by itself.
-    void commandFinished(int exitCode);
-
 protected:
     void setupChildProcess() override;
 };

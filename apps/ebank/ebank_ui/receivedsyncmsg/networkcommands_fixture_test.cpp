@@ -17,7 +17,8 @@ namespace nettest {
 namespace {
 
 // Records its name and arguments; ping prints the reply scripted for its last argument and
-// then sleeps as scripted; ip and netstat print one fixed line.
+// then sleeps as scripted, or complains on standard error, as ping does of an unknown name; ip
+// and netstat print one fixed line.
 const QByteArray kStubScript =
     "#!/bin/sh\n"
     "dir=$(dirname \"$0\")\n"
@@ -25,7 +26,7 @@ const QByteArray kStubScript =
     "{ printf '%s' \"$name\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; printf '\\n'; } >> \"$dir/runs.log\"\n"
     "case \"$name\" in\n"
     "  ping) for a in \"$@\"; do target=$a; done\n"
-    "        cat \"$dir/replies/$target.out\" 2>/dev/null\n"
+    "        cat \"$dir/replies/$target.out\" 2>/dev/null || echo \"ping: $target: Name or service not known\" >&2\n"
     "        if [ -f \"$dir/replies/$target.sleep\" ]; then sleep \"$(cat \"$dir/replies/$target.sleep\")\"; fi ;;\n"
     "  *) echo \"$name output\" ;;\n"
     "esac\n";

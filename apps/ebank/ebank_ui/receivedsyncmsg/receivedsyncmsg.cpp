@@ -56,15 +56,20 @@ void receivedSyncMsg::OnProcessMessageReceived(std::string name, QList<QVariant>
                                                std::wstring &reply)
 {
     QList<QVariant> result;
+    // The mark is this call's own: a handler may wait in a nested loop (the window's quit
+    // question) while another command of this window is served and marks or clears it.
+    const bool enclosingCallDeferred = replyDeferred;
     replyDeferred = false;
     const Command *command = findCommand(name);
     if (command && passesCountTest(*command, args, result) && command->handler)
         (this->*(command->handler))(args, result);
+    const bool deferred = replyDeferred;
+    replyDeferred = enclosingCallDeferred;
 
     // The one exit: every command answers with exactly one array, now or, when its handler
     // deferred it, later through its LateReply; the reply text is then left empty, which
     // sends nothing now.
-    if (sync && !replyDeferred)
+    if (sync && !deferred)
         reply = ebank_ui::ReplyArrayText(result);
 }
 

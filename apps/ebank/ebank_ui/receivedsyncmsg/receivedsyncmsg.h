@@ -24,7 +24,7 @@ class QWidget;
 // The commands are rows of one table, compared in table order; the first row whose name
 // equals the command serves it. A row tests the argument count, then runs its handler, which
 // adds the reply's values. The handlers are members, defined by concern in
-// receivedsyncmsg_<concern>.cpp. A row without a handler answers [] once its count test passed.
+// receivedsyncmsg_<concern>.cpp. Every row that can be selected has a handler.
 //
 // A command that waits for a tool or a transfer never blocks the main thread (every page
 // runs on it): its handler calls deferReply() and answers through the LateReply it gets,
@@ -68,7 +68,7 @@ public:
         int count;
         const char *missingArgumentsLog;  // tail of the debug line of a failed test; null: none
         FailureReply failure;
-        Handler handler;  // null: not served yet; answers [] after the count test
+        Handler handler;  // null only for a row that is never selected (a name an earlier row takes)
     };
     // The command table in comparison order.
     static const std::vector<Command> &commands();
@@ -238,7 +238,7 @@ private:
 
     QWidget *owner;
     BrowserContext *context;
-    bool replyDeferred = false;  // the handler running now answers later
+    bool replyDeferred = false;  // the handler running now answers later (per call, see the exit)
     WaitLimits waitLimits;
     NetProcess *netProcess = nullptr;  // the running diagnostics script
     QString sessionStorage;                          // the pages' session storage as JSON text

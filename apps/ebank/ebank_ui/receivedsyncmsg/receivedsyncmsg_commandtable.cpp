@@ -14,7 +14,8 @@
 //   install  - plug-in and application installation        receivedsyncmsg_install.cpp
 //   cache    - cache clearing and client reset             receivedsyncmsg_cache.cpp
 //   sdk      - crypto SDK configuration and commands       receivedsyncmsg_sdk.cpp
-// A row whose handler is still null runs its count test, then answers [].
+// The one row without a handler is the second "deleteInvalidResourceHandle", which the first
+// row of that name always takes.
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
 namespace {

@@ -92,12 +92,15 @@ TEST_F(InstallTest, InstallAppOpensOnlyFilesOfTheTrustedFolders)
               report(installer, 2, QStringLiteral("应用程序安装成功"), 1));
     EXPECT_EQ(testsupport::fileContent(openerLog()), installer.toUtf8() + "\n");
 
-    // Files elsewhere, also through ".." or a link, and missing ones are refused unopened.
+    // Files elsewhere, also through ".." or a link, in a sibling folder whose name begins with
+    // the trusted one's, and missing ones are refused unopened.
     const QString outside = standInFolder() + QStringLiteral("/outside.deb");
     testsupport::writeFile(outside, "package");
+    const QString sibling = standInFolder() + QStringLiteral("/depend-x/tool.deb");
+    testsupport::writeFile(sibling, "package");
     const QString link = standInFolder() + QStringLiteral("/plugins/link.deb");
     ASSERT_TRUE(QFile::link(outside, link));
-    for (const QString &path : QStringList{outside, standInFolder() + QStringLiteral("/depend/../outside.deb"), link,
+    for (const QString &path : QStringList{outside, standInFolder() + QStringLiteral("/depend/../outside.deb"), link, sibling,
                                 QStringLiteral("/bin/sh"), standInFolder() + QStringLiteral("/depend/absent.deb"),
                                 standInFolder() + QStringLiteral("/depend"), QString()})
         EXPECT_EQ(install({path, x, 5000, 1}), report(path, 1, QStringLiteral("应用程序安装失败"), 0)) << path.toStdString();

@@ -80,15 +80,14 @@ void receivedSyncMsg::getNetInfo(const QList<QVariant> &args, QList<QVariant> &r
     auto *process = new NetProcess(this);
     netProcess = process;
     process->setStandardOutputFile(DataPaths::netInfoFinishedFile(), QIODevice::Truncate);
+    // The tools' complaints name the page's hosts; they are neither reported nor logged.
+    process->setStandardErrorFile(QProcess::nullDevice());
 
     auto answered = std::make_shared<bool>(false);
     auto answer = [this, process, answered, later] {
         if (*answered)
             return;
         *answered = true;
-        const QByteArray complaints = process->readAllStandardError();
-        if (!complaints.isEmpty())
-            qDebug().noquote() << "Network diagnostics tools reported:" << QString::fromUtf8(complaints).trimmed();
         if (netProcess == process)
             netProcess = nullptr;
         process->deleteLater();
@@ -113,8 +112,6 @@ void receivedSyncMsg::getNetInfo(const QList<QVariant> &args, QList<QVariant> &r
         process->stop();
         answer();
     });
-    connect(process, &NetProcess::commandFinished, process,
-            [](int exitCode) { qDebug() << "Command finished with exit code:" << exitCode; });
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, answer);
     connect(process, &QProcess::errorOccurred, process, [answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)

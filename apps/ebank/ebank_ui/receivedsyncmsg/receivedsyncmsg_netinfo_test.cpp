@@ -80,7 +80,12 @@ TEST(NetInfoCommands, HostNamesReachTheToolsAsDataOnly)
     const QString marker = testsupport::homeDir() + QStringLiteral("/ran-by-report");
     const QString hostile = QStringLiteral("a;touch %1`touch %1`$(touch %1)\\c'\"").arg(marker);
     StubTools::clearRuns();
+    testsupport::LogCapture log;
     const QString text = report(d.call("getNetInfo", {hostile, QStringLiteral("-f")}));
+    // The tools' complaints (ping's names the host) go nowhere: not into the log, not into the report.
+    EXPECT_FALSE(log.text().contains(QStringLiteral("touch"))) << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Command finished"))) << log.text().toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Name or service not known"))) << text.toStdString();
     const QString body = bodyAfterHeader(text);
     EXPECT_TRUE(body.contains(QStringLiteral("ping 域名：") + hostile + QLatin1Char('\n'))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("ping CDN：-f\n"))) << body.toStdString();

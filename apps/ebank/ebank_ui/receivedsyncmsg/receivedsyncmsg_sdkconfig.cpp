@@ -7,7 +7,7 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/crypto/sm4_text.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <json/reader.h>
 #include <json/value.h>

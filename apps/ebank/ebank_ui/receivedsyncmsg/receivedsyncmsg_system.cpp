@@ -47,7 +47,7 @@ void receivedSyncMsg::getClientInfo(const QList<QVariant> &, QList<QVariant> &re
 
 void receivedSyncMsg::detectSystem(const QList<QVariant> &, QList<QVariant> &result)
 {
-    const QString text = QStringLiteral("操作系统版本：") + pubFunc::GetInstance()->GetSysInfo() +
+    const QString text = QStringLiteral("操作系统版本：") + pubFunc::GetInstance()->getSystemVersion() +
                          QStringLiteral(";用户：") + userName();
     qDebug().noquote() << QStringLiteral("::::::::::::") + text;
     result << text;

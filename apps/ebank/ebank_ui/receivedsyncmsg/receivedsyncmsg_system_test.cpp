@@ -3,9 +3,9 @@
 
 #include "apps/ebank/services/crypto/crypto_test_support.h"
 #include "platform/system_info/machine_id.h"
-#include "platform/system_info/os_release.h"
 #include "testsupport/log_capture.h"
 
+#include <QFile>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +65,18 @@ QString sm3Hex(const QByteArray &bytes)
         crypto_test::opensslSm3(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size())));
 }
 
+// The system label the bank's services know: "macOS " and the version number of the system's
+// release file, read here on its own rather than through the client's reader.
+QString expectedSystemLabel()
+{
+    QFile file(QFile::exists(QStringLiteral("/etc/os-release")) ? QStringLiteral("/etc/os-release")
+                                                               : QStringLiteral("/usr/lib/os-release"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRegularExpression versionId(QStringLiteral("^VERSION_ID=[\"']?([^\"'\n]*)"),
+                                       QRegularExpression::MultilineOption);
+    return QStringLiteral("macOS ") + versionId.match(QString::fromUtf8(file.readAll())).captured(1);
+}
+
 bool isLowerHex32(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
@@ -73,7 +85,9 @@ bool isLowerHex32(const QString &text)
 
 TEST_F(SystemCommands, Table)
 {
-    const QString os = system_info::osName();
+    // One label for the system in every report (the device report's too).
+    const QString os = expectedSystemLabel();
+    ASSERT_GT(os.size(), 6) << "no VERSION_ID in the release file";
     const QString detected = QStringLiteral("操作系统版本：") + os + QStringLiteral(";用户：anna");
     using Check = std::function<void(const QJsonArray &)>;
     auto is = [](const QJsonArray &expected) -> Check {
@@ -151,7 +165,7 @@ TEST_F(SystemCommands, UserNameTakesPartInTheUuidAndMayBeUnset)
 
     qunsetenv("USER");
     EXPECT_EQ(run("getSystemUsername"), QJsonArray{""});
-    EXPECT_EQ(run("detectSystem"), QJsonArray{QString(QStringLiteral("操作系统版本：") + system_info::osName() + QStringLiteral(";用户："))});
+    EXPECT_EQ(run("detectSystem"), QJsonArray{QString(QStringLiteral("操作系统版本：") + expectedSystemLabel() + QStringLiteral(";用户："))});
 }
 
 }  // namespace

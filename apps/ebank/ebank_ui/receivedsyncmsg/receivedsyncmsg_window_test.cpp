@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -80,6 +81,25 @@ TEST_F(WindowCommandsTest, CommandTable)
     });
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(context.popups.empty());
+}
+
+// While closeClient or restartClient waits in the window's quit question (a nested loop), a
+// command of the same window that answers later is served; each call still answers once: the
+// waiting one with its empty array, the later one through its late reply.
+TEST_F(WindowCommandsTest, ACommandServedWhileAnotherWaitsLeavesTheWaitingOnesReply)
+{
+    std::wstring served;
+    QObject::connect(&dispatcher, &receivedSyncMsg::receivedSyncMsgClose, &window, [&] {
+        dispatcher.OnProcessMessageReceived("getProcessIdByName", {QStringLiteral("hvNoSuchProcess")}, true, served);
+    });
+    for (const char *waiting : {"closeClient", "restartClient"}) {
+        served.clear();
+        const size_t late = context.lateReplies.size();
+        EXPECT_EQ(run(waiting), kEmptyReply) << waiting;
+        EXPECT_TRUE(served.empty()) << waiting;  // nothing now: it answers later
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context.lateReplies.size() > late; }, 20000)) << waiting;
+        EXPECT_EQ(context.lateReplies.back(), L"[\n    0\n]\n") << waiting;
+    }
 }
 
 TEST_F(WindowCommandsTest, ShowWindowShowsOrHidesTheOwner)

@@ -1,6 +1,6 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/sessionstorage.h"
 
+#include "vennic/common/jsontext.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +14,7 @@ namespace {
 bool parse(const QString &storage, QJsonObject &object)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(storage.toUtf8(), &error);
+    const QJsonDocument doc = ParseJsonText(storage.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Json格式错误！" << error.error;
         return false;

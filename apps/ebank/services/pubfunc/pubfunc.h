@@ -58,14 +58,15 @@ public:
     // the file is missing or holds no object.
     QMap<QString, QVariant> getAppConfigValues();
     QString CalculationSM3(const QByteArray &data);   // 64 upper-case hex digits
-    QString GetSysInfo();            // the system's name for people, from os-release
     bool getCapsLockOn();            // always false
 
     void getcpuid(std::uint32_t cpuInfo[4], std::uint32_t leaf);  // EAX, EBX, ECX, EDX
     QString GetIPAddress();          // ""
     QString GetMacAddress();         // ""
     QString queryProxy();            // {"enabled":false,"proxyString":""}
-    QString getSystemVersion();      // "macOS " + the system's version number
+    // "macOS " + the system's version number: the one system label of the device report,
+    // getClientInfo and detectSystem (the bank's services key on its "macOS " form).
+    QString getSystemVersion();
     QString getClientVersion();      // "1.0.0.0"
     QDir configDir();                // "<home>/.config"
     QMap<QString, QVariant> getInfoValues();  // JSON object of "info" in the application folder

@@ -1,7 +1,7 @@
 // Single fields of the bank's browser configuration and its side files. None of these
 // readers logs a value: the configuration carries the home archive's password.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QDebug>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -139,11 +139,6 @@ QString pubFunc::getClientVersion()
     return QStringLiteral("1.0.0.0");
 }
 
-QString pubFunc::GetSysInfo()
-{
-    return system_info::osName();
-}
-
 bool pubFunc::getCapsLockOn()
 {
     return false;
@@ -153,7 +148,7 @@ QString pubFunc::getClientInfo()
 {
     const auto interfaces = system_info::networkInterfaces();
     return device_rules::clientInfoJson(device_rules::activeIpv4(interfaces),
-                                        device_rules::activeMac(interfaces), system_info::osName(),
+                                        device_rules::activeMac(interfaces), getSystemVersion(),
                                         userName());
 }
 

@@ -1,6 +1,6 @@
 // Flat JSON objects as ordered key/value pairs, and back.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

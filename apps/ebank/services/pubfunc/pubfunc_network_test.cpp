@@ -56,6 +56,12 @@ bool download(const QString &path, const QString &url, const QString *expectedMd
     return ok;
 }
 
+// Defined before every test that shortens the limit: the limit the client starts with.
+TEST(PubFuncNetworkLimit, StartsAtTenSeconds)
+{
+    EXPECT_EQ(pf()->networkTimeoutMs(), 10000);
+}
+
 class PubFuncNetwork : public ::testing::Test
 {
 protected:
@@ -73,12 +79,6 @@ protected:
     Server server;
     QTemporaryDir dir;
 };
-
-TEST_F(PubFuncNetwork, DefaultLimitIsTenSeconds)
-{
-    pf()->setNetworkTimeoutMs(10000);
-    EXPECT_EQ(pf()->networkTimeoutMs(), 10000);
-}
 
 TEST_F(PubFuncNetwork, DownloadWritesOnlyAFinished200)
 {

@@ -3,12 +3,12 @@
 
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
+#include "vennic/common/jsontext.h"
 
 #include <QDateTime>
 #include <QFile>
 
-#include <json/reader.h>
-#include <json/writer.h>
+#include <json/json.h>
 
 std::string pubFunc::GetCurrentTimeString()
 {
@@ -50,15 +50,14 @@ void pubFunc::SetTimeLineInfoFinal()
 {
     const QString path = DataPaths::timeLineFile();
 
-    // Earlier snapshots are kept when the file holds an array (or null); anything else is
-    // replaced.
+    // Earlier snapshots are kept when the file holds an array (or null); anything else,
+    // a damaged or hostile file included, is replaced.
     Json::Value root;
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
-        const std::string text = existing.readAll().toStdString();
         Json::Value parsed;
-        Json::Reader reader;
-        if (reader.parse(text, parsed, true) && (parsed.isArray() || parsed.isNull()))
+        if (ReadJsonValue(Json::CharReaderBuilder(), existing.readAll().toStdString(), parsed)
+            && (parsed.isArray() || parsed.isNull()))
             root = parsed;
         existing.close();
     }

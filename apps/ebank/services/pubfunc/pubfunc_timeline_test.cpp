@@ -132,9 +132,10 @@ TEST(TimeLine, SnapshotsOfOneRun)
         EXPECT_EQ(root[1][2]["nodeName"].asString(), "Version Update");
     }
 
-    // Anything but an array or null is replaced by the new snapshot alone.
+    // Anything but an array or null is replaced by the new snapshot alone, also an array
+    // nested deeper than the reader goes (a damaged or planted file must not end the start).
     for (const QByteArray &old : {QByteArray("not json {"), QByteArray(R"({"a": 1})"), QByteArray("null"),
-                                  QByteArray()}) {
+                                  QByteArray(), QByteArray(QByteArray(5000, '[') + QByteArray(5000, ']'))}) {
         writeFile(path, old);
         pf()->SetTimeLineInfoFinal();
         EXPECT_EQ(snapshotSizes(parsed(fileContent(path))), std::vector<int>{3}) << old.constData();

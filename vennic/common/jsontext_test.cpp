@@ -1,4 +1,4 @@
-#include "apps/ebank/services/jsontext/jsontext.h"
+#include "vennic/common/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
