@@ -30,6 +30,16 @@ TEST(RoutingRules, ErrorCodeScript)
     EXPECT_EQ(ebank_ui::ErrorCodeScript(""), L"vue.setErrorCode()");
 }
 
+// A failed address may hold anything a page put into it: it stays one string literal.
+TEST(RoutingRules, FailedAddressScriptKeepsTheAddressOneString)
+{
+    const std::wstring call = L"if (window.vue && typeof vue.setFailedUrl === 'function') vue.setFailedUrl(";
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QStringLiteral("http://a.test/x?q=1")), call + L"\"http://a.test/x?q=1\")");
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QStringLiteral("http://a.test/\");alert(1);//\\")),
+              call + L"\"http://a.test/\\\");alert(1);//\\\\\")");
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QString()), call + L"\"\")");
+}
+
 TEST(BuiltInPages, AddressesOnTheContentHost)
 {
     ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));
