@@ -203,7 +203,7 @@ TEST_F(BuiltinPageCommandsTest, ACallWithoutAnAnswerIsGivenUpAndItsControlFreed)
 }
 
 // Each page that opens in a frameless window draws its own title strip: the page's title, an
-// area that drags the window and a close control; Escape closes the window as well.
+// area that drags the window and a close control.
 TEST_F(BuiltinPageCommandsTest, WindowPagesBringATitleStripThatDragsAndCloses)
 {
     struct Case
@@ -239,10 +239,6 @@ TEST_F(BuiltinPageCommandsTest, WindowPagesBringATitleStripThatDragsAndCloses)
         js(QStringLiteral("titlebarClose.dispatchEvent(new PointerEvent('pointerdown', {button: 0, bubbles: true}))"));
         EXPECT_EQ(takeCalls(), QStringLiteral("[]"));
 
-        js(QStringLiteral("document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))"));
-        EXPECT_EQ(takeCalls(), QStringLiteral("[[\"closeClient\"]]"));
-        js(QStringLiteral("document.body.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))"));
-        EXPECT_EQ(takeCalls(), QStringLiteral("[]"));
     }
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kFindKey = 70;
+constexpr int kEscapeKey = 27;
 
 }  // namespace
 
@@ -201,6 +202,11 @@ void BrowserContextImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> brows
 {
     if (keyCode == kFindKey && d->m_currentView)
         d->m_currentView->OnKeyboardEmitted(browser, keyCode);
+    // The engine keeps Escape from every page; the page's own window may close on it.
+    if (keyCode == kEscapeKey) {
+        if (BrowserView *view = GetViewByBrowser(browser))
+            view->OnKeyboardEmitted(browser, keyCode);
+    }
 }
 
 bool BrowserContextImpl::OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,

@@ -47,6 +47,27 @@ TEST(BuiltInPages, AddressesOnTheContentHost)
     EXPECT_EQ(g_downloadPageUrl, L"http://cdn.example.test/halvor/dist/download.html");
 }
 
+TEST(BuiltInPages, OwnPagesAreKnownByHostAndFolder)
+{
+    ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));
+    struct Case {
+        const wchar_t *url;
+        bool expected;
+    };
+    const Case cases[] = {
+        {L"https://cdn.example.test/halvor/dist/settings.html", true},
+        {L"http://cdn.example.test/halvor/dist/fixAll.html?x=1#y", true},
+        {L"http://cdn.example.test:8080/halvor/dist/settings.html", false},
+        {L"http://cdn.example.test/halvor/settings.html", false},
+        {L"http://cdn.example.test.evil.test/halvor/dist/settings.html", false},
+        {L"http://evil.test/halvor/dist/settings.html", false},
+        {L"file:///halvor/dist/settings.html", false},
+        {L"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ebank_ui::IsBuiltInPageUrl(c.url), c.expected) << QString::fromWCharArray(c.url).toStdString();
+}
+
 TEST(BuiltInPages, DownloadPageIsKnownByItsAddressOnly)
 {
     ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));

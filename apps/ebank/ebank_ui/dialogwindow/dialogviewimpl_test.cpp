@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QWindow>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +127,30 @@ TEST_F(DialogViewImplTest, PlacedByItsInfoAndShownBeforeItHasAPage)
     EXPECT_EQ(hostSize(), QSize(480, 232));
     EXPECT_EQ(view->GetBrowserContext(), &context);
     EXPECT_TRUE(context.callsNamed("NewPage").empty());  // nothing is loaded until asked
+}
+
+// A dialog window belongs to the window it was opened from (never stays on top of everything):
+// the active window, or the visible main window when the active one is a box just answered.
+TEST(DialogViewImplOwnerTest, BelongsToTheWindowItWasOpenedFrom)
+{
+    QMainWindow main;
+    main.show();
+    QWidget other;
+    other.show();
+    QMessageBox box;
+    RecordingContext context;
+    for (QWidget *active : {static_cast<QWidget *>(&main), &other, static_cast<QWidget *>(&box)}) {
+        SCOPED_TRACE(active->metaObject()->className());
+        active->show();
+        QApplication::setActiveWindow(active);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == active; }, 5000));
+        DialogViewImpl view(PopupViewInfo{480, 232, 0, 0, L""}, &context);
+        ASSERT_NE(view.windowHandle(), nullptr);
+        QWidget *expected = active == &box ? static_cast<QWidget *>(&main) : active;
+        EXPECT_EQ(view.windowHandle()->transientParent(), expected->windowHandle());
+        EXPECT_FALSE(view.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    box.hide();
 }
 
 TEST(DialogViewImplPopupTest, AWindowWithoutASizeOpensCentredAtAVisibleSize)

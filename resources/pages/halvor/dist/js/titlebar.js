@@ -1,7 +1,7 @@
 // The title strip of a built-in page that fills a frameless window of the client: the page's
-// title, an area that moves the window ("dragWindow") and a close control. Escape closes the
-// window too. Closing asks the client to close this window's page ("closeClient"), which in a
-// dialog window closes only that window.
+// title, an area that moves the window ("dragWindow") and a close control. Closing asks the
+// client to close this window's page ("closeClient"), which in a dialog window closes only that
+// window. Escape never reaches a page: the client closes its own pages' windows on it.
 (function () {
   var DRAG_START = 0, DRAG_STOP = 1, DRAG_MOVE = 2;
 
@@ -63,10 +63,6 @@
     bar.addEventListener('pointercancel', stop);
     bar.addEventListener('lostpointercapture', stop);
   }
-
-  document.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape' && !event.defaultPrevented && !event.repeat) closeWindow();
-  });
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', build);
   else build();
