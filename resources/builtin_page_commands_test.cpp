@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -201,6 +202,70 @@ TEST_F(BuiltinPageCommandsTest, ACallWithoutAnAnswerIsGivenUpAndItsControlFreed)
     EXPECT_FALSE(js(QStringLiteral("checkNow.disabled")).toBool());
 }
 
+// Each page that opens in a frameless window draws its own title strip: the page's title, an
+// area that drags the window and a close control.
+TEST_F(BuiltinPageCommandsTest, WindowPagesBringATitleStripThatDragsAndCloses)
+{
+    struct Case
+    {
+        const char *page;
+        const char *title;
+    };
+    const std::vector<Case> cases = {
+        {"settings.html", "设置"},        {"download.html", "下载管理"}, {"ebank.html", "环境检测"},
+        {"fixAll.html", "一键修复"},      {"certificate.html", "证书管理"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        load(QLatin1String(c.page));
+        takeCalls();
+        EXPECT_EQ(text(QStringLiteral("titlebar")), QString::fromUtf8(c.title) + QStringLiteral("×"));
+        // The strip stays at the top while the page's own content scrolls below it.
+        EXPECT_EQ(js(QStringLiteral("titlebar.getBoundingClientRect().top")).toInt(), 1);
+        EXPECT_TRUE(js(QStringLiteral("document.querySelector('.window-content').contains(document.querySelector('.page'))"))
+                        .toBool());
+
+        js(QStringLiteral("['pointerdown', 'pointermove', 'pointermove', 'pointerup'].forEach(t =>"
+                          "  document.querySelector('.titlebar-title').dispatchEvent("
+                          "    new PointerEvent(t, {button: 0, pointerId: 1, bubbles: true})))"));
+        EXPECT_EQ(takeCalls(), QStringLiteral("[[\"dragWindow\",0],[\"dragWindow\",2],[\"dragWindow\",2],[\"dragWindow\",1]]"));
+        // A move without a press moves nothing.
+        js(QStringLiteral("titlebar.dispatchEvent(new PointerEvent('pointermove', {bubbles: true}))"));
+        EXPECT_EQ(takeCalls(), QStringLiteral("[]"));
+
+        js(QStringLiteral("titlebarClose.click()"));
+        EXPECT_EQ(takeCalls(), QStringLiteral("[[\"closeClient\"]]"));
+        // Pressing the close control starts no drag.
+        js(QStringLiteral("titlebarClose.dispatchEvent(new PointerEvent('pointerdown', {button: 0, bubbles: true}))"));
+        EXPECT_EQ(takeCalls(), QStringLiteral("[]"));
+
+    }
+}
+
+// The repair page opens in a 480 x 232 window: all of it shows without scrolling, also with
+// the longest texts it can show.
+TEST_F(BuiltinPageCommandsTest, RepairPageFitsItsWindow)
+{
+    load(QStringLiteral("fixAll.html"));
+    QWebEngineView view;
+    view.setPage(page.get());
+    view.resize(480, 232);
+    view.show();
+    js(QStringLiteral("repairStatus.textContent = '客户端没有响应，请稍后重试';"
+                      "installStatus.textContent = '未收到安装结束的通知';"
+                      "cacheStatus.textContent = resetStatus.textContent = '客户端没有响应，请稍后重试';"));
+    const QString fits = QStringLiteral("(() => { const c = document.querySelector('.window-content');"
+                                        "  return innerWidth == 480 && innerHeight == 232 &&"
+                                        "         c.scrollHeight <= c.clientHeight && c.scrollWidth <= c.clientWidth &&"
+                                        "         document.documentElement.scrollWidth <= innerWidth; })()");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return js(fits).toBool(); }, 5000))
+        << js(QStringLiteral("JSON.stringify([innerWidth, innerHeight, document.querySelector('.window-content').scrollHeight,"
+                             " document.querySelector('.window-content').clientHeight])"))
+               .toString()
+               .toStdString();
+    view.setPage(nullptr);
+}
+
 TEST_F(BuiltinPageCommandsTest, RepairPageAsksBeforeEachStepAndSaysWhatHappened)
 {
     load(QStringLiteral("fixAll.html"));
@@ -216,10 +281,10 @@ TEST_F(BuiltinPageCommandsTest, RepairPageAsksBeforeEachStepAndSaysWhatHappened)
         const char *status;
     };
     const std::vector<Case> cases = {
-        {"repairPlugin", "[[\"repairPlugin\",\"ftgm\"]]", "repairStatus", "已打开“USB-Key管理工具”的安装程序，请按提示完成安装"},
+        {"repairPlugin", "[[\"repairPlugin\",\"ftgm\"]]", "repairStatus", "已请求打开安装程序"},
         {"installAll", "[[\"startInstallAllPlugins\"]]", "installStatus", "正在安装控件…"},
-        {"clearCache", "[[\"clearClientCache\"]]", "cacheStatus", "缓存已清除"},
-        {"resetClient", "[[\"resetClient\"]]", "resetStatus", "客户端已重置"},
+        {"clearCache", "[[\"clearClientCache\"]]", "cacheStatus", "已请求清除缓存"},
+        {"resetClient", "[[\"resetClient\"]]", "resetStatus", "已请求重置客户端"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -241,14 +306,14 @@ TEST_F(BuiltinPageCommandsTest, RepairPageAsksBeforeEachStepAndSaysWhatHappened)
     // The installation runs until the client reports its end.
     EXPECT_TRUE(js(QStringLiteral("installAll.disabled")).toBool());
     js(QStringLiteral("hvClient.installAllPluginsFinished();"));
-    EXPECT_EQ(text(QStringLiteral("installStatus")), QStringLiteral("控件安装已完成"));
+    EXPECT_EQ(text(QStringLiteral("installStatus")), QStringLiteral("安装程序已结束"));
     EXPECT_FALSE(js(QStringLiteral("installAll.disabled")).toBool());
 
     // A window that never reports the end frees the button after a while.
     js(QStringLiteral("INSTALL_FINISH_TIMEOUT_MS = 100; answer = true; plugin.value = 'signmessenger'; installAll.click()"));
     EXPECT_EQ(takeCalls(), QStringLiteral("[[\"startInstallAllPlugins\"]]"));
     reply(QStringLiteral("startInstallAllPlugins"), QStringLiteral("undefined"));
-    EXPECT_TRUE(waitForText(QStringLiteral("installStatus"), QStringLiteral("未收到安装完成的通知，请稍后确认控件是否已安装")));
+    EXPECT_TRUE(waitForText(QStringLiteral("installStatus"), QStringLiteral("未收到安装结束的通知")));
     EXPECT_FALSE(js(QStringLiteral("installAll.disabled")).toBool());
     js(QStringLiteral("repairPlugin.click()"));
     EXPECT_EQ(takeCalls(), QStringLiteral("[[\"repairPlugin\",\"signmessenger\"]]"));
@@ -296,7 +361,11 @@ TEST_F(BuiltinPageCommandsTest, EnvironmentPageShowsEachCheckWithItsMeaning)
          "正常|银行根证书已安装", "undefined", "检测失败|客户端没有返回可用的结果"},
         {"detectSystem", "system", "'操作系统版本：MAC OS;用户：anna'", "正常|操作系统版本：MAC OS;用户：anna", "''",
          "检测失败|客户端没有返回可用的结果"},
-        {"getClientInfo", "client", "'{\"version\": \"1.0.0.0\"}'", "正常|version：1.0.0.0", "'<b>'",
+        // Labels for people; the empty placeholder member and unknown ones are left out.
+        {"getClientInfo", "client",
+         "'{\"clientVersion\":\"1.0.0.0\",\"ip\":\"10.0.0.5\",\"mac\":\"aa:bb\",\"system\":\"macOS 14.1\","
+         "\"systemUser\":\"anna\",\"version\":\"9\",\"xyz\":\"\"}'",
+         "正常|客户端版本：1.0.0.0，操作系统：macOS 14.1，系统用户：anna，IP地址：10.0.0.5，MAC地址：aa:bb", "'{\"xyz\":\"\"}'",
          "检测失败|客户端没有返回可用的结果"},
     };
     for (const Case &c : cases)

@@ -63,6 +63,27 @@ TEST_F(BuiltinPagesTest, ErrorPageShowsTheCodeItIsGiven)
     EXPECT_EQ(js(code).toString(), QStringLiteral("未知"));
 }
 
+// The page offers to load the failed address again, only a web address, in its own place.
+TEST_F(BuiltinPagesTest, ErrorPageTriesTheFailedAddressAgain)
+{
+    load(QStringLiteral("pages/halvor/dist/errorPage.html"));
+    const QString retryShown = QStringLiteral("!document.getElementById('retry').hidden");
+    EXPECT_FALSE(js(retryShown).toBool());
+    for (const char *refused : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", ""}) {
+        js(QStringLiteral("vue.setFailedUrl('%1')").arg(QLatin1String(refused)));
+        EXPECT_FALSE(js(retryShown).toBool()) << refused;
+    }
+    const QUrl failed(QStringLiteral("http://127.0.0.1:1/home/index.html?a=1"));
+    js(QStringLiteral("vue.setFailedUrl('%1')").arg(failed.toString()));
+    ASSERT_TRUE(js(retryShown).toBool());
+    const int historyBefore = js(QStringLiteral("history.length")).toInt();
+    QUrl requested;
+    QObject::connect(page.get(), &QWebEnginePage::urlChanged, [&](const QUrl &url) { requested = url; });
+    js(QStringLiteral("document.getElementById('retry').click()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requested == failed; }, 10000)) << requested.toString().toStdString();
+    EXPECT_EQ(js(QStringLiteral("history.length")).toInt(), historyBefore);
+}
+
 TEST_F(BuiltinPagesTest, DownloadPageShowsRecordsAndRunningDownloads)
 {
     load(QStringLiteral("pages/halvor/dist/download.html"));

@@ -667,7 +667,7 @@ TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
          "certPath.textContent.length > 1 && ['已安装', '未安装'].includes(chainState.textContent)"},
         // Last: a navigation started just after the engine's cache was cleared can stall.
         {"fixAll.html", "window.confirm = () => true; clearCache.click(); true",
-         "cacheStatus.textContent === '缓存已清除'"},
+         "cacheStatus.textContent === '已请求清除缓存'"},
     };
     DevToolsClient::Page page;
     for (const Case &c : cases) {
@@ -687,9 +687,9 @@ TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
     expectCleanEndOnSigterm(client);
 }
 
-// The configuration server takes the request and never answers: the window shows at once that
-// the bank's home page is on its way, in the page the client has made meanwhile, and quitting
-// during the wait ends the run with nothing of the download written.
+// The configuration server takes the request and never answers: the client makes its page
+// meanwhile, without an address, and quitting during the wait ends the run with nothing of the
+// download written.
 TEST_F(ClientE2eTest, AStalledStartUpDownloadShowsTheWaitAndQuittingEndsItCleanly)
 {
     LoopbackHttpServer::Response stall;
@@ -708,13 +708,11 @@ TEST_F(ClientE2eTest, AStalledStartUpDownloadShowsTheWaitAndQuittingEndsItCleanl
     DevToolsClient devtools(port);
 
     QString seen;
-    // The page has no address yet: its empty first document shows the wait.
+    // The page has no address yet (the window paints the wait in front of it: see
+    // client_desktop_e2e_test).
     const DevToolsClient::Page page = devtools.waitForPage(QString(), &seen);
     ASSERT_FALSE(page.id.isEmpty()) << "pages: " << seen.toStdString();
     EXPECT_EQ(page.url.toStdString(), "");
-    const QString waiting = QStringLiteral("即将为您打开网银客户端主页...");
-    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("document.body && document.body.textContent"), waiting),
-              QJsonValue(waiting));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("history.length")), QJsonValue(0));
     ASSERT_EQ(devtools.pages().size(), 1);
 

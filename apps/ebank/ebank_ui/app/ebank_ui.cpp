@@ -5,11 +5,9 @@
 #include "apps/ebank/ebank_ui/app/termination_signals.h"
 #include "apps/ebank/services/config/config.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QIcon>
-#include <QKeySequence>
 #include <QLocalServer>
 #include <QPointer>
 #include <QTimer>
@@ -90,15 +88,6 @@ void TryToTerminateApplication()
 {
     StopMessageLoop();
     QuitMessageLoop();
-}
-
-QAction *CreateQuitAction(QObject *parent)
-{
-    auto *action = new QAction(QStringLiteral("退出"), parent);
-    action->setShortcut(QKeySequence::Quit);
-    action->setMenuRole(QAction::QuitRole);
-    QObject::connect(action, &QAction::triggered, [] { TryToTerminateApplication(); });
-    return action;
 }
 
 bool IsMessageLoopCreated()

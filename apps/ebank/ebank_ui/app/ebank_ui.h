@@ -2,7 +2,6 @@
 // Start of the Qt side of the browser process: single instance, the application object,
 // the 50 ms pump timer and the event loop. Main thread only; sub-processes never call these.
 
-class QAction;
 class QObject;
 
 namespace ebank_ui {
@@ -26,8 +25,6 @@ void QuitMessageLoop();
 
 // The application's quit path: stops the pump timer and quits the event loop.
 void TryToTerminateApplication();
-// The application menu's quit item, taking the quit path; owned by parent.
-QAction *CreateQuitAction(QObject *parent);
 
 // Whether the pump timer exists and whether it runs (for tests and the shut-down order).
 bool IsMessageLoopCreated();

@@ -1,14 +1,12 @@
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QKeySequence>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 // The quit path ends a running loop; it is queued, so calling it inside a handler is safe.
-TEST(EbankUiTest, QuitPathAndQuitActionEndTheLoop)
+TEST(EbankUiTest, QuitPathEndsTheLoop)
 {
     bool after = false;
     QTimer::singleShot(0, [&after] {
@@ -28,12 +26,4 @@ TEST(EbankUiTest, QuitPathAndQuitActionEndTheLoop)
     EXPECT_FALSE(timedOut);
     EXPECT_FALSE(ebank_ui::IsMessageLoopRunning());
 
-    QObject owner;
-    QAction *quit = ebank_ui::CreateQuitAction(&owner);
-    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
-    EXPECT_EQ(quit->menuRole(), QAction::QuitRole);
-    QTimer::singleShot(0, quit, &QAction::trigger);
-    guard.start(10000);
-    EXPECT_EQ(ebank_ui::AppExec(), 0);
-    EXPECT_FALSE(timedOut);
 }

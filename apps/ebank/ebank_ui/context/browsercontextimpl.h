@@ -4,6 +4,8 @@
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
 #include "vennic/browser/browser_delegate.h"
 
+#include <QString>
+
 #include <memory>
 #include <string>
 
@@ -125,4 +127,5 @@ private:
 
     std::unique_ptr<BrowserContextImplPrivate> d;
     std::string m_errorCode;  // last load error as signed decimal text; empty at start
+    QString m_failedUrl;      // the address of that error
 };

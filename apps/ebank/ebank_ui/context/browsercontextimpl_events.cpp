@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kFindKey = 70;
+constexpr int kEscapeKey = 27;
 
 }  // namespace
 
@@ -76,9 +77,12 @@ void BrowserContextImpl::OnLoadEnd(vennic::RefPtr<vennic::Browser> browser, venn
     const std::wstring url = frame->GetURL().toStdWString();
     if (browser && ebank_ui::IsDownloadPageUrl(url))
         d->syncDownloadInfo(browser->GetIdentifier());
-    if (!g_errorPageUrl.empty() && url == g_errorPageUrl)
+    if (!g_errorPageUrl.empty() && url == g_errorPageUrl) {
         frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::ErrorCodeScript(m_errorCode)),
                                  QString::fromStdWString(g_errorPageUrl), 0);
+        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::FailedAddressScript(m_failedUrl)),
+                                 QString::fromStdWString(g_errorPageUrl), 0);
+    }
 }
 
 void BrowserContextImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
@@ -122,6 +126,7 @@ void BrowserContextImpl::OnLoadError(vennic::RefPtr<vennic::Frame> frame, int er
     if (!owner)
         return;
     m_errorCode = std::to_string(errorCode);
+    m_failedUrl = failedUrl;
     // The error page itself failing would load it again and again.
     if (g_errorPageUrl.empty() || ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
         return;
@@ -197,6 +202,11 @@ void BrowserContextImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> brows
 {
     if (keyCode == kFindKey && d->m_currentView)
         d->m_currentView->OnKeyboardEmitted(browser, keyCode);
+    // The engine keeps Escape from every page; the page's own window may close on it.
+    if (keyCode == kEscapeKey) {
+        if (BrowserView *view = GetViewByBrowser(browser))
+            view->OnKeyboardEmitted(browser, keyCode);
+    }
 }
 
 bool BrowserContextImpl::OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,

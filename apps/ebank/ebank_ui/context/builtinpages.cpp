@@ -41,4 +41,15 @@ bool IsDownloadPageUrl(const std::wstring &url)
     return IsSamePage(url, g_downloadPageUrl);
 }
 
+bool IsBuiltInPageUrl(const std::wstring &url)
+{
+    if (url.empty() || g_errorPageUrl.empty())
+        return false;
+    const QUrl page(QString::fromStdWString(url), QUrl::StrictMode);
+    const QUrl builtIn(QString::fromStdWString(g_errorPageUrl));
+    const bool web = page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https");
+    return page.isValid() && web && !page.host().isEmpty() && page.host() == builtIn.host() &&
+           page.port(-1) == -1 && page.path().startsWith(QLatin1String("/halvor/dist/"));
+}
+
 }  // namespace ebank_ui

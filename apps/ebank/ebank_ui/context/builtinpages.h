@@ -24,4 +24,8 @@ bool IsSamePage(const std::wstring &url, const std::wstring &pageUrl);
 // are pushed only to such pages, so a foreign page naming the address gets nothing.
 bool IsDownloadPageUrl(const std::wstring &url);
 
+// A page of the client's own, served from its archive on the content network's host (http or
+// https, under "/halvor/dist/"): the pages that the client opens in its dialog windows.
+bool IsBuiltInPageUrl(const std::wstring &url);
+
 }  // namespace ebank_ui

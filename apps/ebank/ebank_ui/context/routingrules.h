@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 namespace ebank_ui {
@@ -18,5 +20,8 @@ PopupWindow ChoosePopupWindow(int disposition, bool browserWindowExists);
 // The script that hands the last load error's code to the error page,
 // "vue.setErrorCode(" + code + ")"; code is signed decimal text, possibly empty.
 std::wstring ErrorCodeScript(const std::string &errorCode);
+// The script that hands the address whose load failed to the error page, so that it can offer
+// to try it again; the address is a JavaScript string literal, whatever it holds.
+std::wstring FailedAddressScript(const QString &failedUrl);
 
 }  // namespace ebank_ui

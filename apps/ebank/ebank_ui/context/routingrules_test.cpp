@@ -30,11 +30,42 @@ TEST(RoutingRules, ErrorCodeScript)
     EXPECT_EQ(ebank_ui::ErrorCodeScript(""), L"vue.setErrorCode()");
 }
 
+// A failed address may hold anything a page put into it: it stays one string literal.
+TEST(RoutingRules, FailedAddressScriptKeepsTheAddressOneString)
+{
+    const std::wstring call = L"if (window.vue && typeof vue.setFailedUrl === 'function') vue.setFailedUrl(";
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QStringLiteral("http://a.test/x?q=1")), call + L"\"http://a.test/x?q=1\")");
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QStringLiteral("http://a.test/\");alert(1);//\\")),
+              call + L"\"http://a.test/\\\");alert(1);//\\\\\")");
+    EXPECT_EQ(ebank_ui::FailedAddressScript(QString()), call + L"\"\")");
+}
+
 TEST(BuiltInPages, AddressesOnTheContentHost)
 {
     ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));
     EXPECT_EQ(g_errorPageUrl, L"http://cdn.example.test/halvor/dist/errorPage.html");
     EXPECT_EQ(g_downloadPageUrl, L"http://cdn.example.test/halvor/dist/download.html");
+}
+
+TEST(BuiltInPages, OwnPagesAreKnownByHostAndFolder)
+{
+    ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));
+    struct Case {
+        const wchar_t *url;
+        bool expected;
+    };
+    const Case cases[] = {
+        {L"https://cdn.example.test/halvor/dist/settings.html", true},
+        {L"http://cdn.example.test/halvor/dist/fixAll.html?x=1#y", true},
+        {L"http://cdn.example.test:8080/halvor/dist/settings.html", false},
+        {L"http://cdn.example.test/halvor/settings.html", false},
+        {L"http://cdn.example.test.evil.test/halvor/dist/settings.html", false},
+        {L"http://evil.test/halvor/dist/settings.html", false},
+        {L"file:///halvor/dist/settings.html", false},
+        {L"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ebank_ui::IsBuiltInPageUrl(c.url), c.expected) << QString::fromWCharArray(c.url).toStdString();
 }
 
 TEST(BuiltInPages, DownloadPageIsKnownByItsAddressOnly)

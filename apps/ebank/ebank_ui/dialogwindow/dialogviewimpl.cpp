@@ -1,13 +1,19 @@
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/builtinpages.h"
 #include "apps/ebank/ebank_ui/pagewindow/singlepagestate.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
+#include "vennic/client/browser_host.h"
+#include "vennic/client/frame.h"
 
+#include <QApplication>
 #include <QDebug>
-#include <QGuiApplication>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -24,6 +30,21 @@ QRect InitialGeometry(const PopupViewInfo &info)
     QRect rect(QPoint(0, 0), kUnsizedPopupSize.boundedTo(available.size()));
     rect.moveCenter(available.center());
     return rect;
+}
+
+// The window a new dialog window is opened from: the client's window the user is working in.
+// A message box that has just been answered is no window to belong to: then the client's
+// visible main or browser window.
+QWidget *OpeningWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && !qobject_cast<QDialog *>(active))
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -60,8 +81,9 @@ void DialogViewImpl::InitSyncMsg()
 
 void DialogViewImpl::InitUI()
 {
-    // Top-level because it has no parent; the page draws the window's frame and title.
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    // Top-level because it has no parent; the page draws the window's frame and title. A
+    // dialog to the window manager, so that it keeps the window with the one it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
 
     // The page host fills the window.
@@ -70,6 +92,15 @@ void DialogViewImpl::InitUI()
     browserLayout->setObjectName(QStringLiteral("browser_layout"));
     browserLayout->setContentsMargins(0, 0, 0, 0);
     browserLayout->addWidget(host);
+
+    // It belongs to the window it was opened from, as a dialog does: it stays above that
+    // window without staying above other programs, and goes away and comes back with it.
+    if (QWidget *opener = OpeningWindow()) {
+        if (opener != this && opener->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(opener->windowHandle());
+        }
+    }
     show();
 }
 
@@ -98,6 +129,16 @@ void DialogViewImpl::OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const s
     setWindowTitle(QString::fromStdWString(title));
 }
 
+void DialogViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
+{
+    constexpr int escapeKey = 27;
+    const vennic::RefPtr<vennic::Browser> &page = d->m_page.Page();
+    if (keyCode != escapeKey || !browser || !page || browser->GetIdentifier() != page->GetIdentifier())
+        return;
+    if (ebank_ui::IsBuiltInPageUrl(page->GetMainFrame()->GetURL().toStdWString()))
+        CloseBrowser();
+}
+
 void DialogViewImpl::CloseBrowser()
 {
     d->m_page.ClosePage();
@@ -121,7 +162,15 @@ receivedSyncMsg *DialogViewImpl::syncMsg() const
 bool DialogViewImpl::event(QEvent *event)
 {
     TrackActivation(event, d->m_context);
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // The window holds nothing but its page: activated, the page has the keyboard (Escape,
+    // typing), unless a part of it has already.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && d->m_page.Page()) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus))
+            d->m_page.Page()->GetHost()->SetFocus(true);
+    }
+    return handled;
 }
 
 void DialogViewImpl::resizeEvent(QResizeEvent *event)

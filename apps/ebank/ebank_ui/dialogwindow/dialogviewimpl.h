@@ -40,6 +40,9 @@ public:
     void showStartDownloadWnd() override;
     // The window's title follows the page's.
     void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override;
+    // Escape closes the window while it shows one of the client's own pages; the engine keeps
+    // the key from every page, so a page of the bank never loses it to this.
+    void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
     // Asks the engine to close the window's page; the window follows once it has closed.
     void CloseBrowser();
     BrowserContext *GetBrowserContext();

@@ -3,15 +3,21 @@
 #include "apps/ebank/ebank_ui/dialogwindow/dialogviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
+#include "apps/ebank/ebank_ui/context/builtinpages.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
 #include "testsupport/settings_environment.h"
+#include "vennic/client/frame.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QWebEnginePage>
+#include <QWindow>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +130,53 @@ TEST_F(DialogViewImplTest, PlacedByItsInfoAndShownBeforeItHasAPage)
     EXPECT_EQ(hostSize(), QSize(480, 232));
     EXPECT_EQ(view->GetBrowserContext(), &context);
     EXPECT_TRUE(context.callsNamed("NewPage").empty());  // nothing is loaded until asked
+}
+
+// A dialog window belongs to the window it was opened from (never stays on top of everything):
+// the active window, or the visible main window when the active one is a box just answered.
+TEST(DialogViewImplOwnerTest, BelongsToTheWindowItWasOpenedFrom)
+{
+    QMainWindow main;
+    main.show();
+    QWidget other;
+    other.show();
+    QMessageBox box;
+    RecordingContext context;
+    for (QWidget *active : {static_cast<QWidget *>(&main), &other, static_cast<QWidget *>(&box)}) {
+        SCOPED_TRACE(active->metaObject()->className());
+        active->show();
+        QApplication::setActiveWindow(active);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == active; }, 5000));
+        DialogViewImpl view(PopupViewInfo{480, 232, 0, 0, L""}, &context);
+        ASSERT_NE(view.windowHandle(), nullptr);
+        QWidget *expected = active == &box ? static_cast<QWidget *>(&main) : active;
+        EXPECT_EQ(view.windowHandle()->transientParent(), expected->windowHandle());
+        EXPECT_FALSE(view.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    box.hide();
+}
+
+// The engine keeps Escape from the page and reports it: a window showing one of the client's
+// own pages closes, a window showing any other page stays.
+TEST_F(DialogViewImplTest, EscapeClosesTheWindowOfTheClientsOwnPageOnly)
+{
+    ebank_ui::SetBuiltInPageHost(QStringLiteral("cdn.example.test"));
+    context.createPage();
+    const vennic::RefPtr<vennic::Browser> page = context.lastBrowser;
+    ASSERT_TRUE(page);
+    view->OnKeyboardEmitted(page, 27);
+    QTest::qWait(100);
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());  // about:blank
+
+    const QString own = QStringLiteral("http://cdn.example.test/halvor/dist/settings.html");
+    page->GetQtPage()->setUrl(QUrl(own));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->GetMainFrame()->GetURL() == own; }, 10000))
+        << page->GetMainFrame()->GetURL().toStdString();
+    view->OnKeyboardEmitted(page, 70);
+    QTest::qWait(100);
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());  // another key
+    view->OnKeyboardEmitted(page, 27);
+    EXPECT_EQ(context.callsNamed("DelPage").size(), 1u);
 }
 
 TEST(DialogViewImplPopupTest, AWindowWithoutASizeOpensCentredAtAVisibleSize)

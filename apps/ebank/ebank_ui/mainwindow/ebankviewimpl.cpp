@@ -164,7 +164,9 @@ void EBankViewImpl::FinishStartupTasks()
     UploadDeviceInfo();
 
     m_startupDone = true;
-    delete m_openingLabel.data();
+    // Without a page no address will come to end the wait's text.
+    if (!d->m_page.Page())
+        delete m_openingLabel.data();
     if (auto next = std::move(m_afterStartup)) {
         m_afterStartup = nullptr;
         next();
@@ -203,9 +205,18 @@ void EBankViewImpl::hideWindow()
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
     SinglePageWindow::OnBrowserCreated(browser);
-    // The page covers the host's text while the first address is not known yet.
-    if (!m_startupDone)
-        d->m_page.RunScript(ebank_ui::OpeningHomePageScript());
+    // The new page's view is placed over the host; the text stays in front of it until the
+    // page has something of the bank's to show.
+    if (m_openingLabel)
+        m_openingLabel->raise();
+}
+
+void EBankViewImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
+{
+    // The first address after the start-up is the home page (or the error page for it): from
+    // now on the page shows what it loads.
+    if (m_startupDone && m_openingLabel && browser && !url.empty() && url != L"about:blank")
+        delete m_openingLabel.data();
 }
 
 bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,

@@ -48,6 +48,7 @@ public:
     // The page becomes the window's; while the first address is not known it shows that the
     // home page is on its way.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override;
+    void OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     void showHideWindow() override;
     void hideWindow() override;
     // A download finished: offers to show the download manager (modal).

@@ -233,8 +233,13 @@ TEST_F(EBankViewImplCloseFlowTest, MenuBarAndNavigation)
     QStringList navigation;
     for (QAction *action : bar->actions()[0]->menu()->actions())
         navigation << action->text();
-    ASSERT_EQ(navigation.size(), 4);
-    EXPECT_EQ(navigation.mid(0, 3), QStringList({"返回", "刷新", "主页"}));
+    // Nothing quits past the close flow's questions: no quit item, no quit shortcut.
+    EXPECT_EQ(navigation, QStringList({"返回", "刷新", "主页"}));
+    for (QAction *menu : bar->actions()) {
+        for (QAction *action : menu->menu()->actions())
+            EXPECT_TRUE(action->shortcut().isEmpty() && action->menuRole() != QAction::QuitRole)
+                << action->text().toStdString();
+    }
     EXPECT_EQ(bar->actions()[1]->menu()->actions()[0]->text(), QStringLiteral("设置"));
     EXPECT_EQ(bar->actions()[2]->menu()->actions()[0]->text(), QStringLiteral("下载管理"));
 
@@ -340,4 +345,16 @@ TEST_F(EBankViewImplCloseFlowTest, TrayActivationShowsTheWindow)
     view->on_trayIcon_activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+
+    // Minimised, also from maximised: it comes back as it was left, and in front.
+    for (const Qt::WindowStates left : {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
+        view->setWindowState(left);
+        view->showMinimized();
+        ASSERT_TRUE(view->isMinimized());
+        view->on_trayIcon_activated(QSystemTrayIcon::Trigger);
+        EXPECT_FALSE(view->isMinimized());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->windowState() & Qt::WindowMaximized, left & Qt::WindowMaximized);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view.get(); }, 5000));
+    }
 }

@@ -1,7 +1,6 @@
 // The main window's menu bar, navigation and the built-in dialog pages it opens.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/app/ebank_ui.h"
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/context/popupviewinfo.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
@@ -72,8 +71,6 @@ void EBankViewImpl::InitMenuBar()
     connect(navigation->addAction(tr("返回")), &QAction::triggered, this, &EBankViewImpl::on_gobackButton_clicked);
     connect(navigation->addAction(tr("刷新")), &QAction::triggered, this, &EBankViewImpl::on_refreshButton_clicked);
     connect(navigation->addAction(tr("主页")), &QAction::triggered, this, &EBankViewImpl::on_homeButton_clicked);
-    // The application's quit item takes the terminate path, not the window's close flow.
-    navigation->addAction(ebank_ui::CreateQuitAction(this));
 
     QMenu *settings = menuBar->addMenu(tr("设置"));
     connect(settings->addAction(tr("设置")), &QAction::triggered, this, &EBankViewImpl::on_settingButton_clicked);

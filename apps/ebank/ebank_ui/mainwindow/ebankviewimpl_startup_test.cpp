@@ -3,14 +3,12 @@
 // and quitting or closing during the wait leaves nothing acting and no file touched.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
-#include "apps/ebank/ebank_ui/mainwindow/openinghomepage.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/settings_environment.h"
-#include "testsupport/web_page.h"
 #include "vennic/browser/kov_browser_host.h"
 
 #include <QDir>
@@ -102,18 +100,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !context.callsNamed("ShowPage").empty(); }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return configRequests() > requestsBefore; }, 10000));
     }
-    QString pageText()
+    // What a person sees in the middle of the page area: the waiting text or the page.
+    QWidget *frontOfPageArea()
     {
-        QString text;
-        QTest::qWaitFor(
-            [&] {
-                text = testsupport::runScript(context.lastBrowser->GetQtPage(), QStringLiteral("document.body "
-                                                                                              "&& document.body.textContent"))
-                           .toString();
-                return text == ebank_ui::OpeningHomePageText();
-            },
-            10000);
-        return text;
+        QWidget *host = view->GetContanierHandle();
+        return host->childAt(host->rect().center());
     }
     // Files the start-up download would write once it ended.
     static bool anyRefreshFile()
@@ -140,10 +131,11 @@ TEST_F(StartupWaitTest, TheWindowShowsTheHomePageIsComingAndMakesItsPageMeanwhil
     EXPECT_EQ(label->parentWidget(), view->GetContanierHandle());
 
     waitForPageAndRequest();
-    // The page exists, without an address, and shows the same text while the server is silent.
+    // The page exists, without an address, and the text stays in front of it while the server
+    // is silent.
     ASSERT_EQ(context.callsNamed("NewPage").size(), 1u);
     EXPECT_EQ(context.callsNamed("NewPage").front().url, std::wstring());
-    EXPECT_EQ(pageText(), ebank_ui::OpeningHomePageText());
+    EXPECT_EQ(frontOfPageArea(), label);
     QTest::qWait(300);
     EXPECT_EQ(settled, 0);
     EXPECT_TRUE(context.callsNamed("LoadURL").empty());
@@ -161,6 +153,13 @@ TEST_F(StartupWaitTest, TheWaitEndsAtTheTimeLimitAndTheStartGoesOn)
     waitForPageAndRequest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled > 0; }, 20000));
     EXPECT_EQ(settled, 1);
+    // The text stays until the page shows the first address it is given.
+    auto *label = view->findChild<QLabel *>(QStringLiteral("openingHomePage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(frontOfPageArea(), label);
+    view->OnSetAddress(context.lastBrowser, L"about:blank");
+    EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("openingHomePage")), nullptr);
+    view->OnSetAddress(context.lastBrowser, L"https://ebank.example.test/home/index.html");
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("openingHomePage")), nullptr);
     EXPECT_TRUE(QFile::exists(DataPaths::clientCertFlagFile()));  // the refresh ran to its end
 }

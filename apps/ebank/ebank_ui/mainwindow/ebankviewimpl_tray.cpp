@@ -43,7 +43,12 @@ void EBankViewImpl::InitTrayIcon()
 void EBankViewImpl::on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason)
 {
     Q_UNUSED(reason);
+    // The icon brings the window back as the user left it, also from the task bar's minimised
+    // state, and to the front.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    raise();
+    activateWindow();
     if (m_searchForm)
         m_searchForm->move(geometry().topLeft());
 }

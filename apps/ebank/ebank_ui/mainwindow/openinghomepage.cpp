@@ -30,25 +30,11 @@ QWidget *CreateOpeningHomePageLabel(QWidget *host)
     label->setFont(font);
     // The text may be wider than the window: it never sets the window's least size.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    // The page's view is placed by hand above it; the layout only keeps the label filling the host.
+    // The page's view is placed by hand in the same host; the layout keeps the label filling it.
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label);
     return label;
-}
-
-QString OpeningHomePageScript()
-{
-    return QStringLiteral("(function () {"
-                          "  if (location.href !== 'about:blank' || !document.body) return;"
-                          "  var s = document.body.style;"
-                          "  s.margin = '0'; s.height = '100vh'; s.display = 'flex';"
-                          "  s.alignItems = 'center'; s.justifyContent = 'center';"
-                          "  s.background = 'white'; s.color = '%1'; s.font = '%2pt \"%3\", sans-serif';"
-                          "  document.body.textContent = '%4';"
-                          "})();")
-        .arg(QLatin1String(kTextColour), QString::number(kFontPoints), QString::fromUtf8(kFontFamily),
-             OpeningHomePageText());
 }
 
 }  // namespace ebank_ui

@@ -10,11 +10,8 @@ namespace ebank_ui {
 
 // "即将为您打开网银客户端主页..."
 QString OpeningHomePageText();
-// The text centred on white in the page host, under the page; the caller deletes it once the
-// first address is on its way.
+// The text centred on white, filling the page host; the caller keeps it in front of the page
+// and deletes it once the page shows the first address.
 QWidget *CreateOpeningHomePageLabel(QWidget *host);
-// Shows the same in the page's empty first document; does nothing in any document that was
-// navigated to, so it can never reach a page of the bank.
-QString OpeningHomePageScript();
 
 }  // namespace ebank_ui

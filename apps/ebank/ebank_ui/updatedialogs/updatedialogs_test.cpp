@@ -1,10 +1,14 @@
 // The update offer and the version-disabled notice: their forms, texts per language and what
 // each button reports.
+#include "apps/ebank/ebank_ui/updatedialogs/updatepkgdownloadwindow.h"
 #include "apps/ebank/ebank_ui/updatedialogs/updatetips.h"
 #include "apps/ebank/ebank_ui/updatedialogs/versiondisabled.h"
 #include "resources/imageresources.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,8 +94,10 @@ TEST(UpdateTipsFormTest, FormAndLongDescriptionScrollsOnlyVertically)
     EXPECT_TRUE(offer.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(offer.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(child<QLabel>(offer, "label_3")->text(), QStringLiteral("检测到可用更新"));
+    // The service's description is text, never markup.
+    EXPECT_EQ(child<QLabel>(offer, "label_2")->textFormat(), Qt::PlainText);
     EXPECT_FALSE(child<QLabel>(offer, "label_4")->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_EQ(child<QPushButton>(offer, "buttonSure")->geometry(), QRect(380, 280, 91, 32));
+    EXPECT_EQ(child<QPushButton>(offer, "buttonSure")->geometry(), QRect(380, 278, 91, 32));
     offer.resize(480, 320);
     offer.show();
     QScrollArea *area = child<QScrollArea>(offer, "scrollArea");
@@ -100,6 +106,111 @@ TEST(UpdateTipsFormTest, FormAndLongDescriptionScrollsOnlyVertically)
     QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// Every text of a window, shown at the size the main window gives it: inside the window and
+// whole (a label that wraps needs no more lines than it has room for); what scrolls is left out.
+void expectTextsFit(QWidget &window, const std::string &what)
+{
+    SCOPED_TRACE(what);
+    window.show();
+    QApplication::processEvents();
+    const QRect area = window.rect();
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        bool scrolls = false;
+        for (QWidget *w = label->parentWidget(); w && w != &window; w = w->parentWidget())
+            scrolls = scrolls || qobject_cast<QScrollArea *>(w);
+        if (label->text().isEmpty() || !label->isVisibleTo(&window) || scrolls)
+            continue;
+        SCOPED_TRACE(label->objectName().toStdString() + " " + label->text().toStdString());
+        EXPECT_TRUE(area.contains(QRect(label->mapTo(&window, QPoint(0, 0)), label->size())));
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        } else {
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            EXPECT_LE(label->fontMetrics().height(), room.height());
+        }
+    }
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(&window))
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(area.contains(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())));
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width());
+        EXPECT_LE(button->fontMetrics().height(), button->height());
+    }
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250;
+}
+
+TEST(UpdateWindowsLayoutTest, TextsFitAtTheMainWindowsSizes)
+{
+    resources::initImages();
+    for (const char *locale : {"gb", "zh-TW", "en-US"}) {
+        UpdateTips offer(nullptr, QStringLiteral("10.20.300.4000"), QStringLiteral("修复了若干问题。"), QLatin1String(locale));
+        for (const int type : {1, 3}) {
+            offer.m_updateType = type;
+            offer.updateUI();
+            offer.resize(480, 320);
+            expectTextsFit(offer, std::string("offer ") + locale + " type " + std::to_string(type));
+        }
+        UpdatePkgDownloadWindow download(nullptr, QLatin1String(locale));
+        download.resize(480, 320);
+        expectTextsFit(download, std::string("download ") + locale);
+    }
+    for (const char *message : {"当前客户端版本已不可使用，请您重新下载安装我行网银新版客户端。",
+                                "当前客户端版本已不可使用，请进行升级。", "完整性校验失败，请修复后使用"}) {
+        VersionDisabled notice(nullptr, QString::fromUtf8(message), QStringLiteral("gb"));
+        notice.resize(400, 160);
+        expectTextsFit(notice, message);
+    }
+}
+
+// What the frame's style once took away from its children: the offer's two rules and its edge,
+// and the progress bar's track.
+TEST(UpdateWindowsLayoutTest, RulesEdgesAndTheProgressTrackAreDrawn)
+{
+    resources::initImages();
+    UpdateTips offer(nullptr, QStringLiteral("2.0"), QString(), QStringLiteral("gb"));
+    offer.resize(480, 320);
+    offer.show();
+    const QImage picture = offer.grab().toImage();
+    for (const char *rule : {"line", "line_2"}) {
+        const QWidget *line = child<QWidget>(offer, rule);
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(isWhite(picture.pixel(240, line->mapTo(&offer, QPoint(0, 0)).y()))) << rule;
+    }
+    EXPECT_FALSE(isWhite(picture.pixel(0, 100)));    // left edge
+    EXPECT_FALSE(isWhite(picture.pixel(479, 100)));  // right edge
+
+    UpdatePkgDownloadWindow download(nullptr, QStringLiteral("gb"));
+    download.resize(480, 320);
+    download.show();
+    auto *bar = child<QProgressBar>(download, "progressBar");
+    ASSERT_NE(bar, nullptr);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    const QImage track = bar->grab().toImage();
+    // Nothing downloaded yet: the empty track shows from end to end, not white.
+    for (const int x : {4, bar->width() / 4, bar->width() - 5})
+        EXPECT_FALSE(isWhite(track.pixel(x, bar->height() / 2))) << x;
+}
+
+TEST(VersionDisabledTest, EscapeDoesNotPutTheNoticeAway)
+{
+    VersionDisabled notice(nullptr, QStringLiteral("当前客户端版本已不可使用，请进行升级。"), QStringLiteral("gb"));
+    notice.setModal(true);
+    notice.show();
+    QSignalSpy download(&notice, &VersionDisabled::versionDisabledClick);
+    QSignalSpy cancelled(&notice, &VersionDisabled::versionDisabledCancel);
+    QTest::keyClick(&notice, Qt::Key_Escape);
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.result(), 0);
+    EXPECT_EQ(download.count() + cancelled.count(), 0);
 }
 
 TEST(VersionDisabledTest, DownloadNoticeReportsAndHides)

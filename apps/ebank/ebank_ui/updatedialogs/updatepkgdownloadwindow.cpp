@@ -19,7 +19,10 @@ namespace {
 // A box that does not wait: the main thread keeps serving every window while it is up.
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *window)
 {
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    // The failed transfer's box asks Yes or No, Yes first; the answer changes nothing.
+    const bool transferFailed = icon == QMessageBox::Critical;
+    auto *box = new QMessageBox(icon, title, text, transferFailed ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box->setDefaultButton(transferFailed ? QMessageBox::Yes : QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (window)
         QObject::connect(box, &QMessageBox::finished, window, &QWidget::close);
@@ -144,7 +147,9 @@ void UpdatePkgDownloadWindow::doProcessDownloadProgress(qint64 received, qint64 
 void UpdatePkgDownloadWindow::doProcessError(QNetworkReply::NetworkError code)
 {
     qDebug().noquote() << "doProcessError!!!" << errorName(code);
-    fail(QStringLiteral("下载文件出错"), errorName(code), true);
+    // The code's name stays for whoever helps the user; the sentence is for the user.
+    fail(QStringLiteral("下载文件出错"),
+         QStringLiteral("更新包下载失败，请检查网络连接后重试。（%1）").arg(errorName(code)), true);
 }
 
 void UpdatePkgDownloadWindow::doProcessFinished()
@@ -182,7 +187,6 @@ void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bo
         return;
     m_failed = true;
     abortTransfer();
-    ui->update_label->setText(text);
     showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text, this);
 }
 

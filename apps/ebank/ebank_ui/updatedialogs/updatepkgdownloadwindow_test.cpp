@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -106,7 +108,8 @@ struct FailureCase
     const char *path;        // on the loopback server
     int status;              // 0: the transfer is cut short
     bool otherOrigin;        // an http link that is not the update service's
-    const char *windowText;  // what the window says
+    const char *boxText;     // what the box says; the window's line stays
+    bool asks;               // a Yes/No box, Yes first, instead of one OK button
 };
 
 class UpdatePkgDownloadFailureTest : public UpdatePkgDownloadWindowTest,
@@ -130,7 +133,12 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
 
     start(host.url(QString::fromLatin1(c.path)));
     QTRY_VERIFY(!openBoxes().isEmpty());
-    EXPECT_EQ(window->statusText(), QString::fromUtf8(c.windowText));
+    QMessageBox *box = openBoxes().first();
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.boxText));
+    EXPECT_EQ(box->standardButtons(),
+              c.asks ? QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    EXPECT_EQ(static_cast<QAbstractButton *>(box->defaultButton()), box->button(c.asks ? QMessageBox::Yes : QMessageBox::Ok));
+    EXPECT_EQ(window->statusText(), QStringLiteral("正在为您下载..."));
     EXPECT_TRUE(updateFolderEntries().isEmpty()) << updateFolderEntries().join(',').toStdString();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(mainWindow.isVisible());
@@ -145,11 +153,13 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdatePkgDownloadFailureTest,
-    ::testing::Values(FailureCase{"CutShort", "/client-2.1.pkg", 0, false, "RemoteHostClosedError"},
-                      FailureCase{"NotFound", "/client-2.1.pkg", 404, false, "ContentNotFoundError"},
-                      FailureCase{"NotAPackage", "/client.zip", 200, false, "更新遇到问题！"},
-                      FailureCase{"NotHttps", "/client-2.1.pkg", 200, true, "更新遇到问题！"},
-                      FailureCase{"NoFileName", "/pkg/", 200, false, "打开失败！"}),
+    ::testing::Values(FailureCase{"CutShort", "/client-2.1.pkg", 0, false,
+                                  "更新包下载失败，请检查网络连接后重试。（RemoteHostClosedError）", true},
+                      FailureCase{"NotFound", "/client-2.1.pkg", 404, false,
+                                  "更新包下载失败，请检查网络连接后重试。（ContentNotFoundError）", true},
+                      FailureCase{"NotAPackage", "/client.zip", 200, false, "更新遇到问题！", false},
+                      FailureCase{"NotHttps", "/client-2.1.pkg", 200, true, "更新遇到问题！", false},
+                      FailureCase{"NoFileName", "/pkg/", 200, false, "打开失败！", false}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(UpdatePkgDownloadWindowTest, TextsFollowTheLocale)
@@ -170,7 +180,9 @@ TEST_F(UpdatePkgDownloadWindowTest, TextsFollowTheLocale)
         fresh.setDownloadUrl(server.url(QStringLiteral("/")).toString());
         fresh.setServiceUrl(server.url());
         fresh.download();
-        EXPECT_EQ(fresh.statusText(), QString::fromUtf8(c.openFail)) << c.locale;
+        ASSERT_EQ(openBoxes().size(), 1);
+        EXPECT_EQ(openBoxes().first()->text(), QString::fromUtf8(c.openFail)) << c.locale;
+        EXPECT_EQ(fresh.statusText(), QString::fromUtf8(c.downloading)) << c.locale;
         for (QMessageBox *box : openBoxes())
             box->close();
     }

@@ -21,6 +21,8 @@ UpdateTips::UpdateTips(QWidget *parent, const QString &version, const QString &d
     QFont descriptionFont;
     descriptionFont.setPointSize(12);
     ui->label_2->setFont(descriptionFont);
+    // The description comes from the update service: shown as the text it is, never as markup.
+    ui->label_2->setTextFormat(Qt::PlainText);
     ui->label_2->setText(description);
     ui->label->setText(QStringLiteral("可升级版本：") + version);
 

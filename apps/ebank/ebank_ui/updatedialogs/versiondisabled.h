@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+class QCloseEvent;
+class QKeyEvent;
+
 namespace Ui {
 class VersionDisabled;
 }
@@ -30,6 +33,12 @@ public slots:
     // Download (then hides) or, in repair mode, repair.
     void sureClick();
     void cancelClick();
+
+protected:
+    // The notice blocks a client that may no longer be used: Escape and the window manager's
+    // close cannot put it away; only its two buttons answer it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     int m_repairMode = 0;
