@@ -32,6 +32,8 @@ public:
     bool commit();
     // Drops what was written; the old file stays.
     void cancel();
+    // Whether a write failed already (the commit will fail), so a long download can stop early.
+    bool failed() const { return m_failed; }
 
 private:
     void fail(const char *step);
