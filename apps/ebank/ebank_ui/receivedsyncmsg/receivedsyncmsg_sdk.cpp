@@ -7,6 +7,7 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/services/config/config.h"
 #include "platform/logger/filelogger.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -83,7 +84,7 @@ void emptyDataFolder(const QString &path)
 {
     QDir dir(path);
     if (!dir.exists()) {
-        QDir().mkpath(path);
+        ownerfiles::MakeFolder(path);
         return;
     }
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {

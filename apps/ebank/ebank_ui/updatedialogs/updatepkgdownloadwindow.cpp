@@ -4,6 +4,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include "ui_updatepkgdownloadwindow.h"
 
@@ -86,7 +87,7 @@ bool UpdatePkgDownloadWindow::linkAllowed(const QUrl &link, const QUrl &serviceU
 void UpdatePkgDownloadWindow::download()
 {
     if (!QDir(m_updateDir).exists()) {
-        const bool made = QDir().mkpath(m_updateDir);
+        const bool made = ownerfiles::MakeFolder(m_updateDir);
         qDebug().noquote() << QStringLiteral("更新目录新建是否成功") << (made ? "true" : "false");
     }
     qDebug().noquote() << "UpdatePkgDownloadWindow downloadPath:" << m_updateDir;

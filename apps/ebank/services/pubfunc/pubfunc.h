@@ -109,7 +109,8 @@ public:
     // followed. False for "" and when the folder could not be removed; true when no folder
     // is there.
     bool deleteDirectory(const QString &path);
-    // True when a folder exists at the path or was created with its parents.
+    // True when a folder exists at the path or was created with its parents; the client's own
+    // folder, so it and the parents created are owner-only.
     bool createDirectory(const QString &path);
     void writeToFile(const QString &path, const QString &text);
     void qReadFile(const QString &path, QString &text);   // appends the file's text
