@@ -45,7 +45,8 @@ void receivedSyncMsg::storeConfig(const QList<QVariant> &args, QList<QVariant> &
 {
     const QString key = args.at(0).toString();
     if (!pageMayStoreSetting(key)) {
-        qDebug().noquote() << "storeConfig refused for the key" << key;
+        // Quoted: the key is the page's text and must not make lines of its own in the log.
+        qDebug() << "storeConfig refused for the key" << key;
         result << false;
         return;
     }
