@@ -95,7 +95,9 @@ TEST_F(UpdatePkgDownloadWindowTest, CompletePackageIsPutInPlaceOpenedAndTheClien
     const QByteArray package(300000, 'p');
     server.setResponse(QStringLiteral("/pkg/client-2.1.pkg"), Server::ok(package));
     start(server.url(QStringLiteral("/pkg/client-2.1.pkg")));
-    QTRY_COMPARE(opened.size(), 1);
+    // QTRY_* would only return from the test on a timeout, unseen by the test framework.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !opened.isEmpty(); }, 10000));
+    EXPECT_EQ(opened.size(), 1);
     const QString path = DataPaths::updateFolder() + QStringLiteral("client-2.1.pkg");
     EXPECT_EQ(opened.first(), QUrl::fromLocalFile(path));
     EXPECT_EQ(testsupport::fileContent(path), package);
@@ -136,7 +138,7 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
     host.setResponse(QString::fromLatin1(c.path), response);
 
     start(host.url(QString::fromLatin1(c.path)));
-    QTRY_VERIFY(!openBoxes().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([] { return !openBoxes().isEmpty(); }, 10000));
     EXPECT_EQ(window->statusText(), QString::fromUtf8(c.windowText));
     EXPECT_TRUE(updateFolderEntries().isEmpty()) << updateFolderEntries().join(',').toStdString();
     EXPECT_TRUE(opened.isEmpty());
@@ -147,7 +149,7 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
 
     // The window goes once the box is answered.
     openBoxes().first()->close();
-    QTRY_VERIFY(!window->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !window->isVisible(); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
