@@ -257,15 +257,21 @@ TEST_F(PageCommandsE2eTest, SystemInformationAndIdentity)
 
 TEST_F(PageCommandsE2eTest, ClientStorage)
 {
-    const QJsonArray answers = pageAnswers(QStringLiteral(
+    QJsonArray answers = pageAnswers(QStringLiteral(
         "hvClient.setClientLocalStorage('ebank.dorvan.test', '问候', '你好，银行')"
         ".then(() => hvClient.setClientLocalStorage('x/ebank.dorvan.test', '问候', 'other'))"
         ".then(() => hvClient.setClientSessionStorage('ebank.dorvan.test', 'k', '会话'))"
-        ".then(() => hvClient.storeConfig('备注', '值'))"
+        ".then(() => hvClient.storeConfig('address', 'https://ebank.dorvan.test/pbank/首页'))"
         ".then(() => Promise.all([hvClient.getClientLocalStorage('ebank.dorvan.test', '问候'),"
         " hvClient.getClientLocalStorage('x/ebank.dorvan.test', '问候'),"
-        " hvClient.getClientSessionStorage('ebank.dorvan.test', 'k'), hvClient.getConfig('备注')]))"));
-    EXPECT_EQ(answers, (QJsonArray{QStringLiteral("你好，银行"), QString(), QStringLiteral("会话"), QStringLiteral("值")}));
+        " hvClient.getClientSessionStorage('ebank.dorvan.test', 'k'), hvClient.getConfig('address'),"
+        " hvClient.storeConfig('downloadPath', '/tmp/autostart'), hvClient.getDownloadPath()]))"));
+    // A page keeps only the settings given to pages: the download folder stays the client's.
+    ASSERT_EQ(answers.size(), 6) << QJsonDocument(answers).toJson().toStdString();
+    const QJsonValue downloadPath = answers.takeAt(5);
+    EXPECT_EQ(answers, (QJsonArray{QStringLiteral("你好，银行"), QString(), QStringLiteral("会话"),
+                                   QStringLiteral("https://ebank.dorvan.test/pbank/首页"), false}));
+    EXPECT_NE(downloadPath, QJsonValue(QStringLiteral("/tmp/autostart")));
 
     // The store file is the compact object under the settings' store key, as OpenSSL reads it;
     // the refused host wrote nothing.

@@ -5,6 +5,7 @@
 #include "apps/ebank/ebank_ui/app/engine_settings.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "platform/ownerfiles/ownerfiles.h"
 #include "vennic/app/cef_settings.h"
 #include "vennic/app/init_cef.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     const int subProcessExit = vennic::InitCef(argc, argv, settings);
     if (subProcessExit >= 0)
         return subProcessExit;
+    // The engine keeps its profile in the client's folder: made the user's alone before the
+    // engine creates it with its parents.
+    ownerfiles::MakeFolder(DataPaths::cacheFolder());
 
     ebank_ui::AppInit(argc, argv);
     ebank_ui::StartMessageLoop();

@@ -1,6 +1,7 @@
 #include "platform/logger/filelogger.h"
 
-#include <QDir>
+#include "platform/ownerfiles/ownerfiles.h"
+
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
@@ -8,6 +9,15 @@
 
 namespace logger {
 namespace {
+
+// The log tells what the user did at the bank: theirs alone, also a file an older version left.
+bool openOwnerOnly(QFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    ownerfiles::Restrict(file);
+    return true;
+}
 
 QMutex g_instanceMutex;
 QPointer<FileLogger> g_instance;
@@ -90,9 +100,9 @@ bool FileLogger::setLogFile(const QString &path, qint64 rollSize, int keptRolled
     m_path = path;
     m_rollSize = rollSize > 0 ? rollSize : kDefaultRollSize;
     m_keptRolledFiles = qMax(0, keptRolledFiles);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    ownerfiles::MakeFolder(QFileInfo(path).absolutePath());
     m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    return openOwnerOnly(m_file);
 }
 
 bool FileLogger::reopen()
@@ -101,8 +111,8 @@ bool FileLogger::reopen()
     if (m_path.isEmpty())
         return false;
     m_file.close();
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    ownerfiles::MakeFolder(QFileInfo(m_path).absolutePath());
+    return openOwnerOnly(m_file);
 }
 
 QString FileLogger::logFile() const
@@ -142,7 +152,7 @@ void FileLogger::rollLocked()
         QFile::rename(m_path, rolledFilePath(m_path, 1));
     }
     m_file.setFileName(m_path);
-    m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    openOwnerOnly(m_file);
 }
 
 }  // namespace logger

@@ -1,12 +1,11 @@
 #include "apps/ebank/ebank_ui/app/single_instance.h"
 
+#include "platform/ownerfiles/ownerfiles.h"
+
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <sys/stat.h>
 
 const char SingleInstance::kServerName[] = "9e2d4c7a1f0b836e5d2a9c4b7e1f0d38_hvDorvanClient";
 
@@ -22,10 +21,8 @@ QString SingleInstance::socketFolder(const QString &runtimeDir, const QString &c
 {
     if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
         return runtimeDir;
-    if (!QFileInfo(cacheFolder).isDir()) {
-        QDir().mkpath(cacheFolder);
-        ::chmod(QFile::encodeName(cacheFolder).constData(), 0700);
-    }
+    if (!QFileInfo(cacheFolder).isDir())
+        ownerfiles::MakeFolder(cacheFolder);
     return cacheFolder;
 }
 

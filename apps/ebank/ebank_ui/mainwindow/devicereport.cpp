@@ -4,6 +4,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "platform/ownerfiles/ownerfiles.h"
 #include "vennic/common/jsontext.h"
 
 #include <QDebug>
@@ -14,8 +15,6 @@
 namespace ebank_ui {
 
 namespace {
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // "macOS " and the system's version with the line end its version tool prints; "macOS " alone
 // when the version is unknown. The service keys on this label.
@@ -65,9 +64,9 @@ void StoreAuthToken(const QString &token)
     // Before the write, so the token never lies in a file others can read; the settings file
     // keeps the permissions of the one it replaces.
     const QString path = DataPaths::settingsFile();
-    QFile::setPermissions(path, kOwnerOnly);
+    ownerfiles::RestrictFile(path);
     Config::GetInstance()->setItem(QStringLiteral("AuthToken"), token);
-    if (!QFile::setPermissions(path, kOwnerOnly))
+    if (!ownerfiles::RestrictFile(path))
         qDebug() << "profile.ini: owner-only access could not be set";
     qDebug().noquote() << QStringLiteral("上报设备请求响应 token:") << (token.isEmpty() ? "empty" : "stored");
 }

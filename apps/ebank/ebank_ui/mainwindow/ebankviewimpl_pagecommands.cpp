@@ -1,14 +1,13 @@
 // The main window's own page commands.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
+#include "apps/ebank/ebank_ui/receivedsyncmsg/pageaddress.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 #include "apps/ebank/services/config/buildsettings.h"
-#include "vennic/archive/archive_url.h"
 
 #include <QDebug>
 #include <QScreen>
-#include <QUrl>
 
 #include <climits>
 
@@ -44,23 +43,11 @@ std::wstring homePage()
     return BuildSettings::instance().pageHomeZip().toStdWString();
 }
 
-// The main window shows web pages only: an address a page asks it to load must be http,
-// https or an archive host's. Another scheme (file:, data:, javascript:) would let a page
-// read local files or run script under the window's trust.
-bool mayLoadFromPage(const QString &address)
-{
-    const QUrl url(address);
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || vennic::IsArchiveUrl(url);
-}
-
-// Loads the page's address when the window may show it; otherwise logs the refusal.
+// Loads the page's address when the window may show it.
 void loadFromPage(EBankViewImpl &window, const char *command, const QString &address)
 {
-    if (mayLoadFromPage(address))
+    if (ebank_ui::PageMayOpenAddress(command, address))
         window.LoadUrl(address.toStdWString());
-    else
-        qDebug().nospace() << command << ": refused an address that is not http, https or an archive host's";
 }
 
 }  // namespace

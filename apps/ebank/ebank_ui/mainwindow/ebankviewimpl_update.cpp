@@ -185,6 +185,8 @@ void EBankViewImpl::startDownloadNewVersion()
     const ebank_ui::UpdateServiceSources sources = ebank_ui::UpdateServiceSources::fromConfig();
     window->setDownloadUrl(m_updateUrl);
     window->setServiceUrl(QUrl(sources.updateBase));
+    window->setPackageHosts(BuildSettings::instance().updatePackageHosts());
+    window->setMaxBytes(BuildSettings::instance().updatePackageMaxBytes());
     window->setTimeoutMs(sources.timeoutMs);
     window->setParent(this, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     window->resize(480, 320);

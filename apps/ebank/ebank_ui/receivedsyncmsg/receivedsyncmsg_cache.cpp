@@ -30,7 +30,6 @@ void removeFolder(const QString &folder)
 void receivedSyncMsg::clearSSLCache(const QList<QVariant> &, QList<QVariant> &)
 {
     removeFolder(DataPaths::cacheFolder());
-    QDir().mkpath(DataPaths::dataFolder());
     Config::GetInstance()->init();
     if (logger::FileLogger *log = logger::FileLogger::instance())
         log->reopen();

@@ -10,6 +10,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/netprocess.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -52,7 +53,7 @@ void writeHeader(const QString &path)
 {
     QFile file(path);
     const QByteArray header = headerText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || !ownerfiles::Restrict(file) ||
         file.write(header) != header.size() || !file.flush())
         qDebug().noquote() << "Network diagnostics: the report header could not be written";
 }

@@ -7,6 +7,7 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/services/config/config.h"
 #include "platform/logger/filelogger.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -83,7 +84,7 @@ void emptyDataFolder(const QString &path)
 {
     QDir dir(path);
     if (!dir.exists()) {
-        QDir().mkpath(path);
+        ownerfiles::MakeFolder(path);
         return;
     }
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -97,7 +98,15 @@ void emptyDataFolder(const QString &path)
 // Encryption shows its output's length on the console; decryption shows nothing of it.
 enum class OutputLine { Length, None };
 
-// The steps encryption and decryption share: argument 0 as UTF-8 bytes, the library call
+// The page objects call these as (business id, data); the business id in force is the one
+// zqInitEnv kept, so the page's own is not used. A page that passes the data alone is served
+// the same way.
+QByteArray pageData(const QList<QVariant> &args)
+{
+    return args.at(args.size() >= 2 ? 1 : 0).toString().toUtf8();
+}
+
+// The steps encryption and decryption share: the page's data as UTF-8 bytes, the library call
 // into an output record, and the record's text as the reply (none when the library gave no
 // data), the record released afterwards. After a library error the record is not touched.
 template <typename Function, typename Call>
@@ -106,7 +115,7 @@ void runOutDataCommand(const char *name, Function function, OutputLine line, con
 {
     if (args.isEmpty())
         return failMissing(result, name);
-    const QByteArray input = args.at(0).toString().toUtf8();
+    const QByteArray input = pageData(args);
     if (input.isEmpty())
         return failEmpty(result, name);
     SdkOutData out = {nullptr, 0};

@@ -338,10 +338,16 @@ TEST_F(SdkCommands, EncryptThenDecryptRoundTrip)
     EXPECT_TRUE(out.text().contains(QStringLiteral("zqenEncryptByAppKey ret= 0\n")));
     EXPECT_TRUE(out.text().contains(QStringLiteral("zqenDecryptByAppKey ret= 0\n")));
 
-    // Only the first argument counts: (business id, data) encrypts the business id.
-    const QJsonArray first = call(dispatcher, "zqenEncryptByAppKey", {QStringLiteral("BIZ-1"), data});
-    EXPECT_EQ(call(dispatcher, "zqenDecryptByAppKey", {first.at(0).toString(), QStringLiteral("x")}),
-              text(QStringLiteral("BIZ-1")));
+    // Called as the page objects declare them, (business id, data): the data is what is
+    // encrypted and decrypted, never the id; an empty data is refused, not the id used instead.
+    const QJsonArray byId = call(dispatcher, "zqenEncryptByAppKey", {QStringLiteral("BIZ-1"), data});
+    ASSERT_EQ(byId.size(), 1);
+    EXPECT_TRUE(byId.at(0).toString().startsWith(QStringLiteral("001")));
+    EXPECT_EQ(call(dispatcher, "zqenDecryptByAppKey", {QStringLiteral("BIZ-1"), byId.at(0).toString()}), text(data));
+    EXPECT_EQ(call(dispatcher, "zqenDecryptByAppKey", {byId.at(0).toString()}), text(data));
+    EXPECT_EQ(call(dispatcher, "zqenDecryptByAppKey", {QStringLiteral("BIZ-1"), packet}), text(data));
+    EXPECT_EQ(call(dispatcher, "zqenEncryptByAppKey", {QStringLiteral("BIZ-1"), QString()}),
+              text(QStringLiteral("zqenEncryptByAppKey error: 输入参数为空")));
 
     QString changed = packet;
     changed[10] = changed[10] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');

@@ -1,6 +1,7 @@
-// Client storage commands: any key of the settings file, a persistent encrypted store per host
-// (a file in the cache folder) and this window's session storage per host. Hosts are the
-// page's own text, not derived from its address. Only keys and hosts are ever logged.
+// Client storage commands: the settings a page may keep (any key of the settings file to read),
+// a persistent encrypted store per host (a file in the cache folder) and this window's session
+// storage per host. Hosts are the page's own text, not derived from its address. Only keys and
+// hosts are ever logged.
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
 #include "apps/ebank/ebank_ui/receivedsyncmsg/hoststore.h"
@@ -30,11 +31,26 @@ QString storeFile(const QString &host)
     return path;
 }
 
+// A page may keep only what the client itself never writes; its own settings (the download
+// folder, the quit mode, the token and the rest) change through their own commands and the
+// settings page, so a page's script cannot steer them.
+bool pageMayStoreSetting(const QString &key)
+{
+    return key == QLatin1String("softwareKey") || key == QLatin1String("address");
+}
+
 }  // namespace
 
 void receivedSyncMsg::storeConfig(const QList<QVariant> &args, QList<QVariant> &result)
 {
-    Config::GetInstance()->setItem(args.at(0).toString(), args.at(1).toString());
+    const QString key = args.at(0).toString();
+    if (!pageMayStoreSetting(key)) {
+        // Quoted: the key is the page's text and must not make lines of its own in the log.
+        qDebug() << "storeConfig refused for the key" << key;
+        result << false;
+        return;
+    }
+    Config::GetInstance()->setItem(key, args.at(1).toString());
     result << true;
 }
 

@@ -99,12 +99,32 @@ TEST_F(StorageCommands, Table)
         QJsonArray reply;
         const char *line;   // the one debug line of a refused call; null: not checked
     };
+    // The client's own settings as its settings page left them.
+    Config *config = Config::GetInstance();
+    const QString downloads = QStringLiteral("/home/user/Downloads");
+    config->setItem(QStringLiteral("downloadPath"), downloads);
+    config->setItem(QStringLiteral("QuitMode"), QStringLiteral("0"));
+    const QString autostart = QDir::homePath() + QStringLiteral("/.config/autostart");
     const Case cases[] = {
-        // The settings file, any key.
-        {&first, "storeConfig", {"QuitMode", 1}, {true}, nullptr},
-        {&first, "getConfig", {"QuitMode"}, {"1"}, nullptr},
-        {&first, "storeConfig", {"备注", c}, {true}, nullptr},
-        {&second, "getConfig", {"备注"}, {c}, nullptr},
+        // The settings file: a page keeps only the settings given to pages; every other key,
+        // the client's own above all, is refused with a line that names the key, never the value.
+        {&first, "storeConfig", {"address", c}, {true}, nullptr},
+        {&second, "getConfig", {"address"}, {c}, nullptr},
+        {&first, "getHomePageUrl", {}, {c}, nullptr},
+        {&first, "storeConfig", {"softwareKey", c}, {true}, nullptr},
+        {&first, "softwareKey", {}, {c}, nullptr},
+        {&first, "storeConfig", {"downloadPath", autostart}, {false}, "storeConfig refused for the key \"downloadPath\""},
+        {&first, "getDownloadPath", {}, {downloads}, nullptr},
+        {&first, "storeConfig", {"QuitMode", 1}, {false}, "storeConfig refused for the key \"QuitMode\""},
+        {&first, "getConfig", {"QuitMode"}, {"0"}, nullptr},
+        {&first, "storeConfig", {"AuthToken", c}, {false}, "storeConfig refused for the key \"AuthToken\""},
+        {&first, "storeConfig", {"startupMode", true}, {false}, "storeConfig refused for the key \"startupMode\""},
+        {&first, "storeConfig", {"LoginDomain", c}, {false}, "storeConfig refused for the key \"LoginDomain\""},
+        {&first, "storeConfig", {"isSupportZQ", "true"}, {false}, "storeConfig refused for the key \"isSupportZQ\""},
+        {&first, "storeConfig", {"Address", c}, {false}, "storeConfig refused for the key \"Address\""},
+        {&first, "storeConfig", {"备注", c}, {false}, nullptr},
+        {&first, "storeConfig", {"x\nforged line", c}, {false}, "storeConfig refused for the key \"x\\nforged line\""},
+        {&second, "getConfig", {"备注"}, {""}, nullptr},
         {&first, "getConfig", {"noSuchKey"}, {""}, nullptr},
         {&first, "storeConfig", {"QuitMode"}, {false},
          "ClientWindow::on_browser_receivedSyncMsg: error: storeConfig need 2 arguments (QVariant(QString, \"QuitMode\"))"},
@@ -157,8 +177,11 @@ TEST_F(StorageCommands, Table)
             EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(row.line)});
         allLines << log.lines();
     }
-    // The settings file's value is the client's own: "QuitMode" now minimises on close.
-    EXPECT_TRUE(Config::GetInstance()->getBool(QStringLiteral("QuitMode")));
+    // Nothing a page sent reached the client's own settings.
+    EXPECT_EQ(config->getItem(QStringLiteral("downloadPath")), downloads);
+    EXPECT_EQ(config->getItem(QStringLiteral("QuitMode")), QStringLiteral("0"));
+    for (const char *key : {"AuthToken", "startupMode", "LoginDomain", "isSupportZQ", "Address"})
+        EXPECT_NE(config->getItem(QString::fromLatin1(key)), c) << key;
     EXPECT_EQ(closeSpy.count() + updateSpy.count(), 0);
     for (const QString &secret : {v, s, c})
         EXPECT_FALSE(allLines.join(QLatin1Char('\n')).contains(secret));

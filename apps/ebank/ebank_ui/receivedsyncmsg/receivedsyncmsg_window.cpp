@@ -7,6 +7,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/filecheck.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/newpagegeometry.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/pageaddress.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -100,7 +101,7 @@ void receivedSyncMsg::getUpdateInfoConfig(const QList<QVariant> &, QList<QVarian
 void receivedSyncMsg::addNewPage(const QList<QVariant> &args, QList<QVariant> &)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!context || !screen)
+    if (!context || !screen || !ebank_ui::PageMayOpenAddress("addNewPage", args[0].toString()))
         return;
     // The primary screen: the whole desktop of several screens put the window off-screen.
     const QRect place = ebank_ui::NewPageGeometry(screen->geometry());

@@ -186,6 +186,41 @@ TEST_F(WindowCommandsTest, AddNewPageOpensADialogWindowCentredOnThePrimaryScreen
               ebank_ui::NewPageGeometry(QGuiApplication::primaryScreen()->geometry()));
 }
 
+// The same rule as the main window's loadUrl: a popup of a local file could read the
+// settings file and send it out.
+TEST_F(WindowCommandsTest, AddNewPageOpensOnlyWebAndArchiveAddresses)
+{
+    const struct {
+        const char *address;
+        bool opened;
+    } cases[] = {
+        {"http://ebank.example.test/a", true},
+        {"https://ebank.example.test/b", true},
+        {"hvzips://cdn.example.test/halvor/dist/index.html", true},
+        {"file:///home/user/.cache/halvor/DorvanClient/data/profile.ini", false},
+        {"FILE:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"javascript:alert(1)", false},
+        {"view-source:https://ebank.example.test/", false},
+        {"ftp://ebank.example.test/x", false},
+        {"", false},
+    };
+    std::vector<std::wstring> expected;
+    for (const auto &c : cases) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(run("addNewPage", {QString::fromUtf8(c.address)}), kEmptyReply) << c.address;
+        if (c.opened)
+            expected.push_back(QString::fromUtf8(c.address).toStdWString());
+        EXPECT_EQ(log.text().contains(QStringLiteral("addNewPage: refused an address")), !c.opened)
+            << c.address << ": " << log.text().toStdString();
+    }
+    std::vector<std::wstring> urls;
+    for (const PopupViewInfo &info : context.popups)
+        urls.push_back(info.url);
+    EXPECT_EQ(urls, expected);
+}
+
 TEST(NewPageGeometry, WidthAndHeightFollowTheScreensWidth)
 {
     const struct {

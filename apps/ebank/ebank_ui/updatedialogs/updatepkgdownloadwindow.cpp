@@ -1,7 +1,10 @@
 #include "apps/ebank/ebank_ui/updatedialogs/updatepkgdownloadwindow.h"
 
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/wholefile/wholefile.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include "ui_updatepkgdownloadwindow.h"
 
@@ -12,9 +15,11 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 namespace {
+
+constexpr qint64 kReadBufferBytes = 1 << 20;
+constexpr int kMaxRedirects = 5;
 
 // A box that does not wait: the main thread keeps serving every window while it is up.
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *window)
@@ -75,31 +80,29 @@ QString UpdatePkgDownloadWindow::statusText() const
     return ui->update_label->text();
 }
 
-bool UpdatePkgDownloadWindow::linkAllowed(const QUrl &link, const QUrl &serviceUrl)
+bool UpdatePkgDownloadWindow::linkAllowed(const QUrl &link, const QUrl &serviceUrl, const QStringList &packageHosts)
 {
-    if (!link.isValid() || link.host().isEmpty())
-        return false;
-    if (link.scheme() == QLatin1String("https"))
-        return true;
-    return link.scheme() == serviceUrl.scheme() && link.host() == serviceUrl.host() &&
-           link.port() == serviceUrl.port();
+    // The rule that names the hosts whose pages may call the client: a host name for https on
+    // the default port, a full origin exactly; and the service's own origin exactly.
+    return ebank_ui::IsTrustedPageUrl(link.toString(), {packageHosts, serviceUrl.toString(), {}});
 }
 
 void UpdatePkgDownloadWindow::download()
 {
     if (!QDir(m_updateDir).exists()) {
-        const bool made = QDir().mkpath(m_updateDir);
+        const bool made = ownerfiles::MakeFolder(m_updateDir);
         qDebug().noquote() << QStringLiteral("更新目录新建是否成功") << (made ? "true" : "false");
     }
     qDebug().noquote() << "UpdatePkgDownloadWindow downloadPath:" << m_updateDir;
 
     const QUrl url(m_downloadUrl);
-    if (!linkAllowed(url, m_serviceUrl)) {
-        qDebug().noquote() << "UpdatePkgDownloadWindow: link refused, neither https nor the update service";
+    if (!linkAllowed(url)) {
+        qDebug().noquote() << "UpdatePkgDownloadWindow: link refused, neither the update service nor a package host";
         fail(m_tipTitle, m_updateErrorText, false);
         return;
     }
-    // The last path segment, without the query; a link naming a folder has no package name.
+    // The last path segment, without the query (signed links carry one); a link naming a
+    // folder has no package name.
     m_fileName = url.fileName();
     const QString path = m_updateDir + m_fileName;
     qDebug().noquote() << "UpdatePkgDownloadWindow file:" << path;
@@ -107,21 +110,58 @@ void UpdatePkgDownloadWindow::download()
         fail(m_tipTitle, m_openFailText, false);
         return;
     }
-    m_file = new QSaveFile(path, this);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // Only a package is ever opened, so nothing else is fetched.
+    const QString extension = QFileInfo(m_fileName).suffix();
+    qDebug().noquote() << "UpdatePkgDownloadWindow str_Extension:" << extension;
+    if (extension != QLatin1String("pkg")) {
+        fail(m_tipTitle, m_updateErrorText, false);
+        return;
+    }
+    m_file = new WholeFileWriter(path);
+    if (!m_file->open()) {
         fail(m_tipTitle, m_openFailText, false);
         return;
     }
     ui->progressBar->setValue(0);
     ui->progressBar->setMinimum(0);
+    startTransfer(url);
+}
 
+void UpdatePkgDownloadWindow::startTransfer(const QUrl &url)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
+    // Each redirect is checked here before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_manager->get(request);
+    // The network stack waits while this much is unread, so a fast server cannot fill the memory.
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdatePkgDownloadWindow::checkAnnouncedSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdatePkgDownloadWindow::doProcessReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &UpdatePkgDownloadWindow::doProcessFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdatePkgDownloadWindow::doProcessDownloadProgress);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &UpdatePkgDownloadWindow::doProcessError);
+}
+
+bool UpdatePkgDownloadWindow::followRedirect(const QUrl &target)
+{
+    if (++m_redirects > kMaxRedirects || !linkAllowed(target)) {
+        qDebug().noquote() << "UpdatePkgDownloadWindow: redirect refused, too many or neither the update service nor "
+                              "a package host";
+        return false;
+    }
+    startTransfer(target);
+    return true;
+}
+
+void UpdatePkgDownloadWindow::checkAnnouncedSize()
+{
+    if (!m_reply || m_failed || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    if (m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_maxBytes) {
+        qDebug().noquote() << "UpdatePkgDownloadWindow: package refused, larger than" << m_maxBytes << "bytes";
+        fail(m_tipTitle, m_updateErrorText, false);
+    }
 }
 
 void UpdatePkgDownloadWindow::doProcessReadyRead()
@@ -129,8 +169,18 @@ void UpdatePkgDownloadWindow::doProcessReadyRead()
     if (!m_reply || !m_file || m_failed)
         return;
     while (!m_reply->atEnd()) {
-        const QByteArray data = m_reply->readAll();
-        if (m_file->write(data) != data.size()) {
+        const QByteArray data = m_reply->read(kReadBufferBytes);
+        // Only the package's own answer is written, never the body of a redirect or an error.
+        if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            continue;
+        if (m_written + data.size() > m_maxBytes) {
+            qDebug().noquote() << "UpdatePkgDownloadWindow: package refused, larger than" << m_maxBytes << "bytes";
+            fail(m_tipTitle, m_updateErrorText, false);
+            return;
+        }
+        m_written += data.size();
+        m_file->write(data);
+        if (m_file->failed()) {
             fail(m_tipTitle, m_updateErrorText, false);
             return;
         }
@@ -158,20 +208,19 @@ void UpdatePkgDownloadWindow::doProcessFinished()
     if (m_failed || !m_reply || !m_file)
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = m_reply->url().resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
     m_reply->deleteLater();
     m_reply = nullptr;
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && followRedirect(target))
+        return;
     if (status != 200) {
         fail(m_tipTitle, m_updateErrorText, false);
         return;
     }
-    const QString extension = QFileInfo(m_fileName).suffix();
-    qDebug().noquote() << "doProcessFinished str_Extension:" << extension;
-    if (extension != QLatin1String("pkg")) {
-        fail(m_tipTitle, m_updateErrorText, false);
-        return;
-    }
-    // Qt's commit can succeed after a failed flush on a full disk: flush first.
-    if (!m_file->flush() || !m_file->commit()) {
+    if (!m_file->commit()) {
+        delete m_file;
+        m_file = nullptr;
         fail(m_tipTitle, m_openFailText, false);
         return;
     }
@@ -199,7 +248,7 @@ void UpdatePkgDownloadWindow::abortTransfer()
         m_reply = nullptr;
     }
     if (m_file) {
-        m_file->cancelWriting();
+        m_file->cancel();
         delete m_file;
         m_file = nullptr;
     }

@@ -37,6 +37,16 @@ QStringList list(const QSettings &settings, const char *key)
     return result;
 }
 
+// A size in MiB as bytes; a value that is no positive number keeps fallback.
+qint64 mebibytes(const QSettings &settings, const char *key, qint64 fallback)
+{
+    bool isNumber = false;
+    const qint64 value = text(settings, key).toLongLong(&isNumber);
+    if (!isNumber || value <= 0 || value > (qint64(1) << 40))
+        return fallback;
+    return value << 20;
+}
+
 // An SM4 key must be 16 single-byte characters; anything else is treated as absent.
 QString sm4Key(const QSettings &settings, const char *key)
 {
@@ -167,6 +177,14 @@ BuildSettings::BuildSettings(const QString &path) : m_cryptoSdkLibraryPath(crypt
     const int timeoutMs = text(settings, "updateRequestTimeoutMs").toInt(&isNumber);
     if (isNumber && timeoutMs > 0)
         m_updateRequestTimeoutMs = timeoutMs;
+    m_updatePackageMaxBytes = mebibytes(settings, "updatePackageMaxMiB", m_updatePackageMaxBytes);
+    m_contentDownloadMaxBytes = mebibytes(settings, "contentDownloadMaxMiB", m_contentDownloadMaxBytes);
+    m_updatePackageHosts = list(settings, "updatePackageHosts");
+    if (m_updatePackageHosts.isEmpty()) {
+        const QString downloadHost = QUrl(m_clientDownloadPage).host();
+        if (!downloadHost.isEmpty())
+            m_updatePackageHosts << downloadHost;
+    }
     m_passwordPluginProcessName = text(settings, "passwordPluginProcessName");
     m_passwordPluginStartCommand = text(settings, "passwordPluginStartCommand");
     m_cryptoSdkLibraryPath = cryptoSdkLibrary(text(settings, "cryptoSdkLibraryPath"));

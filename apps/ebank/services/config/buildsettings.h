@@ -54,6 +54,16 @@ public:
     // Time limit of each update-service request and of a silent update package transfer,
     // in milliseconds; 30,000 when unset or not a positive number.
     int updateRequestTimeoutMs() const { return m_updateRequestTimeoutMs; }
+    // Largest update package the client takes, in bytes (updatePackageMaxMiB; 1024 MiB when
+    // unset or not a positive number).
+    qint64 updatePackageMaxBytes() const { return m_updatePackageMaxBytes; }
+    // Hosts besides the update service's own origin that an update package link (or a redirect
+    // of it) may lead to: a host name means its https pages on the default port, a full origin
+    // exactly that origin. Empty setting: the host of g_clientDownloadPage.
+    QStringList updatePackageHosts() const { return m_updatePackageHosts; }
+    // Largest browser configuration or home-page archive download, in bytes
+    // (contentDownloadMaxMiB; 128 MiB when unset or not a positive number).
+    qint64 contentDownloadMaxBytes() const { return m_contentDownloadMaxBytes; }
     // Process name of the password-input plug-in, counted in the running command lines.
     QString passwordPluginProcessName() const { return m_passwordPluginProcessName; }
     // Program and arguments that start the plug-in's guard service; run without a shell.
@@ -110,6 +120,9 @@ private:
     QStringList m_trustedHosts;
 
     int m_updateRequestTimeoutMs = 30000;
+    qint64 m_updatePackageMaxBytes = qint64(1024) << 20;
+    QStringList m_updatePackageHosts;
+    qint64 m_contentDownloadMaxBytes = qint64(128) << 20;
     QString m_passwordPluginProcessName;
     QString m_passwordPluginStartCommand;
 

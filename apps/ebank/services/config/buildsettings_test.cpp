@@ -262,6 +262,29 @@ TEST_F(BuildSettingsTest, UpdateRequestTimeLimitAndPasswordPlugin)
     EXPECT_TRUE(load(writeSettings("[General]\n")).passwordPluginStartCommand().isEmpty());
 }
 
+// Download limits in MiB: a value that is no positive number keeps the default; the package
+// hosts default to the client download page's host.
+TEST_F(BuildSettingsTest, DownloadLimitsAndPackageHosts)
+{
+    const BuildSettings none = load(writeSettings("[General]\ng_clientDownloadPage=https://dl.bank.test/x/c.pkg\n"));
+    EXPECT_EQ(none.updatePackageMaxBytes(), qint64(1024) << 20);
+    EXPECT_EQ(none.contentDownloadMaxBytes(), qint64(128) << 20);
+    EXPECT_EQ(none.updatePackageHosts(), QStringList{QStringLiteral("dl.bank.test")});
+    for (const char *bad : {"0", "-5", "big", "", "1.5"}) {
+        const BuildSettings s = load(writeSettings(QByteArray("[General]\nupdatePackageMaxMiB=") + bad +
+                                                   "\ncontentDownloadMaxMiB=" + bad + "\n"));
+        EXPECT_EQ(s.updatePackageMaxBytes(), qint64(1024) << 20) << bad;
+        EXPECT_EQ(s.contentDownloadMaxBytes(), qint64(128) << 20) << bad;
+    }
+    const BuildSettings s = load(writeSettings("[General]\nupdatePackageMaxMiB=3\ncontentDownloadMaxMiB=2\n"
+                                               "g_clientDownloadPage=https://dl.bank.test/x/c.pkg\n"
+                                               "updatePackageHosts=pkg.bank.test, http://127.0.0.1:8080\n"));
+    EXPECT_EQ(s.updatePackageMaxBytes(), 3 << 20);
+    EXPECT_EQ(s.contentDownloadMaxBytes(), 2 << 20);
+    EXPECT_EQ(s.updatePackageHosts(),
+              (QStringList{QStringLiteral("pkg.bank.test"), QStringLiteral("http://127.0.0.1:8080")}));
+}
+
 TEST_F(BuildSettingsTest, CryptoSdkLibraryPathDefaultsToTheApplicationFolder)
 {
     const QString folder = QCoreApplication::applicationDirPath();

@@ -2,6 +2,7 @@
 
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "platform/ownerfiles/ownerfiles.h"
 #include "vennic/common/jsontext.h"
 
 #include <QDebug>
@@ -29,6 +30,10 @@ void Config::init()
 {
     m_settingsPath = DataPaths::settingsFile();
     qDebug() << "Config() appPath:" << m_settingsPath;
+    // Every start (and every cache clearing) makes the client's folders its user's alone,
+    // folders an older version left open included.
+    ownerfiles::MakeFolder(DataPaths::cacheFolder());
+    ownerfiles::MakeFolder(DataPaths::dataFolder());
     initSettings();
 }
 
@@ -63,6 +68,8 @@ void Config::initSettings()
     settings.setValue(QStringLiteral("isSupportZQ"), QStringLiteral("false"));
     settings.endGroup();
     settings.sync();
+    // Later writes keep these permissions; the token is stored here.
+    ownerfiles::RestrictFile(m_settingsPath);
 }
 
 QVariant Config::readValue(const QString &key) const
@@ -164,7 +171,8 @@ QString Config::GetConfigFilePath()
     const QString path = DataPaths::baseCdnFile();
     if (!QFileInfo::exists(path)) {
         QFile file(path);
-        file.open(QIODevice::WriteOnly);  // a missing data folder leaves it absent
+        if (file.open(QIODevice::WriteOnly))  // a missing data folder leaves it absent
+            ownerfiles::Restrict(file);
     }
     return path;
 }

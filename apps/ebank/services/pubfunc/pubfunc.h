@@ -84,7 +84,8 @@ public:
     // fourteenth "<br/>" piece, blanks and line ends removed first; "" when absent.
     QString GetNetIP(const QString &page);
     // GET into filePath without waiting: done(ok) is called once, later, on this thread; ok only
-    // for a finished reply with status 200 whose whole body was written. The file is replaced
+    // for a finished reply with status 200 whose whole body was written; a body larger than the
+    // download limit (announced or received) fails at once. The file is replaced
     // whole or not at all; redirects are not followed. The download belongs to owner: once
     // owner is destroyed it is dropped, done is never called and the file stays as it was.
     void downloadFile(const QString &filePath, const QString &url, QObject *owner,
@@ -98,6 +99,9 @@ public:
     // Time limit of GetHtml and downloadFile, 10,000 ms unless a test changes it.
     void setNetworkTimeoutMs(int ms);
     int networkTimeoutMs() const;
+    // Size limit of downloadFile in bytes: the setting contentDownloadMaxMiB unless a test
+    // changes it.
+    void setDownloadMaxBytes(qint64 bytes);
 
     // ---- Files (pubfunc_files.cpp) ----
     QString MD5Check(const QString &filePath);   // 32 lower-case hex digits, "" when unreadable
@@ -106,7 +110,8 @@ public:
     // followed. False for "" and when the folder could not be removed; true when no folder
     // is there.
     bool deleteDirectory(const QString &path);
-    // True when a folder exists at the path or was created with its parents.
+    // True when a folder exists at the path or was created with its parents; the client's own
+    // folder, so it and the parents created are owner-only.
     bool createDirectory(const QString &path);
     void writeToFile(const QString &path, const QString &text);
     void qReadFile(const QString &path, QString &text);   // appends the file's text
@@ -149,8 +154,9 @@ public:
     pubFunc &operator=(const pubFunc &) = delete;
 
 private:
-    pubFunc() = default;
+    pubFunc();
 
     Json::Value m_timeLine;   // null until the first record, then an array of records
     int m_networkTimeoutMs = 10000;
+    qint64 m_downloadMaxBytes;
 };

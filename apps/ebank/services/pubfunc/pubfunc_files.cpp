@@ -1,5 +1,6 @@
 // Files and folders: checks, reading, writing, removal.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "platform/ownerfiles/ownerfiles.h"
 
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
@@ -54,9 +55,9 @@ bool pubFunc::deleteDirectory(const QString &path)
 bool pubFunc::createDirectory(const QString &path)
 {
     const QFileInfo info(path);
-    if (info.exists())
-        return info.isDir();
-    return QDir().mkpath(path);
+    if (info.exists() && !info.isDir())
+        return false;
+    return ownerfiles::MakeFolder(path);
 }
 
 void pubFunc::writeToFile(const QString &path, const QString &text)

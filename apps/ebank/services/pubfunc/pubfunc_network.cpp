@@ -80,8 +80,10 @@ bool acceptable(QNetworkReply *reply, const QByteArray &body, const std::shared_
     return QString::compare(QString::fromLatin1(md5), expectedMd5->trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void downloadInto(const QString &filePath, const QString &url, int timeoutMs, std::shared_ptr<QString> expectedMd5,
-                  QObject *owner, std::function<void(bool)> done)
+// The body is kept in memory until it is checked: a body announced or grown beyond maxBytes
+// ends the transfer as failed, so a hostile or broken server cannot fill the memory.
+void downloadInto(const QString &filePath, const QString &url, int timeoutMs, qint64 maxBytes,
+                  std::shared_ptr<QString> expectedMd5, QObject *owner, std::function<void(bool)> done)
 {
     qDebug().noquote() << loggable(url);
     // Everything of the download hangs on one object that belongs to owner, so that owner's end
@@ -107,6 +109,17 @@ void downloadInto(const QString &filePath, const QString &url, int timeoutMs, st
     };
     QObject::connect(reply, &QNetworkReply::finished, download, [settle] { settle(true); });
     QObject::connect(limit, &QTimer::timeout, download, [settle] { settle(false); });
+    // The announced size is refused as soon as the headers are in, a growing body at once.
+    const auto refuseOversized = [=](qint64 size) {
+        if (size <= maxBytes)
+            return;
+        qDebug().noquote() << "download refused: larger than" << maxBytes << "bytes";
+        settle(false);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, download, [=] {
+        refuseOversized(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, download, [=] { refuseOversized(reply->bytesAvailable()); });
     limit->start(timeoutMs);
 }
 
@@ -120,6 +133,11 @@ void pubFunc::setNetworkTimeoutMs(int ms)
 int pubFunc::networkTimeoutMs() const
 {
     return m_networkTimeoutMs;
+}
+
+void pubFunc::setDownloadMaxBytes(qint64 bytes)
+{
+    m_downloadMaxBytes = bytes;
 }
 
 QString pubFunc::GetHtml(const QString &url)
@@ -148,13 +166,14 @@ QString pubFunc::GetNetIP(const QString &page)
 void pubFunc::downloadFile(const QString &filePath, const QString &url, QObject *owner,
                            std::function<void(bool ok)> done)
 {
-    downloadInto(filePath, url, m_networkTimeoutMs, nullptr, owner, std::move(done));
+    downloadInto(filePath, url, m_networkTimeoutMs, m_downloadMaxBytes, nullptr, owner, std::move(done));
 }
 
 void pubFunc::downloadFile(const QString &filePath, const QString &url, const QString &expectedMd5, QObject *owner,
                            std::function<void(bool ok)> done)
 {
-    downloadInto(filePath, url, m_networkTimeoutMs, std::make_shared<QString>(expectedMd5), owner, std::move(done));
+    downloadInto(filePath, url, m_networkTimeoutMs, m_downloadMaxBytes, std::make_shared<QString>(expectedMd5), owner,
+                 std::move(done));
 }
 
 bool pubFunc::downloadFileFromURL(const QString &url, const QString &filePath, int idleMs)

@@ -125,6 +125,40 @@ TEST_F(PubFuncNetwork, DownloadWritesOnlyAFinished200)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
 }
 
+// The body is held in memory until it is checked, so its size has a limit: announced or not,
+// a larger body fails and leaves the old file. An announced one fails before it has arrived
+// (the time limit here is long, so waiting for the stalled rest would not answer in time).
+TEST_F(PubFuncNetwork, DownloadLargerThanTheLimitFailsAndKeepsTheOldFile)
+{
+    const qint64 limit = 1000;
+    pf()->setDownloadMaxBytes(limit);
+    pf()->setNetworkTimeoutMs(120000);
+    Server::Response unannounced = Server::ok(QByteArray(5000, 'u'));
+    unannounced.sendContentLength = false;
+    Server::Response announcedThenStalled = Server::ok(QByteArray(1000000, 'a'));
+    announcedThenStalled.delivery = Delivery::StallMidBody;
+    announcedThenStalled.bodyBytesSent = 100;
+    Server::Response overByOne = Server::ok(QByteArray(limit + 1, 'o'));
+    overByOne.sendContentLength = false;
+    server.setResponse(QStringLiteral("/at-limit"), Server::ok(QByteArray(limit, 'l')));
+    server.setResponse(QStringLiteral("/over-by-one"), overByOne);
+    server.setResponse(QStringLiteral("/unannounced"), unannounced);
+    server.setResponse(QStringLiteral("/announced"), announcedThenStalled);
+    const struct { const char *path; bool ok; QByteArray after; } cases[] = {
+        {"/at-limit", true, QByteArray(limit, 'l')},
+        {"/over-by-one", false, kOld},
+        {"/unannounced", false, kOld},
+        {"/announced", false, kOld},
+    };
+    for (const auto &c : cases) {
+        writeFile(file(), kOld);
+        EXPECT_EQ(download(file(), server.url(QString::fromLatin1(c.path)).toString()), c.ok) << c.path;
+        EXPECT_EQ(fileContent(file()), c.after) << c.path;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+    pf()->setDownloadMaxBytes(qint64(128) << 20);
+}
+
 TEST_F(PubFuncNetwork, DownloadCreatesAnEmptyFileForAnEmptyBody)
 {
     server.setResponse(QStringLiteral("/empty"), Server::ok(QByteArray()));

@@ -1,5 +1,7 @@
 #include "apps/ebank/services/wholefile/wholefile.h"
 
+#include "platform/ownerfiles/ownerfiles.h"
+
 #include <QDebug>
 
 #include <cerrno>
@@ -23,8 +25,10 @@ WholeFileWriter::~WholeFileWriter()
 bool WholeFileWriter::open()
 {
     m_failed = false;
-    if (m_file.open(QIODevice::WriteOnly))
+    if (m_file.open(QIODevice::WriteOnly)) {
+        ownerfiles::Restrict(m_file);
         return true;
+    }
     fail("open");
     return false;
 }

@@ -4,7 +4,8 @@
 #include <QSaveFile>
 #include <QString>
 
-// Files that must survive are replaced whole or not at all. QSaveFile alone is not enough:
+// Files that must survive are replaced whole or not at all, owner read and write only (they
+// are the client's own, in its cache folder). QSaveFile alone is not enough:
 // with Qt 5.15 its commit() can answer true after the final flush failed for lack of space
 // and put an empty or cut temporary file in place of the old one. Every write and the flush
 // are checked here before the commit; on any failure the writing is cancelled, the old file
@@ -32,6 +33,8 @@ public:
     bool commit();
     // Drops what was written; the old file stays.
     void cancel();
+    // Whether a write failed already (the commit will fail), so a long download can stop early.
+    bool failed() const { return m_failed; }
 
 private:
     void fail(const char *step);
