@@ -71,8 +71,9 @@ public:
                                            const std::vector<DraggableRegion> &regions) = 0;
         virtual void OnNewPage(RefPtr<Browser> browser, const std::wstring &url) = 0;
         // true cancels the blocked navigation or request. Called from the request
-        // interceptor: answer at once, open no dialog. Qt gives no request body or headers, so
-        // postData and contentType are empty.
+        // interceptor: answer at once, open no dialog. Qt gives no request body or headers: a
+        // form post carries the fields its page posted (URL-encoded and plain-text forms),
+        // other requests carry none.
         virtual bool OnNavigateBlocked(RefPtr<Browser> browser, const std::wstring &url, const std::string &postData,
                                        const std::string &contentType) = 0;
         // true: the application has taken the blocked new page.

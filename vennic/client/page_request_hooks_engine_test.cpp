@@ -200,6 +200,20 @@ TEST_F(PageRequestHooksTest, HeaderHookSeesThePageRequestAndDecidesItsHeaders)
     EXPECT_TRUE(holds(delegate.headerMaps.back(), "Content-Type", "text/plain;charset=UTF-8"));
     EXPECT_EQ(lastRequestTo("/h1")->header("Content-Type"), QByteArray("text/plain;charset=UTF-8"));
     EXPECT_EQ(count("resourceResponse"), 0);
+
+    // A form post navigation: the hook gets the posted fields (a submit button's included) and
+    // no page-set headers; the headers it adds go with the navigation.
+    delegate.beforeResourceLoadAnswer = true;
+    const int asked = count("beforeResourceLoad");
+    runScript(page, "document.body.innerHTML = '<form method=post action=/form?x=1>"
+                    "<input name=a value=\"1 2\"><input name=action value=b><button name=go value=yes>go</button></form>';"
+                    "document.querySelector('button').click(); 0");
+    ASSERT_TRUE(waitUntil([&] { return lastRequestTo("/form?x=1") != nullptr; }));
+    ASSERT_EQ(count("beforeResourceLoad"), asked + 1);
+    EXPECT_EQ(delegate.postBodies.back(), QByteArray("a=1+2&action=b&go=yes"));
+    EXPECT_TRUE(holds(delegate.headerMaps.back(), "Content-Type", "application/x-www-form-urlencoded"));
+    EXPECT_EQ(lastRequestTo("/form?x=1")->body, QByteArray("a=1+2&action=b&go=yes"));
+    EXPECT_EQ(lastRequestTo("/form?x=1")->header("X-Signed"), QByteArray("sig"));
 }
 
 TEST_F(PageRequestHooksTest, FilteredBodyReachesThePageInEveryForm)

@@ -24,6 +24,7 @@ namespace {
 // beyond these.
 constexpr size_t kMaxQuestions = 64;
 constexpr size_t kMaxTickets = 64;
+constexpr size_t kMaxFormPosts = 8;
 
 bool isBodyMethod(const QString &method)
 {
@@ -81,11 +82,16 @@ PageRequestHooks::Asked PageRequestHooks::TakeAsked(const RefPtr<Browser> &brows
 {
     QWebEnginePage *page = browser ? browser->GetQtPage() : nullptr;
     auto *hooks = page ? page->findChild<PageRequestHooks *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    const ResourceType type = request->GetResourceType();
-    if (!hooks || type == RT_MAIN_FRAME || type == RT_SUB_FRAME)
+    if (!hooks)
         return Asked::No;
+    const ResourceType type = request->GetResourceType();
     const QString method = request->GetMethod();
     const QUrl url = policyUrl(request->GetURL());
+    if (type == RT_MAIN_FRAME || type == RT_SUB_FRAME) {
+        if (method == QLatin1String("POST"))
+            hooks->giveFormPost(request, url);
+        return Asked::No;
+    }
     for (auto it = hooks->m_questions.begin(); it != hooks->m_questions.end(); ++it) {
         if (it->method != method || !sameUrl(it->url, url))
             continue;
@@ -97,6 +103,38 @@ PageRequestHooks::Asked PageRequestHooks::TakeAsked(const RefPtr<Browser> &brows
         return question.taken ? Asked::Taken : Asked::Declined;
     }
     return Asked::No;
+}
+
+void PageRequestHooks::giveFormPost(const RefPtr<Request> &request, const QUrl &url)
+{
+    for (auto it = m_formPosts.begin(); it != m_formPosts.end(); ++it) {
+        if (!sameUrl(it->url, url))
+            continue;
+        const FormPost post = *it;
+        m_formPosts.erase(it);
+        auto postData = PostData::Create();
+        auto element = PostDataElement::Create();
+        element->SetToBytes(size_t(post.body.size()), post.body.constData());
+        postData->AddElement(element);
+        request->SetPostData(postData);
+        // The engine sends this same type for these two encodings.
+        if (request->GetHeaderByName(QStringLiteral("Content-Type")).isEmpty()) {
+            HeaderMap headers;
+            request->GetHeaderMap(headers);
+            headers.emplace(QStringLiteral("Content-Type"), post.contentType);
+            request->SetHeaderMap(headers);
+        }
+        return;
+    }
+}
+
+void PageRequestHooks::formPost(const QString &url, const QString &contentType, const QString &body)
+{
+    if (contentType != QLatin1String("application/x-www-form-urlencoded") && contentType != QLatin1String("text/plain"))
+        return;
+    if (m_formPosts.size() >= kMaxFormPosts)
+        m_formPosts.pop_front();
+    m_formPosts.push_back({policyUrl(url), contentType, body.toUtf8()});
 }
 
 QVariantMap PageRequestHooks::beforeLoad(const QString &method, const QString &url, const QVariantList &headers,

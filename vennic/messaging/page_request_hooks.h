@@ -43,7 +43,8 @@ public:
     enum class Asked { No, Declined, Taken };
     // For the request policy, as the engine sends a page's request: whether the page's script
     // already asked the header hook for it, and whether the delegate took it. Each question
-    // answers one request.
+    // answers one request. A form post navigation gets the fields the page posted as its post
+    // data (and their content type), and is not asked yet.
     static Asked TakeAsked(const RefPtr<Browser> &browser, const RefPtr<Request> &request);
 
 public slots:
@@ -51,12 +52,16 @@ public slots:
     // go; ticket non-empty when the response body is to come back through filterResponse.
     QVariantMap beforeLoad(const QString &method, const QString &url, const QVariantList &headers,
                            const QString &base64Body);
+    // The fields of a form the page is posting (URL-encoded or plain text), for the header
+    // hook of its navigation.
+    void formPost(const QString &url, const QString &contentType, const QString &body);
     // {body}: the body as the delegate left it; empty when the ticket is unknown.
     QVariantMap filterResponse(const QString &ticket, int status, const QString &statusText, const QString &url,
                                const QString &headerText, const QString &base64Body);
 
 private:
     PageRequestHooks(const RefPtr<Browser> &browser, QObject *parent);
+    void giveFormPost(const RefPtr<Request> &request, const QUrl &url);
 
     struct Question {
         QString method;
@@ -72,6 +77,12 @@ private:
     std::weak_ptr<Browser> m_browser;
     std::deque<Question> m_questions;       // asked, the request not yet seen leaving
     std::map<QString, Ticket> m_tickets;    // responses the body filter waits for
+    struct FormPost {
+        QUrl url;
+        QString contentType;
+        QByteArray body;
+    };
+    std::deque<FormPost> m_formPosts;       // posted, the navigation not yet seen leaving
 };
 
 }  // namespace vennic

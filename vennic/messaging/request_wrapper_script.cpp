@@ -560,6 +560,59 @@ replaceMethod(proto, 'getAllResponseHeaders', {
     }
 }.getAllResponseHeaders);
 
+// ---- Form posts ----------------------------------------------------------------------------
+// A form post is a navigation: it does not wait, and the page sets none of its headers. What
+// the page can see of it, its fields, goes to the browser side before the navigation leaves,
+// for the request policy to give the header hook (URL-encoded and plain-text forms; a
+// multipart form's files cannot be read in time, so it goes without).
+
+var FormDataCtor = global.FormData;
+var formSubmit = HTMLFormElement.prototype.submit;
+
+// Read through the prototypes: a field named "action" or "method" hides the form's own.
+// name is the form's property, override the submitter's (formMethod, ...).
+function formAttribute(form, submitter, name, override) {
+    if (submitter && submitter.hasAttribute(override.toLowerCase())) {
+        var submitterProto = submitter instanceof HTMLInputElement ? HTMLInputElement.prototype
+                                                                   : HTMLButtonElement.prototype;
+        return apply(originalGetter(submitterProto, override), submitter, []);
+    }
+    return apply(originalGetter(HTMLFormElement.prototype, name), form, []);
+}
+
+function noteFormPost(form, submitter) {
+    if (String(formAttribute(form, submitter, 'method', 'formMethod')).toUpperCase() !== 'POST')
+        return;
+    var type = formAttribute(form, submitter, 'enctype', 'formEnctype');
+    if (type !== 'application/x-www-form-urlencoded' && type !== 'text/plain')
+        return;
+    var data = new FormDataCtor(form);
+    if (submitter && submitter.name)
+        data.append(submitter.name, submitter.value);
+    var body = '';
+    data.forEach(function (value, name) {
+        var text = typeof value === 'string' ? value : value.name;
+        if (type === 'text/plain')
+            body += name + '=' + text + '\r\n';
+        else
+            body += (body ? '&' : '') + new URLSearchParams([[name, text]]).toString();
+    });
+    ask('formPost', [withoutFragment(formAttribute(form, submitter, 'action', 'formAction')), type, body]);
+}
+
+apply(addEventListener, global, ['submit', function (event) {
+    if (!event.defaultPrevented && event.target instanceof HTMLFormElement)
+        noteFormPost(event.target, event.submitter || null);
+}]);
+
+replaceMethod(HTMLFormElement.prototype, 'submit', {
+    submit() {
+        if (this instanceof HTMLFormElement)
+            noteFormPost(this, null);
+        return apply(formSubmit, this, arguments);
+    }
+}.submit);
+
 // ---- fetch ---------------------------------------------------------------------------------
 
 var originalFetch = global.fetch;
