@@ -365,4 +365,37 @@ TEST_F(PageRequestHooksTest, WrappedInterfacesKeepTheirLook)
     EXPECT_EQ(runScript(wrapped, fingerprint).toString().toStdString(), expected.toStdString());
 }
 
+// A page that calls the hooks object itself reaches the body filter only for a request the
+// engine saw it send after asking: an invented ticket, or one whose request never left, gets
+// nothing and never reaches the delegate.
+TEST_F(PageRequestHooksTest, BodyFilterOnlyForRequestsThePageSent)
+{
+    QWebEnginePage *page = openPage(true);
+    ASSERT_TRUE(page);
+    delegate.onBody = [](std::vector<uint8_t> &body) {
+        body.assign(kPlain.begin(), kPlain.end());
+        return true;
+    };
+    runScript(page, R"JS(
+        window.caseResult = null;
+        window[Symbol.for('vennic.pageTransport')].object('vennicRequestHooks', function (hooks) {
+          hooks.filterResponse('invented', 200, 'OK', location.href, '', btoa('secret'), function (invented) {
+            hooks.beforeLoad('POST', location.origin + '/never', [['usesecbody', '1']], '', function (asked) {
+              hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/never', '', btoa('secret'),
+                                   function (unsent) {
+                window.caseResult = JSON.stringify([invented, asked.ticket.length > 0, unsent]);
+              });
+            });
+          });
+        }); 0)JS");
+    QString result;
+    ASSERT_TRUE(waitUntil([&] {
+        result = runScript(page, "window.caseResult").toString();
+        return !result.isEmpty();
+    }));
+    EXPECT_EQ(result.toStdString(), "[{},true,{}]");
+    EXPECT_EQ(count("beforeResourceLoad"), 1);
+    EXPECT_EQ(count("resourceResponse"), 0);
+}
+
 }  // namespace

@@ -298,9 +298,19 @@ replaceMethod(proto, 'send', {
     }
 }.send);
 
+// A header the engine refuses (as the delegate may have written it) is left out, as the
+// engine leaves out those it forbids.
+function setHeaders(xhr, headers) {
+    for (var i = 0; i < headers.length; ++i) {
+        try {
+            apply(xhrSetRequestHeader, xhr, [headers[i][0], headers[i][1]]);
+        } catch (e) {
+        }
+    }
+}
+
 function sendNow(xhr, headers, body) {
-    for (var i = 0; i < headers.length; ++i)
-        apply(xhrSetRequestHeader, xhr, headers[i]);
+    setHeaders(xhr, headers);
     apply(xhrSend, xhr, [body]);
 }
 
@@ -334,8 +344,7 @@ function startShadow(xhr, state, headers, body, ticket) {
     inner.responseType = 'arraybuffer';
     inner.withCredentials = apply(xhrWithCredentials, xhr, []);
     inner.timeout = apply(xhrTimeout, xhr, []);
-    for (var i = 0; i < headers.length; ++i)
-        apply(xhrSetRequestHeader, inner, headers[i]);
+    setHeaders(inner, headers);
 
     var pageUpload = apply(xhrUpload, xhr, []);
     var innerUpload = apply(xhrUpload, inner, []);
