@@ -704,17 +704,15 @@ replaceMethod(global, 'fetch', {
                 resolve(apply(originalFetch, self, [request]));
                 return;
             }
-            var waiting = true;
-            var onAbort = function () {
-                if (waiting)
-                    reject(abortError());
-            };
-            apply(addEventListener, signal, ['abort', onAbort]);
+            // Aborted before the page has its response: rejected at once, whichever step is
+            // under way (a promise settles once, so a later answer changes nothing).
+            apply(addEventListener, signal, ['abort', function () {
+                reject(abortError());
+            }]);
             request.clone().arrayBuffer().then(function (buffer) {
                 return askHeaderHook(request.method, request.url, headerPairs(request.headers),
                                      new Uint8ArrayCtor(buffer));
             }).then(function (answer) {
-                waiting = false;
                 if (signal.aborted)
                     throw abortError();
                 var outgoing = answer && answer.use ? new RequestCtor(request, { headers: answer.headers }) : request;
