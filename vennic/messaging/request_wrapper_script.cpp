@@ -270,7 +270,7 @@ replaceMethod(proto, 'send', {
         var generation = state.generation;
         state.sent = true;
         state.body = body;
-        encodeBody(body).then(function (encoded) {
+        PromiseCtor.resolve(body).then(encodeBody).then(function (encoded) {
             if (state.generation !== generation)
                 return null;
             var headers = state.headers;
