@@ -132,10 +132,23 @@ function askBodyFilter(ticket, status, statusText, url, headerText, bytes) {
         });
 }
 
-// The bytes and implied content type of a body as the engine would send it.
+var encoder = new TextEncoder();
+
+// The bytes and implied content type of a body as the engine would send it. Text and byte
+// bodies, by far the most common, are encoded at once; the others take the engine's own
+// (asynchronous) reading.
 function encodeBody(body) {
     if (body === null || body === undefined)
-        return PromiseCtor.resolve({ bytes: new Uint8ArrayCtor(0), type: null });
+        return { bytes: new Uint8ArrayCtor(0), type: null };
+    if (typeof body === 'string')
+        return { bytes: encoder.encode(body), type: 'text/plain;charset=UTF-8' };
+    if (body instanceof URLSearchParams)
+        return { bytes: encoder.encode(body.toString()), type: 'application/x-www-form-urlencoded;charset=UTF-8' };
+    if (body instanceof ArrayBuffer)
+        return { bytes: new Uint8ArrayCtor(body.slice(0)), type: null };
+    if (ArrayBuffer.isView(body))
+        return { bytes: new Uint8ArrayCtor(body.buffer.slice(body.byteOffset, body.byteOffset + body.byteLength)),
+                 type: null };
     var source = body;
     var type = null;
     if (typeof Document === 'function' && body instanceof Document) {
@@ -270,7 +283,9 @@ replaceMethod(proto, 'send', {
         var generation = state.generation;
         state.sent = true;
         state.body = body;
-        PromiseCtor.resolve(body).then(encodeBody).then(function (encoded) {
+        PromiseCtor.resolve().then(function () {
+            return encodeBody(body);
+        }).then(function (encoded) {
             if (state.generation !== generation)
                 return null;
             var headers = state.headers;
