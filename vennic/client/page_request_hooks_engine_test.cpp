@@ -178,7 +178,15 @@ TEST_F(PageRequestHooksTest, HeaderHookSeesThePageRequestAndDecidesItsHeaders)
          "/h4", "POST", "a=1&b=2", false},
         {"xhrCase({method: 'POST', url: '/h5', headers: [['X-Page', '1']], body: 'a=1&b=2'})", "/h5", "POST", "a=1&b=2",
          false},
+        {"xhrCase({method: 'PUT', url: '/h6', headers: [['X-Page', '1']], body: new Uint8Array([97,61,49,38,98,61,50])})",
+         "/h6", "PUT", "a=1&b=2", true},
+        // A sub-frame of the page's origin asks through its page's channel.
+        {"frames[0].xhrCase({method: 'POST', url: '/h7', headers: [['X-Page', '1']], body: 'a=1&b=2'})", "/h7", "POST",
+         "a=1&b=2", true},
     };
+    runScript(page, "var frame = document.createElement('iframe'); frame.src = '/page.html';"
+                    " document.body.appendChild(frame); 0");
+    ASSERT_TRUE(waitUntil([&] { return runScript(page, "!!(frames[0] && frames[0].xhrCase)").toBool(); }));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call);
         delegate.beforeResourceLoadAnswer = c.answer;
