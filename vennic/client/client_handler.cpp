@@ -12,6 +12,7 @@
 #include "vennic/client/message_router.h"
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/page_adapter.h"
+#include "vennic/messaging/page_request_hooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -572,14 +573,17 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
     std::lock_guard<std::recursive_mutex> delegateLock(m_delegateLock);
     const QString method = request->GetMethod();
 
-    // 1. Request-header hook.
-    if (KovUtil::GetEnableCrypto() && isBodyMethod(method) && m_delegate) {
-        HeaderMap headers;
-        request->GetHeaderMap(headers);
-        if (m_delegate->OnBeforeResourceLoad(browser, frame, headers, request->GetPostData())) {
-            request->SetHeaderMap(headers);
+    // 1. Request-header hook; the page's script has asked it already for its own requests
+    // (with the headers and body the engine does not show here).
+    switch (PageRequestHooks::TakeAsked(browser, request)) {
+    case PageRequestHooks::Asked::Taken:
+        return RV_CONTINUE;
+    case PageRequestHooks::Asked::Declined:
+        break;
+    case PageRequestHooks::Asked::No:
+        if (RunRequestHeaderHook(browser, frame, request))
             return RV_CONTINUE;
-        }
+        break;
     }
 
     // 2. The request of a blocked non-GET navigation.
@@ -628,6 +632,30 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
         && RequestDumpResourceProvider::ForApplication().WouldServe(target))
         request->SetURL(ToArchiveUrl(target).toString());
     return RV_CONTINUE;
+}
+
+bool ClientHandler::RunRequestHeaderHook(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request)
+{
+    std::lock_guard<std::recursive_mutex> delegateLock(m_delegateLock);
+    if (!KovUtil::GetEnableCrypto() || !isBodyMethod(request->GetMethod()) || !m_delegate)
+        return false;
+    HeaderMap headers;
+    request->GetHeaderMap(headers);
+    if (!m_delegate->OnBeforeResourceLoad(browser, frame, headers, request->GetPostData()))
+        return false;
+    request->SetHeaderMap(headers);
+    return true;
+}
+
+bool ClientHandler::FilterResponseBody(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request,
+                                       RefPtr<Response> response, std::vector<uint8_t> &body)
+{
+    std::lock_guard<std::recursive_mutex> delegateLock(m_delegateLock);
+    RefPtr<CryptoReplaceResponseFilter> filter = GetResourceResponseFilter(browser, frame, request, response);
+    if (!filter || !filter->InitFilter())
+        return false;
+    body = filter->FilterWhole(body);
+    return true;
 }
 
 bool ClientHandler::GetAuthCredentials(RefPtr<Browser>, const QString &, bool, const QString &, int,

@@ -71,8 +71,9 @@ public:
                                            const std::vector<DraggableRegion> &regions) = 0;
         virtual void OnNewPage(RefPtr<Browser> browser, const std::wstring &url) = 0;
         // true cancels the blocked navigation or request. Called from the request
-        // interceptor: answer at once, open no dialog. Qt gives no request body or headers, so
-        // postData and contentType are empty.
+        // interceptor: answer at once, open no dialog. Qt gives no request body or headers: a
+        // form post carries the fields its page posted (URL-encoded and plain-text forms),
+        // other requests carry none.
         virtual bool OnNavigateBlocked(RefPtr<Browser> browser, const std::wstring &url, const std::string &postData,
                                        const std::string &contentType) = 0;
         // true: the application has taken the blocked new page.
@@ -82,12 +83,14 @@ public:
                                           const QString &target_frame_name,
                                           WindowOpenDisposition target_disposition) = 0;
         virtual void OnKeyboardEmitted(RefPtr<Browser> browser, int windows_key_code) = 0;
-        // true: the changed headers replace the request's. Qt does not show a request's
-        // headers: the map starts empty, and headers set in it are added to the request.
+        // true: the changed headers replace the request's. For a page's XMLHttpRequest or
+        // fetch the map holds the headers the page set (and the content type its body
+        // implies) and postData its body; for other requests Qt shows neither: the map starts
+        // empty, and headers set in it are added to the request.
         virtual bool OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<Frame> frame, HeaderMap &headers,
                                           RefPtr<PostData> postData) = 0;
-        // true: write the (possibly changed) body now. Qt WebEngine has no response filter,
-        // so this is reached only through CryptoReplaceResponseFilter's own callers.
+        // The whole body of a response to a page's XMLHttpRequest or fetch that left marked
+        // "usesecbody"; the page receives body as the delegate leaves it, whatever the answer.
         virtual bool OnResourceResponse(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request,
                                         RefPtr<Response> response, std::vector<uint8_t> &body) = 0;
         // Index of the chosen certificate in certificates, -1 for none.
@@ -195,6 +198,13 @@ public:
     // rewritten, to the archive scheme when an archive holds it and the page has no archive
     // interception (the fallback).
     ReturnValue OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request);
+    // The request-header hook alone, for a request whose headers and body the page's script
+    // shows before it leaves: true when the delegate's headers are now the request's.
+    bool RunRequestHeaderHook(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request);
+    // Runs a whole response body through the body filter, when one applies to the request;
+    // false (body untouched) when none does.
+    bool FilterResponseBody(RefPtr<Browser> browser, RefPtr<Frame> frame, RefPtr<Request> request,
+                            RefPtr<Response> response, std::vector<uint8_t> &body);
     bool GetAuthCredentials(RefPtr<Browser> browser, const QString &origin_url, bool isProxy, const QString &host,
                             int port, const QString &realm, const QString &scheme);
     bool OnQuotaRequest(RefPtr<Browser> browser, const QString &origin_url, int64_t new_size,

@@ -226,8 +226,7 @@ TEST_F(ClientHandlerEngineTest, BlockedNavigationReachesTheDelegate)
     EXPECT_FALSE(delegate.titles.contains("blocked"));
 }
 
-// Qt gives the interceptor neither the body nor the headers of a request: a blocked form
-// post reaches the delegate with its address only.
+// A blocked form post reaches the delegate with the fields the page posted and their type.
 TEST_F(ClientHandlerEngineTest, BlockedFormPostReachesTheDelegate)
 {
     auto browser = openWhereBlockedIsCancelled();
@@ -237,6 +236,8 @@ TEST_F(ClientHandlerEngineTest, BlockedFormPostReachesTheDelegate)
                     " document.body.appendChild(f); f.submit(); 0");
     ASSERT_TRUE(waitUntil([&] { return !delegate.blocked.empty(); }));
     EXPECT_EQ(QString::fromStdWString(delegate.blocked.front().url), cdn("/blocked.html"));
+    EXPECT_EQ(delegate.blocked.front().postData, "a=1");
+    EXPECT_EQ(delegate.blocked.front().contentType, "application/x-www-form-urlencoded");
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(serverSaw("/blocked.html"));
 }

@@ -84,4 +84,22 @@ CryptoReplaceResponseFilter::FilterStatus CryptoReplaceResponseFilter::Filter(co
     return writeOut(data_out, data_out_size, data_out_written);
 }
 
+std::vector<uint8_t> CryptoReplaceResponseFilter::FilterWhole(const std::vector<uint8_t> &body)
+{
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> space(64 * 1024);
+    size_t read = 0;
+    size_t written = 0;
+    if (!body.empty())
+        Filter(body.data(), body.size(), read, space.data(), space.size(), written);
+    FilterStatus status = RESPONSE_FILTER_NEED_MORE_DATA;
+    while (status != RESPONSE_FILTER_DONE) {
+        read = 0;
+        written = 0;
+        status = Filter(nullptr, 0, read, space.data(), space.size(), written);
+        out.insert(out.end(), space.begin(), space.begin() + long(written));
+    }
+    return out;
+}
+
 }  // namespace vennic

@@ -1,7 +1,7 @@
 #pragma once
 // Gathers the whole body of a marked response, lets the delegate see and replace it, and then
-// writes it out. Qt WebEngine offers no response filter, so nothing feeds this class in the
-// running client; it is kept as tested logic for an engine that has one.
+// writes it out. Qt WebEngine offers no response filter: the bodies of a page's marked
+// XMLHttpRequests and fetches come whole from the page's script (FilterWhole).
 //
 // The engine calls Filter with input chunks and then, once the response is complete, with no
 // input until Filter answers RESPONSE_FILTER_DONE. The body is taken as complete only then:
@@ -24,6 +24,10 @@ public:
     bool InitFilter();
     FilterStatus Filter(const void *data_in, size_t data_in_size, size_t &data_in_read, void *data_out,
                         size_t data_out_size, size_t &data_out_written);
+
+    // A whole body through the engine's calls: one with all of it, then calls without input
+    // until done. The result is the body as the delegate left it.
+    std::vector<uint8_t> FilterWhole(const std::vector<uint8_t> &body);
 
     // Whether the filter belongs on a request: crypto on, POST/PUT/DELETE, a main-frame,
     // sub-frame or XMLHttpRequest resource carrying the header "usesecbody".

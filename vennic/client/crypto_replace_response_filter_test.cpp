@@ -122,6 +122,25 @@ TEST(CryptoReplaceResponseFilter, ShortChunkInTheMiddleIsNotTheEnd)
     EXPECT_EQ(run.out, whole);
 }
 
+// A body a page's script hands over whole: the delegate sees it once, empty or longer than one
+// output, and its replacement comes back whole.
+TEST(CryptoReplaceResponseFilter, WholeBodyGoesThroughOnce)
+{
+    for (size_t size : {size_t(0), size_t(70000)}) {
+        RecordingDelegate delegate;
+        std::vector<uint8_t> seen;
+        delegate.onBody = [&](std::vector<uint8_t> &body) {
+            seen = body;
+            body = bytes(200000, 5);
+            return false;
+        };
+        CryptoReplaceResponseFilter filter(&delegate, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(filter.FilterWhole(bytes(size, 1)), bytes(200000, 5));
+        EXPECT_EQ(seen, bytes(size, 1));
+        EXPECT_EQ(delegate.events.count("resourceResponse"), 1);
+    }
+}
+
 TEST(CryptoReplaceResponseFilter, InstalledOnlyForMarkedBodyRequests)
 {
     const struct {

@@ -44,6 +44,9 @@ public:
     std::vector<Blocked> blocked;
     std::vector<std::wstring> newPages;
     int certificateQuestions = 0;
+    std::vector<HeaderMap> headerMaps;    // as the header hook received them
+    std::vector<QByteArray> postBodies;   // the header hook's post data, element bytes joined
+    std::vector<std::pair<RefPtr<Request>, RefPtr<Response>>> responses;  // the body filter's
     std::vector<RefPtr<DownloadItem>> downloads;
     int loadEnds = 0;
     std::vector<RefPtr<ProcessMessage>> messages;
@@ -110,17 +113,29 @@ public:
         return popupParent;
     }
     void OnKeyboardEmitted(RefPtr<Browser>, int) override { note("key"); }
-    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &headers, RefPtr<PostData>) override
+    bool OnBeforeResourceLoad(RefPtr<Browser>, RefPtr<Frame>, HeaderMap &headers, RefPtr<PostData> postData) override
     {
         note("beforeResourceLoad");
+        headerMaps.push_back(headers);
+        QByteArray body;
+        PostData::ElementVector elements;
+        if (postData)
+            postData->GetElements(elements);
+        for (const auto &element : elements) {
+            QByteArray bytes(int(element->GetBytesCount()), '\0');
+            element->GetBytes(size_t(bytes.size()), bytes.data());
+            body += bytes;
+        }
+        postBodies.push_back(body);
         if (editHeaders)
             editHeaders(headers);
         return beforeResourceLoadAnswer;
     }
-    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request>, RefPtr<Response>,
+    bool OnResourceResponse(RefPtr<Browser>, RefPtr<Frame>, RefPtr<Request> request, RefPtr<Response> response,
                             std::vector<uint8_t> &body) override
     {
         note("resourceResponse");
+        responses.push_back({request, response});
         return onBody ? onBody(body) : false;
     }
     int OnSelectClientCertificate(RefPtr<Browser>, bool, const QString &, int,

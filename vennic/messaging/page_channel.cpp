@@ -5,6 +5,7 @@
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/messaging/message_conversion.h"
+#include "vennic/messaging/page_request_hooks.h"
 
 #include <QPointer>
 #include <QWebChannel>
@@ -27,6 +28,7 @@ void PageChannel::Attach(const RefPtr<Browser> &browser)
     auto *channel = new QWebChannel(page);
     auto *object = new PageChannel(browser, channel);
     channel->registerObject(ObjectName(), object);
+    PageRequestHooks::Attach(browser, channel);
     page->setWebChannel(channel);
 
     QPointer<PageChannel> target(object);

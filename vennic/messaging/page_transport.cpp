@@ -26,6 +26,8 @@ function topTransport(webChannelTransport) {
     var receivers = [];
     var queue = [];
     var channelObject = null;
+    var objects = null;
+    var objectWaiters = [];
     var transport = {
         send: function (fullName, typedArgs) {
             if (channelObject)
@@ -40,9 +42,19 @@ function topTransport(webChannelTransport) {
                 if (at >= 0)
                     receivers.splice(at, 1);
             };
+        },
+        object: function (name, receive) {
+            if (objects)
+                receive(objects[name] || null);
+            else
+                objectWaiters.push([name, receive]);
         }
     };
     new QWebChannel(webChannelTransport, function (channel) {
+        objects = channel.objects;
+        objectWaiters.splice(0).forEach(function (waiter) {
+            waiter[1](objects[waiter[0]] || null);
+        });
         channelObject = channel.objects['%2'];
         channelObject.reply.connect(function (fullName, values) {
             receivers.slice().forEach(function (receive) {
@@ -70,6 +82,9 @@ function frameTransport(top) {
             var remove = top.addReceiver(receive);
             window.addEventListener('pagehide', remove);
             return remove;
+        },
+        object: function (name, receive) {
+            top.object(name, receive);
         }
     };
 }

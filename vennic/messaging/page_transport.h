@@ -9,6 +9,9 @@
 //                                             until the channel is ready
 //   pageTransport.addReceiver(receive)        receive(fullName, values) gets every message
 //                                             the browser side sends to the page
+//   pageTransport.object(name, receive)       receive(object) gets the channel's object of
+//                                             that name (null when there is none), once
+//                                             the channel is ready
 //
 // The top frame owns the channel. A sub-frame of the top frame's origin sends and receives
 // through it, and its receiver goes with its document; a sub-frame of another origin gets
