@@ -1,5 +1,6 @@
 #include "vennic/app/browser_manager.h"
 #include "vennic/app/kov_util.h"
+#include "testsupport/wait_until.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ TEST(BrowserManagerTest, SharedProfileCarriesExtensionsAndReachesObservers)
         probe = v;
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
     EXPECT_EQ(probe.toString(), "object:true");
     KovUtil::SetInjectV8Extention([] {});
 }

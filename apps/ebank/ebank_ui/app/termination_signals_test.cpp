@@ -1,4 +1,5 @@
 #include "apps/ebank/ebank_ui/app/termination_signals.h"
+#include "testsupport/wait_until.h"
 
 #include <QTest>
 
@@ -14,9 +15,9 @@ TEST(TerminationSignalsTest, SigtermAndSigintReachTheCallbackOnTheLoop)
         ::raise(SIGTERM);
         // The handler only wakes the loop; nothing runs inside it.
         EXPECT_EQ(calls, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return calls == 1; }, 5000));
         ::raise(SIGINT);
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return calls == 2; }, 5000));
     }
     // Removed with the object: the default action is back.
     struct sigaction current = {};

@@ -18,6 +18,7 @@
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/settings_environment.h"
 #include "testsupport/test_files.h"
+#include "testsupport/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -169,7 +170,7 @@ protected:
     void startAndWaitForUpdateAnswer()
     {
         view.reset(new EBankViewImpl(&context));
-        QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(QStringLiteral("获取版本更新响应")), 10000);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return log.text().contains(QStringLiteral("获取版本更新响应")); }, 10000));
     }
     int linkRecords(const QString &packageLink) const
     {
@@ -281,7 +282,7 @@ TEST_F(MainWindowUpdateTest, RequestsCarryTheirPathsKeysAndSignature)
     answerUpdate(Server::ok("{\"code\":\"100001\"}", "application/json"));
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     startAndWaitForUpdateAnswer();
-    QTRY_COMPARE(requestsTo(server, QStringLiteral("/api/report-device")).size(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(server, QStringLiteral("/api/report-device")).size() == 1; }, 10000));
 
     const QList<Server::Request> policies = requestsTo(server, QStringLiteral("/api/software-versions"));
     ASSERT_EQ(policies.size(), 1);
@@ -346,7 +347,7 @@ TEST_F(MainWindowUpdateTest, WithoutConfigJsonTheBuildsServiceAndKeyAreUsed)
     QFile::remove(DataPaths::appConfigFile());
     const int before = g_defaultService->requestCount();
     view.reset(new EBankViewImpl(&context));
-    QTRY_VERIFY_WITH_TIMEOUT(g_defaultService->requestCount() >= before + 3, 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return g_defaultService->requestCount() >= before + 3; }, 10000));
     QList<Server::Request> mine = g_defaultService->requests().mid(before);
     QStringList targets;
     for (const Server::Request &r : mine)
@@ -374,7 +375,7 @@ TEST_F(MainWindowUpdateTest, ASilentServerEndsAfterTheTimeLimit)
     answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("late.pkg")), "application/json"));
     view.reset(new EBankViewImpl(&context));
     // The policy query gives up after 1.5 s; the version stays allowed and the offer follows.
-    QTRY_VERIFY_WITH_TIMEOUT(view->updateOffer() != nullptr, 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->updateOffer() != nullptr; }, 10000));
     EXPECT_TRUE(log.text().contains(QStringLiteral("根对象为空！")));
 }
 
@@ -387,13 +388,13 @@ TEST_F(MainWindowUpdateTest, AutoCheckOffLeavesTheUpdateToTheSettingsDialog)
     answerPolicy(Server::ok(kAllowed, "application/json"));
     answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("asked.pkg")), "application/json"));
     view.reset(new EBankViewImpl(&context));
-    QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(QStringLiteral("获取版本禁用全部响应")), 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.text().contains(QStringLiteral("获取版本禁用全部响应")); }, 10000));
     QTest::qWait(300);
     EXPECT_TRUE(requestsTo(server, QStringLiteral("/api/software-updates")).isEmpty());
 
     view->on_settingButton_clicked();
     emit context.settingsDialog.startUpdate();
-    QTRY_VERIFY_WITH_TIMEOUT(view->updateOffer() != nullptr, 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->updateOffer() != nullptr; }, 10000));
     EXPECT_EQ(requestsTo(server, QStringLiteral("/api/software-updates")).size(), 1);
 }
 
@@ -408,18 +409,18 @@ TEST_F(MainWindowUpdateTest, OfferButtonsDownloadOrDismiss)
     ASSERT_TRUE(offer);
 
     QTest::mouseClick(offer->findChild<QPushButton *>(QStringLiteral("buttonCancel")), Qt::LeftButton);
-    QTRY_VERIFY(offer.isNull());   // dismissed and destroyed
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offer.isNull(); }, 10000));   // dismissed and destroyed
     EXPECT_EQ(view->updateOffer(), nullptr);
     EXPECT_TRUE(view->isVisible());
 
     // A second query opens a second offer; its update button downloads and opens the package,
     // then asks the window to close.
     view->queryVersionUpdate();
-    QTRY_VERIFY_WITH_TIMEOUT(view->updateOffer() != nullptr, 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->updateOffer() != nullptr; }, 10000));
     QTest::mouseClick(view->updateOffer()->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
     ASSERT_NE(view->updateDownloadWindow(), nullptr);
     EXPECT_EQ(view->updateDownloadWindow()->parentWidget(), view.get());
-    QTRY_COMPARE(opened.size(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }, 10000));
     const QString path = DataPaths::updateFolder() + QStringLiteral("client-3.0.pkg");
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(path));
     EXPECT_EQ(testsupport::fileContent(path), package);
@@ -452,7 +453,7 @@ TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
     ASSERT_NE(notice, nullptr);
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
     ASSERT_NE(view->updateDownloadWindow(), nullptr);
-    QTRY_COMPARE(opened.size(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }, 10000));
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(DataPaths::updateFolder() + QStringLiteral("client-3.1.pkg")));
 }
 
@@ -477,7 +478,7 @@ TEST_P(DeviceReportToken, StoredOwnerOnlyAndNeverLogged)
     server.setResponse(QStringLiteral("/api/report-device"),
                        c.status == 200 ? Server::ok(c.body, "application/json") : Server::status(c.status, c.body));
     view.reset(new EBankViewImpl(&context));
-    QTRY_VERIFY_WITH_TIMEOUT(log.text().contains(QStringLiteral("上报设备请求响应:")), 10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.text().contains(QStringLiteral("上报设备请求响应:")); }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(Config::GetInstance()->getItem(QStringLiteral("AuthToken")), QString::fromLatin1(c.stored));
     EXPECT_FALSE(log.text().contains(QStringLiteral("tok-3f9a7c")));

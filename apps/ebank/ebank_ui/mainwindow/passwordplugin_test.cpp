@@ -4,6 +4,7 @@
 
 #include "platform/process_list/processlist.h"
 #include "testsupport/test_files.h"
+#include "testsupport/wait_until.h"
 
 #include <QFile>
 #include <QProcess>
@@ -87,7 +88,7 @@ TEST_F(PasswordPluginTest, GuardStartsUnlessExactlyTwoRun)
             EXPECT_FALSE(QFile::exists(marker));
         } else {
             EXPECT_EQ(result, PasswordPluginStart::Started) << count;
-            QTRY_COMPARE(testsupport::fileContent(marker), QByteArray("--from-client\n"));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::fileContent(marker) == QByteArray("--from-client\n"); }, 10000));
         }
     }
 }

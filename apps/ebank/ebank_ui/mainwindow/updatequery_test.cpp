@@ -2,6 +2,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/updatequery.h"
 
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +59,7 @@ TEST(UpdateQueryTest, OnlySuccessfulRepliesAreAnswers)
     for (const auto &c : cases) {
         std::unique_ptr<QNetworkReply> reply(
             manager.get(ebank_ui::ServiceRequest(server.url(QString::fromLatin1(c.path)), 5000)));
-        QTRY_VERIFY(reply->isFinished());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 10000));
         EXPECT_EQ(ebank_ui::Succeeded(reply.get()), c.succeeded) << c.path;
         EXPECT_EQ(ebank_ui::AnswerOf(reply.get()), c.answer) << c.path;
     }

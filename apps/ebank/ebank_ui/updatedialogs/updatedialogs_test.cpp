@@ -4,6 +4,7 @@
 #include "apps/ebank/ebank_ui/updatedialogs/updatetips.h"
 #include "apps/ebank/ebank_ui/updatedialogs/versiondisabled.h"
 #include "resources/imageresources.h"
+#include "testsupport/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,7 +104,7 @@ TEST(UpdateTipsFormTest, FormAndLongDescriptionScrollsOnlyVertically)
     QScrollArea *area = child<QScrollArea>(offer, "scrollArea");
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->size(), QSize(400, 80));
-    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return area->verticalScrollBar()->maximum() > 0; }, 10000));
     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
