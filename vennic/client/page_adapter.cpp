@@ -32,9 +32,11 @@ namespace {
 constexpr qint64 kGestureWindowMs = 5000;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
+// It runs in a script world of its own, where the page's own definitions are not seen, and
+// asks the document's address, which no page can set to the error pages' own.
 const char kErrorCodeProbe[] =
-    "(function(){try{return (typeof loadTimeData!=='undefined'&&loadTimeData.data_)"
-    "?String(loadTimeData.data_.errorCode||''):null;}catch(e){return null;}})()";
+    "(function(){if(document.URL.indexOf('chrome-error:')!==0)return null;"
+    "var shown=document.querySelector('.error-code');return shown?shown.textContent.trim():'';})()";
 
 LogSeverity severityOf(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 {
@@ -61,6 +63,7 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        m_servedDocuments.AddressChanged(url);
         if (auto c = client())
             c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
     });
@@ -174,6 +177,9 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     setUrlRequestInterceptor(m_interceptor.get());
     if (!m_archive)
         m_archive = ArchiveInterception::Start(this);
+    if (m_archive)
+        connect(m_archive, &ArchiveInterception::documentAnswered, this,
+                [this](const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
 
@@ -541,14 +547,18 @@ void PageAdapter::onLoadFinished(bool ok)
     // the load was aborted, which is no error.
     const QUrl failedUrl = ToNetworkUrl(requestedUrl().isEmpty() ? url() : requestedUrl());
     QPointer<PageAdapter> self(this);
-    runJavaScript(QString::fromLatin1(kErrorCodeProbe), [self, failedUrl](const QVariant &name) {
-        if (self)
-            self->reportLoadError(failedUrl, name);
-    });
+    const int generation = m_servedDocuments.Generation();
+    runJavaScript(QString::fromLatin1(kErrorCodeProbe), QWebEngineScript::ApplicationWorld,
+                  [self, failedUrl, generation](const QVariant &name) {
+                      if (self)
+                          self->reportLoadError(failedUrl, name, generation);
+                  });
 }
 
-void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName)
+void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName, int generation)
 {
+    if (!errorName.isNull())
+        m_servedDocuments.ErrorPageShown(generation);
     auto browser = GetBrowser();
     auto c = client();
     if (!c || !browser || errorName.isNull() || errorName.toString().isEmpty())
