@@ -46,8 +46,7 @@ void ArchiveServedDocuments::AddressChanged(const QUrl &url)
     const Shown notAnswered = isWebScheme(url) ? Shown::NetworkDocument : Shown::Other;
     if (!m_inFlight.isEmpty() && withoutFragment(url) == m_inFlight) {
         // The navigation's commit, or the page's own address change to that address.
-        const bool pageCouldMoveHere = m_shown == Shown::NetworkDocument && sameOrigin(m_address, url);
-        committed(m_inFlightAnswered && !pageCouldMoveHere ? Shown::ArchiveDocument : notAnswered, url);
+        committed(m_inFlightAnswered && !ShowsNetworkDocumentOf(url) ? Shown::ArchiveDocument : notAnswered, url);
         return;
     }
     // Within one origin this is the same document under another address: it keeps what it is.
@@ -56,6 +55,11 @@ void ArchiveServedDocuments::AddressChanged(const QUrl &url)
         committed(notAnswered, url);
     else
         m_address = url;
+}
+
+bool ArchiveServedDocuments::ShowsNetworkDocumentOf(const QUrl &url) const
+{
+    return m_shown == Shown::NetworkDocument && sameOrigin(m_address, url);
 }
 
 void ArchiveServedDocuments::ErrorPageShown(int generation)

@@ -10,8 +10,8 @@
 // navigation in flight when it is that navigation's address; the document is the archive's when
 // the client answered that navigation from an archive. A network document of the same origin
 // could give itself that address while the navigation is in flight, so a commit that follows
-// such a document is not taken as the archive's: the page stays refused until the client loads
-// the archive page again from a document of another origin.
+// such a document is not taken as the archive's (the client's own loads leave such a document
+// for an empty one first).
 
 #include <QUrl>
 
@@ -32,6 +32,9 @@ public:
     void ErrorPageShown(int generation);
     // Whether the document shown now is one the client answered from an archive.
     bool ShowsArchiveDocument() const { return m_shown == Shown::ArchiveDocument; }
+    // Whether the document shown now is a network document of url's origin, which could give
+    // itself url's address while url loads.
+    bool ShowsNetworkDocumentOf(const QUrl &url) const;
 
 private:
     enum class Shown {

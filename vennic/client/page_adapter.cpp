@@ -1,6 +1,7 @@
 #include "vennic/client/page_adapter.h"
 
 #include "vennic/archive/archive_url.h"
+#include "vennic/archive/resource_file_map.h"
 #include "vennic/app/kov_util.h"
 #include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
@@ -64,10 +65,14 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         m_servedDocuments.AddressChanged(url);
+        if (m_afterLeaving)
+            return;  // the empty page between a network document and the client's archive page
         if (auto c = client())
             c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
     });
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (m_afterLeaving)
+            return;
         if (auto c = client())
             c->OnTitleChange(GetBrowser(), title);
     });
@@ -175,15 +180,30 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     m_browser = browser;
     m_interceptor.reset(new RequestInterceptor(browser));
     setUrlRequestInterceptor(m_interceptor.get());
-    if (!m_archive)
+    if (!m_archive) {
         m_archive = ArchiveInterception::Start(this);
-    if (m_archive)
-        connect(m_archive, &ArchiveInterception::documentAnswered, this,
-                [this](const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
+        if (m_archive)
+            connect(m_archive, &ArchiveInterception::documentAnswered, this,
+                    [this](const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
+    }
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
+{
+    // While a network document of an archive page's origin is shown, the archive page's commit
+    // could not be told from that document giving itself the address: an empty page goes first.
+    if (m_servedDocuments.ShowsNetworkDocumentOf(request.url())
+        && GetResourceFileMap().count(request.url().host().toStdWString()) > 0) {
+        m_afterLeaving.reset(new QWebEngineHttpRequest(request));
+        m_holding = true;
+        load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    loadOnceIntercepting(request);
+}
+
+void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
 {
     if (!m_archive || !m_archive->holds(request.url())) {
         load(request);
@@ -532,6 +552,13 @@ void PageAdapter::installFrameScripts()
 
 void PageAdapter::onLoadFinished(bool ok)
 {
+    if (m_afterLeaving) {
+        const QWebEngineHttpRequest request = *m_afterLeaving;
+        m_afterLeaving.reset();
+        m_holding = false;
+        loadOnceIntercepting(request);
+        return;
+    }
     if (m_holding)
         return;
     watchInput();

@@ -65,6 +65,8 @@ private:
     bool decidePopup(const QUrl &url);
     // Starts interception; true when the main-frame navigation to url must wait for it.
     bool holdForInterception(const QUrl &url);
+    // Loads the request; an archive host's page waits until interception has settled.
+    void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -80,6 +82,8 @@ private:
     ArchiveInterception *m_archive = nullptr;  // child of this page
     ArchiveServedDocuments m_servedDocuments;
     bool m_holding = false;                    // a navigation waits for interception
+    // A load of the client's that waits until the page has left a network document of its origin.
+    std::unique_ptr<QWebEngineHttpRequest> m_afterLeaving;
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;

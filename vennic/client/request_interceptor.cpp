@@ -1,7 +1,6 @@
 #include "vennic/client/request_interceptor.h"
 
 #include "vennic/archive/archive_url.h"
-#include "vennic/archive/resource_file_map.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
@@ -21,11 +20,6 @@ QString originOf(const QUrl &url)
         return QString();
     return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
         + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
-bool isArchiveHost(const QUrl &url)
-{
-    return GetResourceFileMap().count(url.host().toStdWString()) > 0;
 }
 
 }  // namespace
@@ -52,12 +46,6 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->SetFirstPartyForCookies(ToNetworkUrl(info.firstPartyUrl()).toString());
 
     const auto type = info.resourceType();
-    // A service worker would answer the host's pages in the client's place, and keep doing so
-    // across runs: an archive host gets none.
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeServiceWorker && isArchiveHost(network)) {
-        info.block(true);
-        return;
-    }
     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page)
         browser->d->page->ServedDocuments().NavigationRequested(network);
     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
