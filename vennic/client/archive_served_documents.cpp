@@ -28,12 +28,21 @@ void ArchiveServedDocuments::NavigationRequested(const QUrl &url)
     m_inFlight = withoutFragment(url);
     m_inFlightAnswered = false;
     ++m_generation;
+    // A new document at the address shown now comes without an address change, so the standing
+    // waits for the archive's answer: the network may answer this time.
+    m_archiveAgain = m_shown == Shown::ArchiveDocument && !IsArchiveUrl(m_address)
+                     && m_inFlight == withoutFragment(m_address);
+    if (m_archiveAgain)
+        m_shown = Shown::NetworkDocument;
 }
 
 void ArchiveServedDocuments::DocumentAnswered(const QUrl &url)
 {
-    if (!m_inFlight.isEmpty() && withoutFragment(url) == m_inFlight)
-        m_inFlightAnswered = true;
+    if (m_inFlight.isEmpty() || withoutFragment(url) != m_inFlight)
+        return;
+    m_inFlightAnswered = true;
+    if (m_archiveAgain)
+        m_shown = Shown::ArchiveDocument;
 }
 
 void ArchiveServedDocuments::AddressChanged(const QUrl &url)
@@ -74,6 +83,7 @@ void ArchiveServedDocuments::committed(Shown shown, const QUrl &url)
     m_address = url;
     m_inFlight.clear();
     m_inFlightAnswered = false;
+    m_archiveAgain = false;
     ++m_generation;
 }
 

@@ -47,6 +47,7 @@ private:
     QUrl m_address;   // the main frame's address as the engine shows it
     QUrl m_inFlight;  // the main-frame navigation in flight, http/https form without fragment
     bool m_inFlightAnswered = false;
+    bool m_archiveAgain = false;  // the navigation in flight asks again for the archive document shown
     Shown m_shown = Shown::Other;
     int m_generation = 0;
 };

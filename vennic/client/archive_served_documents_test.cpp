@@ -60,6 +60,13 @@ TEST(ArchiveServedDocuments, OnlyACommittedAnswerMakesTheArchivesDocument)
                                                            "u " + page}, true},
         {"after an error page that a navigation replaced", {"n " + net, "u " + net, "f", "n " + net + "?b", "e",
                                                             "n " + page, "a " + page, "u " + page}, false},
+        {"reloaded, the archive answering", {fromArchive[0], fromArchive[1], fromArchive[2], "n " + page,
+                                             "a " + page}, true},
+        {"reloaded, the network answering", {fromArchive[0], fromArchive[1], fromArchive[2], "n " + page}, false},
+        {"reloaded under the archive scheme", {"n " + page, "u hvzip://cdn.test/halvor/dist/settings.html",
+                                               "n " + page}, true},
+        {"a network page reloading at an archive address", {fromNetwork[0], fromNetwork[1], "u " + page,
+                                                             "n " + page, "a " + page}, false},
         {"from another origin", {"n https://bank.test/", "u https://bank.test/", "n " + page, "a " + page,
                                  "u " + page}, true},
     };

@@ -155,13 +155,14 @@ TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
 }
 
 // The archive's page loses its standing to the next document the network answers, also one
-// reached by a redirect, and regains it only with the archive's next answer.
+// reached by a redirect, and regains it only with the archive's next answer (also at the same
+// address, which brings no address change).
 TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
 {
     auto page = openLoaded(app("/page.html"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
-    for (const char *next : {"/net.html", "/page.html", "/moved"}) {
+    for (const char *next : {"/net.html", "/page.html", "/page.html", "/moved"}) {
         SCOPED_TRACE(next);
         const int before = delegate.loadEnds;
         page->GetMainFrame()->LoadURL(app(next));
