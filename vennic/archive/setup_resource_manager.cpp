@@ -1,5 +1,6 @@
 #include "vennic/archive/setup_resource_manager.h"
 
+#include "vennic/archive/archive_host_worker_gate.h"
 #include "vennic/archive/archive_scheme_handler.h"
 #include "vennic/app/archive_schemes.h"
 
@@ -14,6 +15,7 @@ void SetupResourceManager(QWebEngineProfile *profile)
     auto *handler = new ArchiveSchemeHandler(profile);
     profile->installUrlSchemeHandler(kArchiveScheme, handler);
     profile->installUrlSchemeHandler(kArchiveSecureScheme, handler);
+    profile->setUrlRequestInterceptor(new ArchiveHostWorkerGate(profile));
 }
 
 }  // namespace vennic

@@ -1,6 +1,7 @@
 #pragma once
-// Installs the archive scheme handlers on a profile (once per profile). The schemes must
-// have been registered before the QApplication was made.
+// Installs the archive scheme handlers on a profile (once per profile) and refuses the archive
+// hosts' service workers there. The schemes must have been registered before the QApplication
+// was made.
 
 class QWebEngineProfile;
 

@@ -24,7 +24,7 @@ const char kArchiveFetchAgent[] = R"JS(
     if (message.method === 'Fetch.requestPaused') {
       const paused = message.params;
       const headers = paused.request.headers || {};
-      toClient('request', {requestId: paused.requestId, url: paused.request.url,
+      toClient('request', {requestId: paused.requestId, url: paused.request.url, type: paused.resourceType,
                            range: headers.Range || headers.range || ''});
     } else if (message.id !== undefined && awaited.delete(message.id)) {
       toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : ''});

@@ -312,7 +312,8 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
             settle(State::Fallback, "the engine refused request interception");
     } else if (kind == QLatin1String("request") && m_state == State::Active) {
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),
-               data.value(QStringLiteral("range")).toString().toLatin1());
+               data.value(QStringLiteral("range")).toString().toLatin1(),
+               data.value(QStringLiteral("type")).toString() == QLatin1String("Document"));
     }
 }
 
@@ -322,7 +323,7 @@ void ArchiveInterception::enable()
         sendCommand(QStringLiteral("Fetch.enable"), escapedJson(QJsonObject{{"patterns", fetchPatterns()}}), true));
 }
 
-void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range)
+void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document)
 {
     // Decided from the directories in memory; only what an archive holds is read, off the
     // main thread, and answered when it is ready.
@@ -332,7 +333,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
     }
     RunOffMainThread<QByteArray>(
         this, [requestId, url, range] { return fulfilment(requestId, url, range); },
-        [this, requestId, url](QByteArray &params) {
+        [this, requestId, url, document](QByteArray &params) {
             if (params.isEmpty()) {
                 // Not readable after all: the network answers from now on.
                 ArchiveReadFailures::Remember(url);
@@ -340,6 +341,8 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
                 return;
             }
             sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
+            if (document)
+                emit documentAnswered(url);
         });
 }
 

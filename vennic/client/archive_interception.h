@@ -50,11 +50,15 @@ public:
     // schemes answer from now on.
     void release(const char *reason);
 
+signals:
+    // A document request of the page (any frame) was answered from an archive.
+    void documentAnswered(const QUrl &url);
+
 private:
     explicit ArchiveInterception(QWebEnginePage *page);
     void onCompanionLine(const QString &kind, const QJsonObject &data);
     void enable();
-    void answer(const QString &requestId, const QUrl &url, const QByteArray &range);
+    void answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document);
     void continueRequest(const QString &requestId);
     // Sends a protocol command whose params are JSON text, already escaped as the inside of a
     // string literal; answers its id. Its reply comes back as a "reply" line when awaited.

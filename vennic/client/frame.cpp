@@ -50,6 +50,12 @@ QString Frame::GetURL() const
     return ToNetworkUrl(browser->d->page->url()).toString();
 }
 
+bool Frame::IsServedFromArchive() const
+{
+    auto browser = m_browser.lock();
+    return browser && browser->d->page && browser->d->page->ServedDocuments().ShowsArchiveDocument();
+}
+
 RefPtr<Browser> Frame::GetBrowser() const
 {
     return m_browser.lock();

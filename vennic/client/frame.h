@@ -26,6 +26,10 @@ public:
     QString GetName() const;
     // The frame's current address in http/https form (archive pages included).
     QString GetURL() const;
+    // Whether the client itself answered the document the frame shows from a built-in archive.
+    // It belongs to the document: an address the page gives itself changes nothing, and what
+    // the network or a service worker answers under an archive address is not the archive's.
+    bool IsServedFromArchive() const;
     RefPtr<Browser> GetBrowser() const;
 
     // Runs code in the page; script_url and start_line only label it.

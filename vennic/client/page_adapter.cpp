@@ -1,6 +1,7 @@
 #include "vennic/client/page_adapter.h"
 
 #include "vennic/archive/archive_url.h"
+#include "vennic/archive/resource_file_map.h"
 #include "vennic/app/kov_util.h"
 #include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
@@ -32,9 +33,11 @@ namespace {
 constexpr qint64 kGestureWindowMs = 5000;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
+// It runs in a script world of its own, where the page's own definitions are not seen, and
+// asks the document's address, which no page can set to the error pages' own.
 const char kErrorCodeProbe[] =
-    "(function(){try{return (typeof loadTimeData!=='undefined'&&loadTimeData.data_)"
-    "?String(loadTimeData.data_.errorCode||''):null;}catch(e){return null;}})()";
+    "(function(){if(document.URL.indexOf('chrome-error:')!==0)return null;"
+    "var shown=document.querySelector('.error-code');return shown?shown.textContent.trim():'';})()";
 
 LogSeverity severityOf(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 {
@@ -61,10 +64,15 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        m_servedDocuments.AddressChanged(url);
+        if (m_afterLeaving)
+            return;  // the empty page between a network document and the client's archive page
         if (auto c = client())
             c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
     });
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (m_afterLeaving)
+            return;
         if (auto c = client())
             c->OnTitleChange(GetBrowser(), title);
     });
@@ -172,12 +180,30 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     m_browser = browser;
     m_interceptor.reset(new RequestInterceptor(browser));
     setUrlRequestInterceptor(m_interceptor.get());
-    if (!m_archive)
+    if (!m_archive) {
         m_archive = ArchiveInterception::Start(this);
+        if (m_archive)
+            connect(m_archive, &ArchiveInterception::documentAnswered, this,
+                    [this](const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
+    }
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
+{
+    // While a network document of an archive page's origin is shown, the archive page's commit
+    // could not be told from that document giving itself the address: an empty page goes first.
+    if (m_servedDocuments.ShowsNetworkDocumentOf(request.url())
+        && GetResourceFileMap().count(request.url().host().toStdWString()) > 0) {
+        m_afterLeaving.reset(new QWebEngineHttpRequest(request));
+        m_holding = true;
+        load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    loadOnceIntercepting(request);
+}
+
+void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
 {
     if (!m_archive || !m_archive->holds(request.url())) {
         load(request);
@@ -526,6 +552,13 @@ void PageAdapter::installFrameScripts()
 
 void PageAdapter::onLoadFinished(bool ok)
 {
+    if (m_afterLeaving) {
+        const QWebEngineHttpRequest request = *m_afterLeaving;
+        m_afterLeaving.reset();
+        m_holding = false;
+        loadOnceIntercepting(request);
+        return;
+    }
     if (m_holding)
         return;
     watchInput();
@@ -541,14 +574,18 @@ void PageAdapter::onLoadFinished(bool ok)
     // the load was aborted, which is no error.
     const QUrl failedUrl = ToNetworkUrl(requestedUrl().isEmpty() ? url() : requestedUrl());
     QPointer<PageAdapter> self(this);
-    runJavaScript(QString::fromLatin1(kErrorCodeProbe), [self, failedUrl](const QVariant &name) {
-        if (self)
-            self->reportLoadError(failedUrl, name);
-    });
+    const int generation = m_servedDocuments.Generation();
+    runJavaScript(QString::fromLatin1(kErrorCodeProbe), QWebEngineScript::ApplicationWorld,
+                  [self, failedUrl, generation](const QVariant &name) {
+                      if (self)
+                          self->reportLoadError(failedUrl, name, generation);
+                  });
 }
 
-void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName)
+void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName, int generation)
 {
+    if (!errorName.isNull())
+        m_servedDocuments.ErrorPageShown(generation);
     auto browser = GetBrowser();
     auto c = client();
     if (!c || !browser || errorName.isNull() || errorName.toString().isEmpty())

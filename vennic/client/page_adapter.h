@@ -2,6 +2,7 @@
 // Inside vennic only: turns the signals and overrides of one Qt WebEngine page into the
 // engine callbacks of its ClientHandler.
 
+#include "vennic/client/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
 
 #include <QDateTime>
@@ -38,6 +39,8 @@ public:
     void CloseNow();
     // Whether the user pressed a key or mouse button in the page within the last seconds.
     bool HasRecentUserGesture() const;
+    // What the client answered for the main frame's documents.
+    ArchiveServedDocuments &ServedDocuments() { return m_servedDocuments; }
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -62,20 +65,25 @@ private:
     bool decidePopup(const QUrl &url);
     // Starts interception; true when the main-frame navigation to url must wait for it.
     bool holdForInterception(const QUrl &url);
+    // Loads the request; an archive host's page waits until interception has settled.
+    void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
     // Marks the page loading or not and reports it with the history state; answers the
     // page's client, null when it has none.
     std::shared_ptr<ClientHandler> reportLoadingState(const std::shared_ptr<Browser> &browser, bool loading);
-    void reportLoadError(const QUrl &failedUrl, const QVariant &errorName);
+    void reportLoadError(const QUrl &failedUrl, const QVariant &errorName, int generation);
     void watchInput();
     std::shared_ptr<ClientHandler> client() const;
 
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
     ArchiveInterception *m_archive = nullptr;  // child of this page
+    ArchiveServedDocuments m_servedDocuments;
     bool m_holding = false;                    // a navigation waits for interception
+    // A load of the client's that waits until the page has left a network document of its origin.
+    std::unique_ptr<QWebEngineHttpRequest> m_afterLeaving;
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     QObject *m_watchedInput = nullptr;

@@ -3,10 +3,26 @@
 #include "vennic/archive/archive_url.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/page_adapter.h"
 
 #include <QWebEngineUrlRequestInfo>
 
 namespace vennic {
+
+namespace {
+
+// Scheme, host and port, with the archive schemes read as the network's; empty for an opaque or
+// missing origin.
+QString originOf(const QUrl &url)
+{
+    const QUrl network = ToNetworkUrl(url);
+    if (network.host().isEmpty())
+        return QString();
+    return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
+        + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+}  // namespace
 
 RequestInterceptor::RequestInterceptor(std::weak_ptr<Browser> browser) : m_browser(std::move(browser)) {}
 
@@ -30,6 +46,8 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->SetFirstPartyForCookies(ToNetworkUrl(info.firstPartyUrl()).toString());
 
     const auto type = info.resourceType();
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page)
+        browser->d->page->ServedDocuments().NavigationRequested(network);
     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
         type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
         const bool redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
@@ -54,12 +72,15 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     // else the (possibly rewritten) network form.
     QUrl target(request->GetURL());
     // The archive schemes answer every origin with CORS headers: another site's requests go
-    // to the network as its other requests do, so it never reads an archive entry.
+    // to the network as its other requests do, so it never reads an archive entry. A request
+    // without an origin of its own (sandboxed or data: frames, data: workers) is another site's.
     const bool navigation = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
                             || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
-    const QUrl initiator = info.initiator();
-    if (IsArchiveUrl(target) && !navigation && !initiator.isEmpty() && initiator.host() != target.host())
-        target = ToNetworkUrl(target);
+    if (IsArchiveUrl(target) && !navigation) {
+        const QString initiator = originOf(info.initiator());
+        if (initiator.isEmpty() || initiator != originOf(target))
+            target = ToNetworkUrl(target);
+    }
     if (target != requested)
         info.redirect(target);
 }

@@ -11,8 +11,6 @@
 #include "apps/ebank/ebank_ui/mainwindow/filecheck.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/buildsettings.h"
-#include "vennic/archive/archive_read_failures.h"
-#include "vennic/archive/request_dump_resource_provider.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -25,14 +23,6 @@ void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::Re
         frame->SendProcessMessage(vennic::PID_RENDERER, reply);
 }
 
-// The archive hosts' pages as the engine serves them: from the archive when it holds the
-// address and has not failed to read it.
-bool servedFromArchive(const QUrl &page)
-{
-    return !vennic::ArchiveReadFailures::Contains(page)
-        && vennic::RequestDumpResourceProvider::ForApplication().WouldServe(page);
-}
-
 // Whether the client trusts the page shown in the browser's main frame, whose address goes
 // to pageUrl; false for a message without a page.
 bool showsTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, QString *pageUrl = nullptr)
@@ -42,6 +32,7 @@ bool showsTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, QString *p
     if (pageUrl)
         *pageUrl = url;
     const BuildSettings &settings = BuildSettings::instance();
+    const bool servedFromArchive = mainFrame && mainFrame->IsServedFromArchive();
     return ebank_ui::IsTrustedPageUrl(url, {settings.trustedHosts(), settings.ebankingOrigin(), servedFromArchive});
 }
 

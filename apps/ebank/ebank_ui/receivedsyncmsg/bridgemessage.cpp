@@ -104,7 +104,7 @@ bool IsTrustedPageUrl(const QString &url, const PageTrust &trust)
     if (origin.isEmpty())
         return false;
     const bool defaultPortOnly = address.port(-1) == -1 || address.port() == defaultPort(address.scheme());
-    if (defaultPortOnly && trust.servedFromArchive && trust.servedFromArchive(address))
+    if (defaultPortOnly && trust.servedFromArchive)
         return true;
     if (origin == originOf(QUrl(trust.ebankingOrigin)))
         return true;

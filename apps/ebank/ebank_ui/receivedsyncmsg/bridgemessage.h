@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <string>
 
 namespace ebank_ui {
@@ -35,12 +34,12 @@ struct PageTrust {
     QStringList trustedHosts;
     // The e-banking origin, trusted exactly as given.
     QString ebankingOrigin;
-    // Whether the page at an http or https address on its default port was served from a
-    // built-in archive; none when unset.
-    std::function<bool(const QUrl &)> servedFromArchive;
+    // Whether the client itself served the calling page's document from a built-in archive
+    // (trusted at an http or https address on its default port).
+    bool servedFromArchive = false;
 };
 
-// Whether the page at url may run page commands: an archive host's page served from its
+// Whether the page at url may run page commands: a document the client served from an
 // archive, an https page of a trusted host on the default port, or a page of the e-banking
 // origin or of a full origin in trustedHosts. Hosts compare without regard to case.
 bool IsTrustedPageUrl(const QString &url, const PageTrust &trust);

@@ -125,20 +125,20 @@ TEST(BridgeMessage, TrustedPagesByWholeOrigin)
     trust.trustedHosts = QStringList{QStringLiteral("cdn.example.test"), QStringLiteral("ebank.example.test"),
                                      QStringLiteral("http://127.0.0.1:8080")};
     trust.ebankingOrigin = QStringLiteral("https://login.example.test:8443");
-    // The archive holds /halvor/dist/ of the content network's host.
-    trust.servedFromArchive = [](const QUrl &url) {
-        return url.host() == QLatin1String("cdn.example.test") && url.path().startsWith(QLatin1String("/halvor/dist/"));
-    };
     struct Case {
         const char *url;
         bool trusted;
+        bool servedFromArchive = false;  // the client answered the page's document from an archive
     };
     const Case cases[] = {
-        // Archive pages, on their scheme's default port only.
-        {"http://cdn.example.test/halvor/dist/settings.html", true},
-        {"http://cdn.example.test:80/halvor/dist/settings.html", true},
-        {"http://cdn.example.test:8080/halvor/dist/settings.html", false},
-        {"http://cdn.example.test/other/page.html", false},  // the network's, not the archive's
+        // Documents the client served from an archive, on their scheme's default port only.
+        {"http://cdn.example.test/halvor/dist/settings.html", true, true},
+        {"http://cdn.example.test:80/halvor/dist/settings.html", true, true},
+        {"http://cdn.example.test/halvor/dist/settings.html#/general", true, true},
+        {"http://cdn.example.test:8080/halvor/dist/settings.html", false, true},
+        // The network's documents, whatever address they show.
+        {"http://cdn.example.test/other/page.html", false},
+        {"http://cdn.example.test/halvor/dist/settings.html", false},
         // The bank's hosts over https on the default port.
         {"https://ebank.example.test/login#/x?y=1", true},
         {"https://EBANK.Example.test:443/", true},
@@ -167,7 +167,9 @@ TEST(BridgeMessage, TrustedPagesByWholeOrigin)
         {"about:blank", false},
         {"", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        trust.servedFromArchive = c.servedFromArchive;
         EXPECT_EQ(ebank_ui::IsTrustedPageUrl(QString::fromLatin1(c.url), trust), c.trusted) << c.url;
+    }
     EXPECT_FALSE(ebank_ui::IsTrustedPageUrl(QStringLiteral("https://ebank.example.test/"), ebank_ui::PageTrust()));
 }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ebank_ui::PageTrust trust;
     trust.trustedHosts << QStringLiteral("ebank.dorvan.test") << QStringLiteral("http://127.0.0.1:8080");
     trust.ebankingOrigin = QStringLiteral("https://ebank.dorvan.test:8443");
-    trust.servedFromArchive = [](const QUrl &url) { return url.path().startsWith(QStringLiteral("/halvor/")); };
+    trust.servedFromArchive = text.contains(QStringLiteral("/halvor/"));
     ebank_ui::IsTrustedPageUrl(text, trust);
     return 0;
 }

@@ -1,0 +1,86 @@
+// The real client and a hostile page of the content host, served from the network as an attacker
+// on the same network would serve it: whatever address the page gives itself, its page calls go
+// unanswered, while the shipped archive's own page is answered.
+#include "testsupport/client_page.h"
+#include "testsupport/client_process.h"
+#include "testsupport/devtools_client.h"
+#include "testsupport/loopback_http_server.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::ClientProcess;
+using testsupport::DevToolsClient;
+using testsupport::LoopbackHttpServer;
+using testsupport::waitForClientPage;
+
+namespace {
+
+const QByteArray kHostilePage = "<html><head><title>hostile</title></head><body>hostile</body></html>";
+
+TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGivesItself)
+{
+    const struct {
+        const char *what;
+        const char *firstPath;
+        const char *move;  // what the page does before it calls
+        bool answered;
+    } cases[] = {
+        {"the archive's own page", "/halvor/dist/index.html", "0", true},
+        {"pushState to a built-in page", "/hostile.html", "history.pushState(null, '', '/halvor/dist/settings.html')",
+         false},
+        {"replaceState to the archive's index", "/hostile.html",
+         "history.replaceState(null, '', '/halvor/dist/index.html#/home')", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer observer;
+        observer.setResponse(QStringLiteral("/hostile.html"), LoopbackHttpServer::ok(kHostilePage, "text/html"));
+        ClientProcess::User user;
+        ASSERT_TRUE(user.writeSettings(observer.port()));
+        const QString firstAddress =
+            QStringLiteral("http://") + ClientProcess::contentNetworkHost() + QLatin1String(c.firstPath);
+        ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), firstAddress}}).toJson()));
+        ClientProcess::Options options;
+        options.contentHostPort = observer.port();
+        options.remoteDebugging = true;
+        ClientProcess client(user, options);
+        DevToolsClient::Page page;
+        ASSERT_TRUE(waitForClientPage(client, QString::fromLatin1(c.firstPath), page));
+        DevToolsClient devtools(client.devToolsPort());
+        ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                                        QStringLiteral("object")),
+                  QJsonValue(QStringLiteral("object")));
+
+        devtools.evaluate(page, QString::fromLatin1(c.move) + QStringLiteral("; window.__answer = null;"
+                                                                             " hvClient.getUUID().then(v => { window.__answer = v; }); 0"));
+        if (c.answered) {
+            EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("String(window.__answer).length"), 32),
+                      QJsonValue(32));
+        } else {
+            // The refusal is written when the call arrives; the page never hears back.
+            const auto refusedLine = [&] {
+                for (const QString &line : client.errorText().split(QLatin1Char('\n'))) {
+                    if (line.contains(QStringLiteral("Page command refused")) && line.contains(QStringLiteral("getUUID")))
+                        return true;
+                }
+                return false;
+            };
+            bool refused = false;
+            for (int i = 0; i < 600 && !refused && client.running(); ++i) {
+                ClientProcess::spin(100);
+                refused = refusedLine();
+            }
+            EXPECT_TRUE(refused) << client.errorText().right(2000).toStdString();
+            EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.__answer")), QJsonValue(QJsonValue::Null));
+        }
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// What a hostile page tries, with the real engine, to pass for a page the client served from an
+// archive or to read what an archive holds: none of it works, and the archive's own pages stay
+// the archive's.
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/archive_origin_test_hosts.h"
+#include "vennic/client/browser_host.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/recording_delegate.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
+#include "testsupport/web_page.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+using namespace vennic;
+using testsupport::LoopbackHttpServer;
+using testsupport::runScript;
+using testsupport::waitUntil;
+
+namespace {
+
+const QByteArray kArchivePage = "<html><head><title>archive</title></head><body>archive</body></html>";
+const QByteArray kEntry = "secret entry";
+const QByteArray kNetworkPage = "<html><head><title>network</title></head><body>network</body></html>";
+
+class ArchiveTrustTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        server = new LoopbackHttpServer;
+        secure = new LoopbackHttpServer;
+        QFile certificate(vennic::testing::g_secureHostCertificate.certificateFile);
+        QFile key(vennic::testing::g_secureHostCertificate.keyFile);
+        if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly))
+            secure->useTls(QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+        secure->setResponse("/net.html", LoopbackHttpServer::ok(kNetworkPage, "text/html"));
+        secure->setResponse("/sw.js", LoopbackHttpServer::ok("self.onfetch = function () {};", "text/javascript"));
+        server->setResponse("/net.html", LoopbackHttpServer::ok(kNetworkPage, "text/html"));
+        LoopbackHttpServer::Response moved = LoopbackHttpServer::status(302);
+        moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("/net.html?moved")));
+        server->setResponse("/moved", moved);
+        // A page that gives itself the error page's data; its next navigation ends without a
+        // new document, so it stays after a load that did not succeed.
+        server->setResponse("/fake-error.html",
+                            LoopbackHttpServer::ok("<html><title>fake</title><script>var loadTimeData = {data_: "
+                                                   "{errorCode: 'ERR_CONNECTION_REFUSED'}};</script></html>",
+                                                   "text/html"));
+        server->setResponse("/no-content", LoopbackHttpServer::status(204));
+        const QString archive = dir->filePath("app.zip");
+        ASSERT_TRUE(vennic::testing::MakeZip(dir->path(), archive, "pw",
+                                             {{"page.html", kArchivePage}, {"entry.txt", kEntry}}));
+        for (const char *host : {vennic::testing::kPlainHost, vennic::testing::kSecureHost})
+            vennic::InsertResourceFileMap(QString::fromLatin1(host).toStdWString(), archive.toStdWString(), L"pw");
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete secure;
+        delete dir;
+    }
+
+    void SetUp() override { handler = std::make_shared<ClientHandler>(&delegate); }
+    void TearDown() override
+    {
+        vennic::SetArchiveInterceptionEnabled(true);
+        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
+            browser->GetHost()->CloseBrowser(true);
+        waitUntil([&] { return handler->GetBrowserList().empty(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        handler->DetachDelegate();
+    }
+
+    static QString origin(const char *host) { return QStringLiteral("http://%1:%2").arg(host).arg(server->port()); }
+    static QString app(const QString &path) { return origin(vennic::testing::kPlainHost) + path; }
+
+    RefPtr<Browser> openLoaded(const QString &url)
+    {
+        const int before = delegate.loadEnds;
+        WindowInfo info;
+        info.bounds = QRect(0, 0, 640, 480);
+        auto browser = BrowserHost::CreateBrowserSync(info, handler, url, BrowserSettings(), nullptr, nullptr);
+        return waitUntil([&] { return delegate.loadEnds > before; }) ? browser : nullptr;
+    }
+    static QString title(const RefPtr<Browser> &browser)
+    {
+        return runScript(browser->GetQtPage(), "document.title").toString();
+    }
+    // Runs script, then waits until window.done is set and answers it.
+    static QString result(const RefPtr<Browser> &browser, const QString &script)
+    {
+        runScript(browser->GetQtPage(), "window.done = undefined; " + script + "; 0");
+        QString answer;
+        waitUntil([&] {
+            answer = runScript(browser->GetQtPage(), "window.done === undefined ? '' : String(window.done)").toString();
+            return !answer.isEmpty();
+        });
+        return answer;
+    }
+
+    static QTemporaryDir *dir;
+    static LoopbackHttpServer *server;
+    static LoopbackHttpServer *secure;  // https, for what only secure pages may do
+    vennic::testing::RecordingDelegate delegate;
+    RefPtr<ClientHandler> handler;
+};
+
+QTemporaryDir *ArchiveTrustTest::dir = nullptr;
+LoopbackHttpServer *ArchiveTrustTest::server = nullptr;
+LoopbackHttpServer *ArchiveTrustTest::secure = nullptr;
+
+// A network page of an archive host gives itself an archive page's address, in every way a page
+// can: it stays the network's. The archive's page keeps its standing through its own changes.
+TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
+{
+    const struct {
+        const char *what;
+        const char *start;
+        const char *script;  // sets window.done once it has done its part
+        bool archive;
+    } cases[] = {
+        {"the archive's page", "/page.html", "window.done = 1", true},
+        {"its own fragment and pushState", "/page.html",
+         "location.hash = '#/x'; history.pushState(null, '', '/elsewhere'); window.done = 1", true},
+        {"the network's page", "/net.html", "window.done = 1", false},
+        {"pushState to the archive page", "/net.html", "history.pushState(null, '', '/page.html'); window.done = 1",
+         false},
+        {"replaceState to the archive page", "/net.html",
+         "history.replaceState(null, '', '/page.html#/settings'); window.done = 1", false},
+        // While the archive page is on its way, the page keeps moving to its address, then stops
+        // the load and stays.
+        {"pushState while the archive page loads", "/net.html",
+         "location.href = '/page.html'; var i = 0; var t = setInterval(function () {"
+         " history.pushState(null, '', i % 2 ? '/page.html' : '/net.html?' + i);"
+         " if (++i > 30) { clearInterval(t); window.stop(); history.pushState(null, '', '/page.html');"
+         " window.done = 1; } }, 1)",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = openLoaded(app(c.start));
+        ASSERT_TRUE(page);
+        ASSERT_EQ(result(page, c.script), "1");
+        const bool stillThePage = title(page) == QLatin1String(c.archive ? "archive" : "network");
+        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), c.archive && stillThePage)
+            << page->GetMainFrame()->GetURL().toStdString() << " " << title(page).toStdString();
+        page->GetHost()->CloseBrowser(true);
+    }
+}
+
+// The archive's page loses its standing to the next document the network answers, also one
+// reached by a redirect, and regains it only with the archive's next answer (also at the same
+// address, which brings no address change).
+TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
+{
+    auto page = openLoaded(app("/page.html"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    for (const char *next : {"/net.html", "/page.html", "/page.html", "/moved"}) {
+        SCOPED_TRACE(next);
+        const int before = delegate.loadEnds;
+        page->GetMainFrame()->LoadURL(app(next));
+        ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > before; }));
+        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), QLatin1String(next) == "/page.html")
+            << page->GetMainFrame()->GetURL().toStdString();
+    }
+}
+
+// A network page of an archive host cannot put a service worker there to answer for the archive.
+TEST_F(ArchiveTrustTest, AnArchiveHostGetsNoServiceWorker)
+{
+    ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    auto page = openLoaded(QStringLiteral("https://%1:%2/net.html").arg(vennic::testing::kSecureHost).arg(secure->port()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(result(page, "navigator.serviceWorker.register('/sw.js').then(function () { window.done = 'registered'; },"
+                           " function (e) { window.done = 'refused'; })"),
+              "refused");
+    for (const auto &request : secure->requests())
+        EXPECT_NE(request.target.toStdString(), "/sw.js");
+}
+
+// Frames and workers without an origin of their own, on another site, cannot read an archive
+// entry where archives are answered by scheme.
+TEST_F(ArchiveTrustTest, OpaqueOriginsCannotReadArchiveEntriesUnderTheArchiveSchemes)
+{
+    vennic::SetArchiveInterceptionEnabled(false);
+    auto reader = openLoaded(origin(vennic::testing::kOtherHost) + "/net.html");
+    ASSERT_TRUE(reader);
+    const QString entry = app("/entry.txt");
+    const QString read = "fetch('" + entry + "').then(function (r) { return r.text(); })"
+                         ".then(function (t) { postMessage('read: ' + t, '*'); }, function () { postMessage('refused', '*'); })";
+    const QString inFrame = read;
+    QString inWorker = read;
+    inWorker.replace(", '*')", ")");
+    const struct {
+        const char *what;
+        QString script;
+    } cases[] = {
+        {"a sandboxed frame", "var f = document.createElement('iframe'); f.sandbox = 'allow-scripts';"
+                              " f.srcdoc = '<script>' + " + QString("\"%1\"").arg(QString(inFrame).replace("postMessage(", "parent.postMessage(")) +
+                              " + '</scr' + 'ipt>'; document.body.appendChild(f)"},
+        {"a data: frame", "var f = document.createElement('iframe'); f.src = 'data:text/html,' + encodeURIComponent("
+                          "'<script>' + " + QString("\"%1\"").arg(QString(inFrame).replace("postMessage(", "parent.postMessage(")) +
+                          " + '</scr' + 'ipt>'); document.body.appendChild(f)"},
+        {"a data: worker", "var w = new Worker('data:text/javascript,' + encodeURIComponent(" +
+                           QString("\"%1\"").arg(inWorker) + ")); w.onmessage = function (e) { window.done = e.data; }"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(result(reader, "window.onmessage = function (e) { window.done = e.data; }; " + c.script).toStdString(),
+                  "refused");
+    }
+    // The archive's own page, under the archive scheme, still reads it.
+    auto page = openLoaded(app("/page.html"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    EXPECT_EQ(result(page, "var x = new XMLHttpRequest(); x.open('GET', '/entry.txt');"
+                           " x.onload = function () { window.done = x.responseText; };"
+                           " x.onerror = function () { window.done = 'error'; }; x.send()").toStdString(),
+              kEntry.toStdString());
+}
+
+// A page that defines the error page's data and then has a load fail is no error page.
+TEST_F(ArchiveTrustTest, APageCannotPassForTheEnginesErrorPage)
+{
+    auto page = openLoaded(app("/fake-error.html"));
+    ASSERT_TRUE(page);
+    runScript(page->GetQtPage(), "location.href = '/no-content'; 0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.count("loadStart") == 2 && !page->IsLoading(); }));
+    // The error check was asked when the load ended; this script's answer comes after its own.
+    EXPECT_EQ(title(page), "fake");
+    EXPECT_TRUE(delegate.loadErrors.empty()) << delegate.loadErrors.front().code;
+}
+
+}  // namespace
