@@ -3,7 +3,7 @@
 // on SIGTERM. The pages are read through the engine's remote debugging server on
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 #include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
