@@ -91,6 +91,8 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
         EXPECT_EQ(g_freshServedAtEnd, served) << "the next page was asked for before clearing ended";
         EXPECT_EQ(freshServed(), served + 1) << "the next page came from the cache";
     }
+    // Waiting is no failure: the application hears of no load error.
+    EXPECT_TRUE(delegate.loadErrors.empty());
 
     browser->GetHost()->CloseBrowser(true);
     waitUntil([&] { return handler->GetBrowserList().empty(); });
