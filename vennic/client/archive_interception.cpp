@@ -275,7 +275,7 @@ void ArchiveInterception::dropCompanion()
     m_companion->deleteLater();
 }
 
-bool ArchiveInterception::SendCommand(const QString &method, const QJsonObject &params,
+bool ArchiveInterception::runCommand(const QString &method, const QJsonObject &params,
                                       std::function<void(const QString &error)> reply)
 {
     if (m_state != State::Active || !m_companion)

@@ -55,7 +55,7 @@ public:
     // interception is Active; false otherwise, and reply never runs. reply runs once, on the
     // main thread, with the command's error text (empty when it succeeded), or with an error
     // when the companion goes first.
-    bool SendCommand(const QString &method, const QJsonObject &params,
+    bool runCommand(const QString &method, const QJsonObject &params,
                      std::function<void(const QString &error)> reply);
 
 private:

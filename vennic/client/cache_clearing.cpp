@@ -47,7 +47,7 @@ void CacheClearing::Start(QWebEnginePage *page, ArchiveInterception *companion, 
     clearing->m_running = true;
     QPointer<CacheClearing> guard(clearing);
     const bool sent = companion
-                      && companion->SendCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
+                      && companion->runCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
                                                 [guard](const QString &error) {
                                                     if (guard)
                                                         guard->answered(error);
