@@ -46,13 +46,11 @@ void CacheClearing::Start(QWebEnginePage *page, ArchiveInterception *companion, 
         return;
     clearing->m_running = true;
     QPointer<CacheClearing> guard(clearing);
-    const bool sent = companion
-                      && companion->runCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
-                                                [guard](const QString &error) {
-                                                    if (guard)
-                                                        guard->answered(error);
-                                                });
-    if (sent) {
+    const auto answered = [guard](const QString &error) {
+        if (guard)
+            guard->answered(error);
+    };
+    if (companion && companion->runCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(), answered)) {
         clearing->m_deadline.start(kAnswerDeadlineMs);
         return;
     }
