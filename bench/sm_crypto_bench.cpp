@@ -1,8 +1,8 @@
 // Our SM4 and SM3 beside OpenSSL's, measured in the same run. Prints the throughput of each and
 // the ratio ours / OpenSSL (above 1 means ours is faster).
-#include "apps/ebank/services/crypto/sm3.h"
-#include "apps/ebank/services/crypto/sm4.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm3.h"
+#include "smcrypto/sm4.h"
+#include "smcrypto/sm4_text.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

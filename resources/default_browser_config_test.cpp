@@ -5,7 +5,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/refreshandwait_test.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/test_environment.h"
 

@@ -3,7 +3,7 @@
 // on SIGTERM. The pages are read through the engine's remote debugging server on
 // 127.0.0.1; the content-network host and every address of the settings lead to a loopback
 // observer, which sees whatever the client fetches from the network.
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 #include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
@@ -662,18 +662,21 @@ TEST_F(ClientE2eTest, BuiltInPagesAnswerThroughTheClient)
         const char *drive;     // run once the page has loaded
         const char *expected;  // true once the page shows the answers
     };
+    // Clearing the cache, then going on with the client at once, as a user does: over and over.
+    const Case clearCache = {"fixAll.html", "window.confirm = () => true; clearCache.click(); true",
+                             "cacheStatus.textContent === '已请求清除缓存'"};
+    const Case settingsKept = {"settings.html", "true", "version.textContent !== '—' && language.value === 'en'"};
     const Case cases[] = {
         {"settings.html",
          "language.value = 'en'; language.dispatchEvent(new Event('change')); true",
          "version.textContent === '1.0.0.0（2）' && languageStatus.textContent === '已保存'"},
+        clearCache, settingsKept,
+        clearCache, settingsKept,
+        clearCache, settingsKept,
         {"ebank.html", "true",
          "checksStatus.textContent === '检测完成' && !checks.textContent.includes('检测中')"},
-        {"settings.html", "true", "version.textContent !== '—' && language.value === 'en'"},
         {"certificate.html", "true",
          "certPath.textContent.length > 1 && ['已安装', '未安装'].includes(chainState.textContent)"},
-        // Last: a navigation started just after the engine's cache was cleared can stall.
-        {"fixAll.html", "window.confirm = () => true; clearCache.click(); true",
-         "cacheStatus.textContent === '已请求清除缓存'"},
     };
     DevToolsClient::Page page;
     for (const Case &c : cases) {

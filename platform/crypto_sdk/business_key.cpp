@@ -1,9 +1,9 @@
 #include "platform/crypto_sdk/business_key.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
-#include "apps/ebank/services/crypto/hex.h"
-#include "apps/ebank/services/crypto/hmac_kdf.h"
-#include "apps/ebank/services/crypto/sm3.h"
+#include "smcrypto/crypto_detail.h"
+#include "smcrypto/hex.h"
+#include "smcrypto/hmac_kdf.h"
+#include "smcrypto/sm3.h"
 
 #include <cstdint>
 #include <cstring>

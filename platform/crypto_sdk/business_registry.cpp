@@ -1,6 +1,6 @@
 #include "platform/crypto_sdk/business_registry.h"
 
-#include "apps/ebank/services/crypto/hex.h"
+#include "smcrypto/hex.h"
 #include "platform/crypto_sdk/gme_sdk.h"
 
 #include <cerrno>

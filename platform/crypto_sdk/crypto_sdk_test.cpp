@@ -3,7 +3,7 @@
 // records and its error numbers.
 #include "platform/crypto_sdk/gme_sdk.h"
 
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // exported.
 #include "platform/crypto_sdk/gme_sdk.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
-#include "apps/ebank/services/crypto/hex.h"
-#include "apps/ebank/services/crypto/hmac_kdf.h"
+#include "smcrypto/crypto_detail.h"
+#include "smcrypto/hex.h"
+#include "smcrypto/hmac_kdf.h"
 #include "platform/crypto_sdk/business_registry.h"
 #include "platform/crypto_sdk/packet.h"
 #include "platform/crypto_sdk/test_hooks.h"

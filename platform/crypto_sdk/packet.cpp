@@ -1,9 +1,9 @@
 #include "platform/crypto_sdk/packet.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
-#include "apps/ebank/services/crypto/hex.h"
-#include "apps/ebank/services/crypto/hmac_kdf.h"
-#include "apps/ebank/services/crypto/sm4.h"
+#include "smcrypto/crypto_detail.h"
+#include "smcrypto/hex.h"
+#include "smcrypto/hmac_kdf.h"
+#include "smcrypto/sm4.h"
 #include "platform/crypto_sdk/gme_sdk.h"
 
 #include <cctype>

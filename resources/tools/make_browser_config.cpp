@@ -7,7 +7,7 @@
 //
 //   halvor_make_browser_config <settings.ini> <template.json> <home.zip> <output>
 #include "apps/ebank/services/config/buildsettings.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -50,7 +50,7 @@ public:
     // The page's current address (http/https also for built-in archive pages).
     std::wstring GetFinalURL(int browserId);
     // Clears the engine's cache through the oldest open page; nothing without one. done
-    // (may be null) is called once the clearing has started; nothing waits for it.
+    // (may be null) is called once clearing has ended; the pages' new pages wait for that end.
     void ClearCache(int flags, void (*done)());
 
     KovBrowserHost(const KovBrowserHost &) = delete;

@@ -232,6 +232,11 @@ ArchiveInterception::ArchiveInterception(QWebEnginePage *page) : QObject(page), 
             [this] { release("the companion page ended"); });
 }
 
+ArchiveInterception::~ArchiveInterception()
+{
+    failReplies();
+}
+
 void ArchiveInterception::Attach()
 {
     if (m_attached || m_state != State::Starting)
@@ -262,12 +267,31 @@ void ArchiveInterception::release(const char *reason)
 
 void ArchiveInterception::dropCompanion()
 {
+    failReplies();
     m_enableRetry.stop();
     if (!m_companion)
         return;
     if (m_page->devToolsPage() == m_companion)
         m_page->setDevToolsPage(nullptr);
     m_companion->deleteLater();
+}
+
+bool ArchiveInterception::runCommand(const QString &method, const QJsonObject &params,
+                                      std::function<void(const QString &error)> reply)
+{
+    if (m_state != State::Active || !m_companion)
+        return false;
+    m_replies[sendCommand(method, escapedJson(params), true)] = std::move(reply);
+    return true;
+}
+
+void ArchiveInterception::failReplies()
+{
+    // Whoever waits for an answer hears that none will come, from the event loop.
+    auto replies = std::move(m_replies);
+    m_replies.clear();
+    for (auto &reply : replies)
+        QTimer::singleShot(0, [reply = std::move(reply.second)] { reply(QStringLiteral("the companion page ended")); });
 }
 
 void ArchiveInterception::settle(State state, const char *reason)
@@ -301,6 +325,13 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
         m_enableRetry.start();
     } else if (kind == QLatin1String("reply")) {
         const int id = data.value(QStringLiteral("id")).toInt();
+        const auto waiting = m_replies.find(id);
+        if (waiting != m_replies.end()) {
+            auto reply = std::move(waiting->second);
+            m_replies.erase(waiting);
+            reply(data.value(QStringLiteral("error")).toString());
+            return;
+        }
         if (std::find(m_enableIds.begin(), m_enableIds.end(), id) == m_enableIds.end())
             return;
         m_enableRetry.stop();

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QWebEnginePage;
@@ -35,6 +36,7 @@ public:
     // Prepares interception for page (its parent) when archive hosts are mapped and interception
     // is enabled; null otherwise (the page then uses the archive schemes).
     static ArchiveInterception *Start(QWebEnginePage *page);
+    ~ArchiveInterception() override;
 
     // Gives the companion the inspector place of the page (once), before the page's first
     // archive page loads; until then the page's requests to archive hosts use the archive
@@ -49,6 +51,12 @@ public:
     // Leaves the inspector place of the page (the developer tools take it); the archive
     // schemes answer from now on.
     void release(const char *reason);
+    // Sends one protocol command (params a JSON object) on the page's companion while
+    // interception is Active; false otherwise, and reply never runs. reply runs once, on the
+    // main thread, with the command's error text (empty when it succeeded), or with an error
+    // when the companion goes first.
+    bool runCommand(const QString &method, const QJsonObject &params,
+                     std::function<void(const QString &error)> reply);
 
 signals:
     // A document request of the page (any frame) was answered from an archive.
@@ -65,6 +73,7 @@ private:
     int sendCommand(const QString &method, const QByteArray &escapedParams, bool awaitReply = false);
     void settle(State state, const char *reason);
     void dropCompanion();
+    void failReplies();
 
     class Companion;
     QWebEnginePage *m_page;
@@ -76,6 +85,7 @@ private:
     bool m_attached = false;
     std::vector<int> m_enableIds;
     std::vector<std::function<void()>> m_waiting;
+    std::map<int, std::function<void(const QString &error)>> m_replies;  // by command id
 };
 
 }  // namespace vennic

@@ -4,7 +4,6 @@
 #include "vennic/client/browser_private.h"
 #include "vennic/client/page_adapter.h"
 
-#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
 
@@ -139,9 +138,7 @@ void Frame::ClearCache(int, void (*done)())
     auto browser = m_browser.lock();
     if (!browser || !browser->d->page)
         return;
-    browser->d->page->profile()->clearHttpCache();
-    if (done)
-        QTimer::singleShot(0, done);
+    browser->d->page->ClearCache(done ? std::function<void()>(done) : std::function<void()>());
 }
 
 }  // namespace vennic

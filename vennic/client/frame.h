@@ -50,8 +50,9 @@ public:
     // (Browser::SetRendererMessageSink); dropped when none is set.
     void SendProcessMessage(ProcessId target_process, RefPtr<ProcessMessage> message);
 
-    // Clears the profile's HTTP cache; done (may be null) is called on the UI thread
-    // once the clearing was started. flags are accepted and not used.
+    // Clears the profile's HTTP cache; done (may be null) is called on the UI thread once
+    // clearing has ended. The profile's pages start their next pages after that end. flags are
+    // accepted and not used.
     void ClearCache(int flags, void (*done)());
 
 private:

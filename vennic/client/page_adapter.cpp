@@ -5,6 +5,7 @@
 #include "vennic/app/kov_util.h"
 #include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
+#include "vennic/client/cache_clearing.h"
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
@@ -191,6 +192,14 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
 {
+    if (CacheClearing::Running(profile())) {
+        QPointer<PageAdapter> self(this);
+        CacheClearing::WhenEnded(profile(), [self, request] {
+            if (self)
+                self->Load(request);
+        });
+        return;
+    }
     // While a network document of an archive page's origin is shown, the archive page's commit
     // could not be told from that document giving itself the address: an empty page goes first.
     if (m_servedDocuments.ShowsNetworkDocumentOf(request.url())
@@ -227,6 +236,25 @@ void PageAdapter::ShowDevTools(QWebEnginePage *devtoolsPage)
     if (m_archive)
         m_archive->release("the developer tools were opened");
     setDevToolsPage(devtoolsPage);
+}
+
+void PageAdapter::ClearCache(std::function<void()> done)
+{
+    // Clearing is the profile's: any of its pages whose interception runs can carry it.
+    const auto running = [this](PageAdapter *page) {
+        return page && page->profile() == profile() && page->m_archive
+               && page->m_archive->state() == ArchiveInterception::State::Active;
+    };
+    PageAdapter *carrier = running(this) ? this : nullptr;
+    if (auto c = client()) {
+        for (const auto &browser : c->GetBrowserList()) {
+            if (carrier)
+                break;
+            if (running(browser->d->page))
+                carrier = browser->d->page;
+        }
+    }
+    CacheClearing::Start(this, carrier ? carrier->m_archive : nullptr, std::move(done));
 }
 
 std::shared_ptr<Browser> PageAdapter::GetBrowser() const
@@ -313,8 +341,9 @@ bool PageAdapter::decidePopup(const QUrl &url)
 
 bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    Q_UNUSED(type);
     if (m_pendingPopup && isMainFrame && !decidePopup(url))
+        return false;
+    if (isMainFrame && holdForCacheClearing(url, type))
         return false;
     if (m_archive && isMainFrame && holdForInterception(url))
         return false;
@@ -349,6 +378,28 @@ bool PageAdapter::holdForInterception(const QUrl &url)
             return;
         self->m_holding = false;
         self->load(request);
+    });
+    return true;
+}
+
+bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
+{
+    if (!CacheClearing::Running(profile()))
+        return false;
+    // Only a navigation that starts now waits, to be loaded again as a plain request: a form's
+    // body, a history entry or a redirect under way could not be repeated as they were, and
+    // clearing this way leaves their requests alone.
+    if (type == NavigationTypeFormSubmitted || type == NavigationTypeBackForward || type == NavigationTypeReload
+        || type == NavigationTypeRedirect)
+        return false;
+    const QWebEngineHttpRequest request(url);
+    m_holding = true;
+    QPointer<PageAdapter> self(this);
+    CacheClearing::WhenEnded(profile(), [self, request] {
+        if (!self)
+            return;
+        self->m_holding = false;
+        self->Load(request);
     });
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <memory>
 
 namespace vennic {
@@ -35,6 +36,9 @@ public:
     // companion, so archive hosts fall back to the archive schemes for this page.
     void ShowDevTools(QWebEnginePage *devtoolsPage);
     std::shared_ptr<Browser> GetBrowser() const;
+    // Clears the profile's HTTP cache through this page's interception companion when it has
+    // one (see CacheClearing); done (may be empty) runs once clearing has ended.
+    void ClearCache(std::function<void()> done);
     // Closes the page without running its unload handling.
     void CloseNow();
     // Whether the user pressed a key or mouse button in the page within the last seconds.
@@ -67,6 +71,8 @@ private:
     bool holdForInterception(const QUrl &url);
     // Loads the request; an archive host's page waits until interception has settled.
     void loadOnceIntercepting(const QWebEngineHttpRequest &request);
+    // true when the main-frame navigation to url must wait for the cache clearing under way.
+    bool holdForCacheClearing(const QUrl &url, NavigationType type);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);

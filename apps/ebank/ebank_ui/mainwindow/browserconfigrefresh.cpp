@@ -3,7 +3,7 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
 #include "apps/ebank/services/wholefile/wholefile.h"

@@ -4,7 +4,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/refreshandwait_test.h"
 
 #include "apps/ebank/services/config/datapaths.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/loopback_http_server.h"

@@ -3,7 +3,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/services/config/datapaths.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/settings_environment.h"
 

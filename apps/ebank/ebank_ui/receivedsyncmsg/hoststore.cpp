@@ -1,6 +1,6 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/hoststore.h"
 
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include <QDebug>

@@ -6,7 +6,7 @@
 #include "apps/ebank/bridge/gmelibraryloader.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "platform/logger/filelogger.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/test_files.h"

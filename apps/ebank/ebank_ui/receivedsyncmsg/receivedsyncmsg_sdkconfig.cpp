@@ -6,7 +6,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/browserconfigrefresh.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 #include "vennic/common/jsontext.h"
 
 #include <json/reader.h>

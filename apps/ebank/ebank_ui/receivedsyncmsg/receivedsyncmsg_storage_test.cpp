@@ -5,7 +5,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/hoststore.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
 #include "testsupport/test_files.h"

@@ -1,7 +1,7 @@
 // System information and identity commands through the dispatcher of a window.
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 #include "platform/system_info/machine_id.h"
 #include "testsupport/log_capture.h"
 

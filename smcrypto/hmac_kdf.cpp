@@ -1,7 +1,7 @@
-#include "apps/ebank/services/crypto/hmac_kdf.h"
+#include "smcrypto/hmac_kdf.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
-#include "apps/ebank/services/crypto/sm3.h"
+#include "smcrypto/crypto_detail.h"
+#include "smcrypto/sm3.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "apps/ebank/services/crypto/sm4.h"
+#include "smcrypto/sm4.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
+#include "smcrypto/crypto_detail.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "apps/ebank/services/crypto/hex.h"
+#include "smcrypto/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "apps/ebank/services/crypto/sm3.h"
+#include "smcrypto/sm3.h"
 
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SM4 text decryption and hex decoding of outside text (stored configuration, store files):
 // the first 16 bytes are the key, the rest the cipher text. Any text encrypted must decrypt
 // back to itself.
-#include "apps/ebank/services/crypto/hex.h"
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/hex.h"
+#include "smcrypto/sm4_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "apps/ebank/services/crypto/sm4_text.h"
+#include "smcrypto/sm4_text.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
-#include "apps/ebank/services/crypto/sm4.h"
+#include "smcrypto/crypto_detail.h"
+#include "smcrypto/sm4.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "apps/ebank/services/crypto/hex.h"
+#include "smcrypto/hex.h"
 
-#include "apps/ebank/services/crypto/crypto_detail.h"
+#include "smcrypto/crypto_detail.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "apps/ebank/services/crypto/sm4.h"
+#include "smcrypto/sm4.h"
 
-#include "apps/ebank/services/crypto/crypto_test_support.h"
+#include "smcrypto/crypto_test_support.h"
 
 #include <gtest/gtest.h>
 

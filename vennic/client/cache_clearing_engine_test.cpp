@@ -1,0 +1,104 @@
+// Clearing the cache with the real engine: a page's next page, whether the client or the page
+// starts it while clearing runs, loads once clearing has ended, and comes from the network.
+#include "vennic/archive/resource_file_map.h"
+#include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/archive_origin_test_hosts.h"
+#include "vennic/client/browser_host.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/frame.h"
+#include "vennic/client/page_adapter.h"
+#include "vennic/client/recording_delegate.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
+#include "testsupport/web_page.h"
+
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+using namespace vennic;
+using testsupport::LoopbackHttpServer;
+using testsupport::runScript;
+using testsupport::waitUntil;
+
+namespace {
+
+const QByteArray kFreshPath = "/fresh.html";
+LoopbackHttpServer *g_server = nullptr;
+int g_clearingsEnded = 0;
+int g_freshServedAtEnd = -1;  // how often the server had answered kFreshPath when clearing ended
+
+int freshServed()
+{
+    int count = 0;
+    for (const LoopbackHttpServer::Request &request : g_server->requests())
+        count += request.target == kFreshPath ? 1 : 0;
+    return count;
+}
+
+void onClearingEnded()
+{
+    ++g_clearingsEnded;
+    g_freshServedAtEnd = freshServed();
+}
+
+TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetwork)
+{
+    LoopbackHttpServer server;
+    g_server = &server;
+    // Cacheable for an hour: only a cleared cache sends the engine back to the server.
+    LoopbackHttpServer::Response fresh = LoopbackHttpServer::ok("<title>fresh</title>", "text/html");
+    fresh.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
+    server.setResponse(QString::fromLatin1(kFreshPath), fresh);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("app.zip"));
+    ASSERT_TRUE(vennic::testing::MakeZip(dir.path(), archive, "pw", {{"page.html", "<title>archive</title>"}}));
+    InsertResourceFileMap(QString::fromLatin1(vennic::testing::kPlainHost).toStdWString(), archive.toStdWString(),
+                          L"pw");
+    const QString origin = QStringLiteral("http://%1:%2").arg(vennic::testing::kPlainHost).arg(server.port());
+
+    vennic::testing::RecordingDelegate delegate;
+    auto handler = std::make_shared<ClientHandler>(&delegate);
+    WindowInfo info;
+    info.bounds = QRect(0, 0, 640, 480);
+    auto browser = BrowserHost::CreateBrowserSync(info, handler, origin + "/page.html", BrowserSettings(), nullptr,
+                                                  nullptr);
+    QWebEnginePage *page = browser->GetQtPage();
+    const auto title = [page](const char *expected) {
+        return waitUntil([&] { return page->title() == QLatin1String(expected); });
+    };
+    ASSERT_TRUE(title("archive"));
+    // The archive page runs interception: its companion carries the clearing.
+    ASSERT_FALSE(static_cast<PageAdapter *>(page)->ServesArchivesByScheme());
+    browser->GetMainFrame()->LoadURL(origin + kFreshPath);
+    ASSERT_TRUE(title("fresh"));
+    ASSERT_EQ(freshServed(), 1);
+
+    // Round by round, from the archive page: the client's own load, then the page's.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        browser->GetMainFrame()->LoadURL(origin + "/page.html");
+        ASSERT_TRUE(title("archive"));
+        const int served = freshServed();
+        const int ended = g_clearingsEnded;
+        browser->GetMainFrame()->ClearCache(0, &onClearingEnded);
+        if (round % 2 == 0)
+            browser->GetMainFrame()->LoadURL(origin + kFreshPath);
+        else
+            page->runJavaScript(QStringLiteral("location.href = '%1'").arg(QString::fromLatin1(kFreshPath)));
+        ASSERT_TRUE(title("fresh")) << "the page stayed at " << page->url().toString().toStdString();
+        ASSERT_EQ(g_clearingsEnded, ended + 1);
+        EXPECT_EQ(g_freshServedAtEnd, served) << "the next page was asked for before clearing ended";
+        EXPECT_EQ(freshServed(), served + 1) << "the next page came from the cache";
+    }
+    // Waiting is no failure: the application hears of no load error.
+    EXPECT_TRUE(delegate.loadErrors.empty());
+
+    browser->GetHost()->CloseBrowser(true);
+    waitUntil([&] { return handler->GetBrowserList().empty(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    handler->DetachDelegate();
+    g_server = nullptr;
+}
+
+}  // namespace
