@@ -98,10 +98,10 @@ class DecliningQuestions : public ebank_ui::PageDialogProvider
 {
 public:
     int asked = 0;
-    int askQuestion(const ebank_ui::QuestionBox &box) override
+    void askQuestion(const ebank_ui::QuestionBox &box, std::function<void(int)> answered) override
     {
         ++asked;
-        return box.rejectButton;
+        answered(box.rejectButton);
     }
 };
 

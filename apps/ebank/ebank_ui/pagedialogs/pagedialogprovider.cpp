@@ -1,6 +1,7 @@
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include "apps/ebank/ebank_ui/pagedialogs/certificatesview.h"
+#include "apps/ebank/ebank_ui/pagedialogs/clientboxes.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -28,13 +29,31 @@ int plainTextBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
     return box.exec();
 }
 
+// The same box shown without waiting, modal to its window only.
+QMessageBox *plainTextNotice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                             QMessageBox::StandardButtons buttons)
+{
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    ShowAboveClient(box);
+    return box;
+}
+
 }  // namespace
 
 PageDialogProvider::~PageDialogProvider() = default;
 
 void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text)
 {
-    plainTextBox(parent, QMessageBox::Information, title, text, QMessageBox::Close);
+    // One at a time per window: a page that alerts in a loop does not bury its window in boxes.
+    const QString kind = QStringLiteral("pageInformation");
+    if (parent) {
+        for (const QMessageBox *open : parent->findChildren<QMessageBox *>(kind, Qt::FindDirectChildrenOnly))
+            if (open->isVisible())
+                return;
+    }
+    plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close)->setObjectName(kind);
 }
 
 bool PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text)
@@ -43,22 +62,24 @@ bool PageDialogProvider::question(QWidget *parent, const QString &title, const Q
            QMessageBox::Yes;
 }
 
-int PageDialogProvider::askQuestion(const QuestionBox &box)
+void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(int)> answered)
 {
-    QMessageBox msgBox;
-    msgBox.setIcon(box.noIcon ? QMessageBox::NoIcon : QMessageBox::Question);
-    msgBox.setWindowTitle(box.title);
-    msgBox.setText(box.text);
+    auto *msgBox = new QMessageBox;
+    msgBox->setIcon(box.noIcon ? QMessageBox::NoIcon : QMessageBox::Question);
+    msgBox->setWindowTitle(box.title);
+    msgBox->setText(box.text);
     if (box.fixedSize)
-        msgBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        msgBox->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     else if (box.noIcon)
-        msgBox.setWindowFlags(Qt::Dialog);
-    msgBox.setStandardButtons(QMessageBox::StandardButtons(box.acceptButton | box.rejectButton));
-    msgBox.setButtonText(box.acceptButton, box.acceptText);
-    msgBox.setButtonText(box.rejectButton, box.rejectText);
+        msgBox->setWindowFlags(Qt::Dialog);
+    msgBox->setStandardButtons(QMessageBox::StandardButtons(box.acceptButton | box.rejectButton));
+    msgBox->setButtonText(box.acceptButton, box.acceptText);
+    msgBox->setButtonText(box.rejectButton, box.rejectText);
     if (box.defaultButton)
-        msgBox.setDefaultButton(QMessageBox::StandardButton(box.defaultButton));
-    return msgBox.exec();
+        msgBox->setDefaultButton(QMessageBox::StandardButton(box.defaultButton));
+    // A notice lets the user go on; a question is about the whole client.
+    msgBox->setWindowModality(box.noIcon ? Qt::NonModal : Qt::ApplicationModal);
+    ShowAboveClient(msgBox, std::move(answered));
 }
 
 QString PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
@@ -100,7 +121,7 @@ QString PageDialogProvider::getSaveFileName(QWidget *parent, const QString &capt
 
 void PageDialogProvider::critical(QWidget *parent, const QString &title, const QString &text)
 {
-    plainTextBox(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
+    plainTextNotice(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 int PageDialogProvider::chooseCertificate(const vennic::X509CertificateList &certificates)

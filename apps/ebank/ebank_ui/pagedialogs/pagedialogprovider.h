@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace ebank_ui {
 
-// A modal question box without parent, icon Question unless noIcon, with two of
+// A question box without parent (application-modal; a notice is not modal), icon Question unless noIcon, with two of
 // QMessageBox's standard buttons (QMessageBox::StandardButton values) under texts of their own.
 struct QuestionBox {
     QString title;
@@ -32,7 +34,7 @@ class PageDialogProvider
 public:
     virtual ~PageDialogProvider();
 
-    // An information box with a single Close button.
+    // An information box with a single Close button, modal to parent only; returns at once.
     virtual void information(QWidget *parent, const QString &title, const QString &text);
     // A question box with Yes and No; true only when the user answered Yes.
     virtual bool question(QWidget *parent, const QString &title, const QString &text);
@@ -45,11 +47,12 @@ public:
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption);
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption);
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath);
-    // An error box with one Ok button.
+    // An error box with one Ok button, modal to parent only; returns at once.
     virtual void critical(QWidget *parent, const QString &title, const QString &text);
-    // A question box of the window's own (the quit question); the standard button the user
-    // clicked, or the box's escape result.
-    virtual int askQuestion(const QuestionBox &box);
+    // A question box of the client's own (the quit question, the download notice); returns at
+    // once and later hands answered the standard button the user clicked, or the box's escape
+    // result.
+    virtual void askQuestion(const QuestionBox &box, std::function<void(int)> answered);
     // The certificate chooser (CertificatesView, no parent): the chosen index, -1 for none.
     virtual int chooseCertificate(const vennic::X509CertificateList &certificates);
 };

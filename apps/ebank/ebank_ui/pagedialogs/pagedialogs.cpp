@@ -22,8 +22,9 @@ bool RunJSDialog(QWidget *parent, const QString &originUrl, vennic::JSDialogType
     PageDialogProvider &dialogs = CurrentPageDialogProvider();
     switch (type) {
     case vennic::JSDIALOGTYPE_ALERT:
+        // Shown without waiting and answered as dropped: the page's script goes on at once and
+        // nothing else waits for the user either.
         dialogs.information(parent, originUrl, message);
-        // Answered as dropped: the page's script simply continues.
         suppressMessage = true;
         return false;
     case vennic::JSDIALOGTYPE_CONFIRM: {

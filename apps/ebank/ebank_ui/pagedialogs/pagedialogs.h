@@ -14,8 +14,9 @@ class QWidget;
 namespace ebank_ui {
 
 // Alert, confirm or prompt of a page. Title: originUrl; text (label of a prompt): message.
-// - alert: an information box with Close; sets suppressMessage and answers false (the
-//   callback is not called, the page's script continues);
+// - alert: an information box with Close, modal to the window only and not waited for (one
+//   at a time per window; alerts while one is up are dropped); sets suppressMessage and
+//   answers false (the callback is not called, the page's script continues at once);
 // - confirm (also a page's leave-page question, which the engine asks as a confirm):
 //   Continue(true) only for Yes, else Continue(false); clears suppressMessage, answers true;
 // - prompt: a text input starting with defaultPromptText; Continue(confirmed, text);

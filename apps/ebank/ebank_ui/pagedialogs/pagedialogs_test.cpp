@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -292,23 +293,22 @@ protected:
     QWidget window;
 };
 
-TEST_F(ShippedDialogsTest, InformationHasOneCloseButton)
+TEST_F(ShippedDialogsTest, InformationHasOneCloseButtonAndDoesNotWait)
 {
-    QString title;
-    QList<QAbstractButton *> buttons;
-    QMessageBox::StandardButton role = QMessageBox::NoButton;
-    whenModal([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        ASSERT_TRUE(box);
-        title = box->windowTitle();
-        buttons = box->buttons();
-        role = box->standardButton(buttons.value(0));
-        box->button(QMessageBox::Close)->click();
-    });
+    window.show();
     shipped.information(&window, "http://bank.test/", "x");
-    EXPECT_EQ(title, "http://bank.test/");
-    EXPECT_EQ(buttons.size(), 1);
-    EXPECT_EQ(role, QMessageBox::Close);
+    // Returned with the box still up: nothing waited for the user.
+    auto *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowTitle(), "http://bank.test/");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButton(box->buttons().value(0)), QMessageBox::Close);
+    QPointer<QMessageBox> closing(box);
+    box->button(QMessageBox::Close)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());  // gone with its answer
 }
 
 TEST_F(ShippedDialogsTest, QuestionIsYesOnlyForYes)
@@ -334,18 +334,12 @@ TEST_F(ShippedDialogsTest, TextInputStartsWithTheDefault)
 
 TEST_F(ShippedDialogsTest, ErrorBoxHasOneOkButton)
 {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-    whenModal([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        ASSERT_TRUE(box);
-        icon = box->icon();
-        buttons = box->buttons().size();
-        box->button(QMessageBox::Ok)->click();
-    });
     shipped.critical(&window, QStringLiteral("错误"), "open file \"/tmp/x\" for save!");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, 1);
+    auto *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->button(QMessageBox::Ok)->click();
 }
 
 TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
@@ -370,15 +364,16 @@ TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
         };
     };
     Shown alert, confirm, prompt, error;
-    whenModal(inspect(alert));
     shipped.information(&window, "http://bank.test/", markup);
+    inspect(alert)(window.findChild<QMessageBox *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     whenModal(inspect(confirm));
     shipped.question(&window, "http://bank.test/", markup);
     bool ok = true;
     whenModal(inspect(prompt));
     shipped.getText(&window, "http://bank.test/", markup, "abc", &ok);
-    whenModal(inspect(error));
     shipped.critical(&window, QStringLiteral("错误"), markup);
+    inspect(error)(window.findChild<QMessageBox *>());
     for (const Shown *shown : {&alert, &confirm, &prompt, &error}) {
         EXPECT_EQ(shown->text, markup);
         EXPECT_FALSE(shown->rich);

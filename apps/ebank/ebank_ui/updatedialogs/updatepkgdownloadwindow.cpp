@@ -1,6 +1,7 @@
 #include "apps/ebank/ebank_ui/updatedialogs/updatepkgdownloadwindow.h"
 
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/pagedialogs/clientboxes.h"
 #include "apps/ebank/services/config/datapaths.h"
 
 #include "ui_updatepkgdownloadwindow.h"
@@ -16,14 +17,10 @@
 
 namespace {
 
-// A box that does not wait: the main thread keeps serving every window while it is up.
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *window)
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    if (window)
-        QObject::connect(box, &QMessageBox::finished, window, &QWidget::close);
-    box->show();
+    ebank_ui::ShowAboveClient(box);
 }
 
 QString errorName(QNetworkReply::NetworkError code)
@@ -172,6 +169,8 @@ void UpdatePkgDownloadWindow::doProcessFinished()
     }
     qDebug().noquote() << "doProcessFinished open pkg!";
     ebank_ui::OpenUrl(QUrl::fromLocalFile(m_updateDir + m_fileName));
+    // Done: it stays on top of everything, so it goes before the quit question comes up.
+    close();
     if (m_parentWindow)
         m_parentWindow->close();
 }
@@ -183,7 +182,9 @@ void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bo
     m_failed = true;
     abortTransfer();
     ui->update_label->setText(text);
-    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text, this);
+    // Ended: it stays on top of everything, so it goes before the box comes up.
+    close();
+    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text);
 }
 
 void UpdatePkgDownloadWindow::abortTransfer()
