@@ -31,6 +31,10 @@ namespace {
 // Chromium's user activation lasts this long after an input event.
 constexpr qint64 kGestureWindowMs = 5000;
 
+// Windows a page may open per press of a key or a button in it (and before the first): a
+// page opening windows on its own, in a loop or on a timer, gets no more than these.
+constexpr int kWindowsPerGesture = 2;
+
 // Reads the error name the engine's error page carries; null when the page is no error page.
 const char kErrorCodeProbe[] =
     "(function(){try{return (typeof loadTimeData!=='undefined'&&loadTimeData.data_)"
@@ -257,6 +261,9 @@ QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
     if (type == WebBrowserBackgroundTab && c->OnOpenURLFromTab(browser, browser->GetMainFrame(), QString(), disposition,
                                                               HasRecentUserGesture()))
         return nullptr;
+    // Refused: the page's window.open answers null.
+    if (++m_windowsSinceGesture > kWindowsPerGesture)
+        return nullptr;
     auto *popup = new PageAdapter(profile(), nullptr);
     popup->m_opener = browser;
     popup->m_pendingPopup = true;
@@ -466,6 +473,7 @@ bool PageAdapter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         m_lastGesture = QDateTime::currentDateTimeUtc();
+        m_windowsSinceGesture = 0;
         break;
     default:
         break;

@@ -78,6 +78,8 @@ private:
     bool m_holding = false;                    // a navigation waits for interception
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
+    // Windows this page opened since the user last pressed a key or a button in it.
+    int m_windowsSinceGesture = 0;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
     // Set on a popup page until the client has decided on it.

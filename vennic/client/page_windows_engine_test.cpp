@@ -1,0 +1,108 @@
+// What one page can do to the rest of the client: open windows on its own, and hold the main
+// thread with a script dialog.
+#include "vennic/client/browser_host.h"
+#include "vennic/client/client_handler.h"
+#include "vennic/client/recording_delegate.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/wait_until.h"
+#include "testsupport/web_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+using namespace vennic;
+using testsupport::LoopbackHttpServer;
+using testsupport::runScript;
+using testsupport::waitUntil;
+
+namespace {
+
+// Keeps each script dialog's callback, so the test answers when it chooses; alerts are
+// dropped at once, as the client's windows do.
+class HoldingDialogs : public vennic::testing::RecordingDelegate
+{
+public:
+    std::vector<RefPtr<JSDialogCallback>> held;
+    std::function<void()> onDialog;
+
+    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType type, const QString &, const QString &,
+                    RefPtr<JSDialogCallback> callback, bool &suppress) override
+    {
+        events << QStringLiteral("jsDialog");
+        if (onDialog)
+            onDialog();
+        if (type == JSDIALOGTYPE_ALERT) {
+            suppress = true;
+            return false;
+        }
+        held.push_back(callback);
+        return true;
+    }
+};
+
+class PageWindowsEngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new LoopbackHttpServer;
+        ASSERT_TRUE(server->isListening());
+        server->setResponse("/page.html", LoopbackHttpServer::ok("<html><body>page</body></html>", "text/html"));
+    }
+    static void TearDownTestSuite() { delete server; }
+
+    void SetUp() override
+    {
+        handler = std::make_shared<ClientHandler>(&delegate);
+        host.resize(400, 300);
+        delegate.popupParent = &host;
+    }
+    void TearDown() override
+    {
+        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
+            browser->GetHost()->CloseBrowser(true);
+        waitUntil([&] { return handler->GetBrowserList().empty(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        handler->DetachDelegate();
+    }
+
+    RefPtr<Browser> openLoaded()
+    {
+        WindowInfo info;
+        info.bounds = QRect(0, 0, 640, 480);
+        const int loadsBefore = delegate.loadEnds;
+        auto browser = BrowserHost::CreateBrowserSync(info, handler, server->url("/page.html").toString(),
+                                                      BrowserSettings(), nullptr, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return delegate.loadEnds > loadsBefore; }));
+        return browser;
+    }
+
+    static LoopbackHttpServer *server;
+    HoldingDialogs delegate;
+    RefPtr<ClientHandler> handler;
+    QWidget host;
+};
+
+LoopbackHttpServer *PageWindowsEngineTest::server = nullptr;
+
+}  // namespace
+
+// A page opening windows in a loop, with nobody at the keyboard, gets two; the windows of
+// its other window.open calls are closed at once.
+TEST_F(PageWindowsEngineTest, WindowsWithoutAGestureAreFew)
+{
+    auto opener = openLoaded();
+    runScript(opener->GetQtPage(),
+              "window.opened=[];for(var i=0;i<10;i++)window.opened.push(window.open('/page.html','w'+i,'width=100'));0");
+    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() >= 3; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return runScript(opener->GetQtPage(), "window.opened.filter(function(w){return w&&!w.closed;}).length")
+                   .toInt() == 2;
+    }));
+    waitUntil([] { return false; }, 700);  // popups without an address settle after 500 ms
+    EXPECT_EQ(handler->GetBrowserList().size(), 3u);
+}
