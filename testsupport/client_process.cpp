@@ -87,7 +87,12 @@ ClientProcess::ClientProcess(const User &user, const Options &options)
     env.insert(QStringLiteral("HOME"), user.home());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.runtime());
     env.insert(QStringLiteral("HALVOR_SETTINGS"), user.settingsPath());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (options.x11Display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), options.x11Display);
+    }
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     // Everything the user keeps follows the fresh home, never the caller's own folders.

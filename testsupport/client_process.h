@@ -52,6 +52,9 @@ public:
         // Bytes a file of the client's may grow to, 0 for no limit. A write past it fails (EFBIG)
         // as on a full disk; the client is not killed for it (SIGXFSZ is ignored).
         qint64 fileSizeLimit = 0;
+        // Shows the client's windows on this X display (":N", see X11Desktop) instead of
+        // keeping them offscreen.
+        QString x11Display;
     };
 
     // The shipped settings' content-network host.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+namespace testsupport {
+
+// A real X display (Xvfb, 1280x800x24) with a window manager (openbox) on it, for tests that
+// must see what a person sees: which window is on top, which one has the focus, what is
+// painted. The display number is the first free one (Xvfb picks it), so several desktops may
+// run side by side. Windows are X window ids of the clients' own top-level windows (not the
+// window manager's frames).
+//
+//   X11Desktop desktop;
+//   if (!desktop.start())
+//       GTEST_SKIP() << desktop.whyNotStarted();
+class X11Desktop
+{
+public:
+    X11Desktop();
+    ~X11Desktop();  // stops openbox and Xvfb
+
+    // Starts Xvfb and openbox and waits until the window manager runs; false when either is
+    // missing or does not come up (whyNotStarted() says which).
+    bool start();
+    QString whyNotStarted() const { return m_why; }
+    // ":N", the value for DISPLAY.
+    QString display() const { return m_display; }
+
+    // The managed top-level windows, bottom to top.
+    QList<quint32> stacking() const;
+    // The window the window manager has made active, 0 when none.
+    quint32 activeWindow() const;
+    // The managed windows of one process, bottom to top.
+    QList<quint32> windowsOfProcess(qint64 pid) const;
+    qint64 processOf(quint32 window) const;
+    QString title(quint32 window) const;
+    // The window's own area (without the frame) in screen coordinates; empty when unknown.
+    QRect geometry(quint32 window) const;
+    bool isViewable(quint32 window) const;
+    // What the screen shows in the window's area now (a window stacked above covers it), as a
+    // person would see it; the whole screen for window 0. Null on failure.
+    QImage grab(quint32 window = 0) const;
+    // Presses and releases one key (an X key name such as "Escape" or "Return") in the
+    // window, as the keyboard would deliver it to the window that has the focus.
+    bool pressKey(quint32 window, const QString &keyName) const;
+
+private:
+    struct Connection;
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    QString m_why;
+    std::unique_ptr<Connection> m_connection;
+};
+
+}  // namespace testsupport
