@@ -1,0 +1,149 @@
+// The real client on a real X display with a window manager: when the update package download
+// ends, the question that follows is the active window, above every window of the client
+// (the download window stays on top of everything while it runs), and the ended window does
+// not stay behind.
+#include "testsupport/client_page.h"
+#include "testsupport/client_process.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/x11_desktop.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::ClientProcess;
+using testsupport::LoopbackHttpServer;
+using testsupport::X11Desktop;
+
+namespace {
+
+const QString kApi = QStringLiteral("/upgrade/gmapi/api/v2/");
+
+QByteArray offer(const QString &link)
+{
+    const QJsonObject current{{"version", 3}, {"link", link}, {"name", "3.0"}, {"description", "新版本"}};
+    const QJsonObject result{{"update_type", 1}, {"current_version", current},
+                             {"minimal_version", QJsonObject{{"version", 2}}}};
+    return QJsonDocument(QJsonObject{{"code", "000000"}, {"result", result}}).toJson();
+}
+
+bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && client.running() && timer.elapsed() < timeoutMs)
+        ClientProcess::spin(100);
+    return done();
+}
+
+// A left click at (x, y) of window, as the pointer would deliver it.
+void click(const X11Desktop &desktop, quint32 window, const QPoint &at)
+{
+    Display *display = XOpenDisplay(desktop.display().toLatin1().constData());
+    ASSERT_TRUE(display);
+    const QPoint onScreen = desktop.geometry(window).topLeft() + at;
+    XButtonEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.x = at.x();
+    event.y = at.y();
+    event.x_root = onScreen.x();
+    event.y_root = onScreen.y();
+    event.same_screen = True;
+    event.button = Button1;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        event.type = type;
+        event.state = type == ButtonRelease ? Button1Mask : 0;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   reinterpret_cast<XEvent *>(&event));
+    }
+    XCloseDisplay(display);
+}
+
+// The client's viewable windows of size, bottom to top.
+QList<quint32> viewableOfSize(const X11Desktop &desktop, qint64 pid, const QSize &size)
+{
+    QList<quint32> found;
+    for (quint32 window : desktop.windowsOfProcess(pid)) {
+        if (desktop.isViewable(window) && desktop.geometry(window).size() == size)
+            found << window;
+    }
+    return found;
+}
+
+void keepScreen(const X11Desktop &desktop, const char *name)
+{
+    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+TEST(UpdateBoxesX11E2eTest, QuestionAfterTheDownloadIsActiveAndOnTop)
+{
+    X11Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.whyNotStarted().toStdString();
+    // Qt takes the pointer through the input extension otherwise, which sent clicks bypass.
+    qputenv("QT_XCB_NO_XI2", "1");
+
+    LoopbackHttpServer service;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(service.port()));
+    service.setResponse(kApi + QStringLiteral("software-versions"),
+                        LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+    service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                        LoopbackHttpServer::ok(offer(service.url(QStringLiteral("/pkg/client-3.0.pkg")).toString()),
+                                               "application/json"));
+    service.setResponse(QStringLiteral("/pkg/client-3.0.pkg"),
+                        LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
+
+    ClientProcess::Options options;
+    options.x11Display = desktop.display();
+    ClientProcess client(user, options);
+    ASSERT_TRUE(testsupport::clientIsUp(client));
+    const qint64 pid = client.process().processId();
+    ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+        << client.errorText().right(3000).toStdString();
+    // The offer and, later, the download window are the client's 480 x 320 windows.
+    const QSize updateWindowSize(480, 320);
+    ASSERT_TRUE(waitFor([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; }, client, 20000));
+    keepScreen(desktop, "update-offer");
+    // "立即升级": the offer's first button, at the right of its bottom strip.
+    click(desktop, viewableOfSize(desktop, pid, updateWindowSize).value(0), QPoint(425, 296));
+
+    // The package is written and handed on; the main window then asks whether to quit.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const quint32 active = desktop.activeWindow();
+            return active && desktop.processOf(active) == pid && desktop.title(active) == QStringLiteral("温馨提示");
+        },
+        client, 60000))
+        << client.errorText().right(3000).toStdString();
+    const quint32 box = desktop.activeWindow();
+    keepScreen(desktop, "update-ended-question");
+    const QList<quint32> stacking = desktop.stacking();
+    ASSERT_TRUE(stacking.contains(box));
+    for (quint32 above : stacking.mid(stacking.indexOf(box) + 1))
+        EXPECT_NE(desktop.processOf(above), pid) << "client window above the question: " << desktop.title(above).toStdString();
+    // The ended download window is gone, not waiting behind the question.
+    EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+
+    // Staying: the question goes and nothing of the update is left on screen.
+    ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
+    EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+    EXPECT_TRUE(client.running());
+
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
+}  // namespace
