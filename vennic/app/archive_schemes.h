@@ -13,4 +13,9 @@ constexpr char kArchiveSecureScheme[] = "hvzips";  // hosts reached over https
 // vennic::InitCef does it in the browser process (tests that skip InitCef call it).
 void RegisterArchiveSchemes();
 
+// The scheme through which a page's alert, confirm and prompt wait for the client's answer
+// (script_dialog_channel.h). Registered by RegisterArchiveSchemes, which runs at the only
+// moment schemes can be registered.
+constexpr char kScriptDialogScheme[] = "hvdialog";
+
 }  // namespace vennic

@@ -9,6 +9,7 @@
 #include "vennic/client/client_handler.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
+#include "vennic/client/script_dialog_channel.h"
 #include "vennic/messaging/page_channel.h"
 
 #include <QAuthenticator>
@@ -62,6 +63,7 @@ bool isEngineScheme(const QString &scheme)
 
 PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    OpenScriptDialogChannel(this);
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
@@ -334,45 +336,48 @@ bool PageAdapter::holdForInterception(const QUrl &url)
     return true;
 }
 
-bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &prompt, bool &success, QString &input)
+void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &prompt, ScriptDialogAnswer done)
 {
     auto browser = GetBrowser();
     auto c = client();
-    if (!browser || !c)
-        return false;
-    // The page waits for the answer; the delegate may give it later, from the event loop.
-    struct Answer {
-        bool done = false;
-        bool success = false;
-        QString input;
-        QEventLoop *loop = nullptr;
+    if (!browser || !c) {
+        done(false, false, QString());
+        return;
+    }
+    // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
+    auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
+    auto answer = [once](bool handled, bool success, const QString &input) {
+        if (auto done = std::exchange(*once, nullptr))
+            done(handled, success, input);
     };
-    auto answer = std::make_shared<Answer>();
-    auto callback = std::make_shared<JSDialogCallback>([answer](bool ok, const QString &text) {
-        answer->done = true;
-        answer->success = ok;
-        answer->input = text;
-        if (answer->loop)
-            answer->loop->quit();
-    });
+    auto callback = std::make_shared<JSDialogCallback>(
+        [answer](bool ok, const QString &text) { answer(true, ok, text); });
     bool suppress = false;
     const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, prompt, callback,
                                        suppress);
-    if (!handled) {
-        if (!suppress)
-            return false;
-        answer->done = true;  // suppressed: answered as dismissed, no dialog
-    }
-    callback.reset();  // a callback the delegate did not keep answers "dismissed"
-    if (!answer->done) {
-        QEventLoop loop;
-        answer->loop = &loop;
-        loop.exec();
-        answer->loop = nullptr;
-    }
-    success = answer->success;
-    input = answer->input;
+    if (!handled && !suppress)
+        answer(false, false, QString());
+}
+
+bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &prompt, bool &success, QString &input)
+{
+    struct Answer {
+        bool done = false;
+        bool handled = false;
+        bool success = false;
+        QString input;
+    };
+    auto answer = std::make_shared<Answer>();
+    AskScriptDialog(type, origin, message, prompt, [answer](bool handled, bool ok, const QString &text) {
+        *answer = {true, handled, ok, text};
+    });
+    // Not answered yet: the page gets "dismissed" now, as waiting here would hold every page.
+    if (answer->done && !answer->handled)
+        return false;
+    success = answer->done && answer->success;
+    input = answer->done ? answer->input : QString();
     return true;
 }
 

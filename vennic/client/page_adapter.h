@@ -8,6 +8,7 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <memory>
 
 namespace vennic {
@@ -38,6 +39,12 @@ public:
     void CloseNow();
     // Whether the user pressed a key or mouse button in the page within the last seconds.
     bool HasRecentUserGesture() const;
+    // Asks the client for a script dialog of this page without waiting for it: done gets the
+    // answer once, now or later. handled is false when the client leaves the dialog to the
+    // engine; a dialog the client drops, or never answers, counts as dismissed.
+    using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
+    void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
+                         ScriptDialogAnswer done);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -54,7 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Runs a script dialog through the client; false when the engine's own dialog is to run.
+    // A script dialog that reached Qt's synchronous path (a page that went around its own
+    // dialog functions): answered from what the client answers at once, dismissed when the
+    // client would answer later; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
     // A popup page made by the engine waits here for its first address, then the client

@@ -106,3 +106,39 @@ TEST_F(PageWindowsEngineTest, WindowsWithoutAGestureAreFew)
     waitUntil([] { return false; }, 700);  // popups without an address settle after 500 ms
     EXPECT_EQ(handler->GetBrowserList().size(), 3u);
 }
+
+// While one page's confirm waits for its user, the main thread goes on: another page's
+// script answers and the client's timers fire; the page then gets its answer.
+TEST_F(PageWindowsEngineTest, ADialogWaitingForItsUserHoldsOnlyItsPage)
+{
+    auto asking = openLoaded();
+    auto other = openLoaded();
+    bool otherAnswered = false;
+    bool timerFired = false;
+    bool answeredBeforeOthers = false;
+    // Runs inside the engine's dialog request: everything here must happen while it waits.
+    delegate.onDialog = [&] {
+        other->GetQtPage()->runJavaScript("6*7", [&](const QVariant &value) { otherAnswered = value.toInt() == 42; });
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        // A stand-in user who answers once the rest has run, or after a while at the latest.
+        auto *user = new QTimer;
+        user->setInterval(20);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(user, &QTimer::timeout, [&, user, waited] {
+            if (!(otherAnswered && timerFired) && waited.elapsed() < 8000)
+                return;
+            answeredBeforeOthers = !(otherAnswered && timerFired);
+            user->deleteLater();
+            for (const auto &callback : delegate.held)
+                callback->Continue(true, QString());
+        });
+        user->start();
+    };
+    runScript(asking->GetQtPage(), "setTimeout(function(){window.answer=confirm('sure?');},0);0");
+    ASSERT_TRUE(waitUntil([&] { return !delegate.held.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return runScript(asking->GetQtPage(), "window.answer === true").toBool(); }));
+    EXPECT_TRUE(otherAnswered);
+    EXPECT_TRUE(timerFired);
+    EXPECT_FALSE(answeredBeforeOthers);
+}

@@ -19,17 +19,9 @@ PageDialogProvider *&installed()
     return provider;
 }
 
-// A box of page text. Qt would take text that looks like markup as rich text and render a
-// page's HTML inside a native box: it is shown as plain text.
-int plainTextBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec();
-}
-
-// The same box shown without waiting, modal to its window only.
+// A box of page text, shown without waiting, modal to its window only. Qt would take text
+// that looks like markup as rich text and render a page's HTML inside a native box: it is
+// shown as plain text.
 QMessageBox *plainTextNotice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                              QMessageBox::StandardButtons buttons)
 {
@@ -56,10 +48,11 @@ void PageDialogProvider::information(QWidget *parent, const QString &title, cons
     plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close)->setObjectName(kind);
 }
 
-bool PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text)
+void PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text,
+                                  std::function<void(bool yes)> answered)
 {
-    return plainTextBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox *box = plainTextNotice(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    QObject::connect(box, &QDialog::finished, box, [answered](int result) { answered(result == QMessageBox::Yes); });
 }
 
 void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(int)> answered)
@@ -82,21 +75,22 @@ void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(
     ShowAboveClient(msgBox, std::move(answered));
 }
 
-QString PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
-                                    const QString &text, bool *ok)
+void PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                                 std::function<void(bool ok, const QString &text)> answered)
 {
-    QInputDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(label);
-    dialog.setTextValue(text);
-    dialog.setTextEchoMode(QLineEdit::Normal);
+    auto *dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(text);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // The label is the page's text too.
-    for (QLabel *shown : dialog.findChildren<QLabel *>())
+    for (QLabel *shown : dialog->findChildren<QLabel *>())
         shown->setTextFormat(Qt::PlainText);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (ok)
-        *ok = accepted;
-    return accepted ? dialog.textValue() : QString();
+    ShowAboveClient(dialog, [dialog, answered](int result) {
+        const bool accepted = result == QDialog::Accepted;
+        answered(accepted, accepted ? dialog->textValue() : QString());
+    });
 }
 
 QString PageDialogProvider::getOpenFileName(QWidget *parent, const QString &caption)

@@ -25,10 +25,12 @@ struct QuestionBox {
     bool noIcon = false;      // no icon, window flags Qt::Dialog (a notice rather than a question)
 };
 
-// The modal dialogs that answer a page's script dialogs, file choosers and client-certificate
-// requests. The shipped provider runs Qt's standard dialogs and the certificate chooser;
-// tests put one of their own in place (SetPageDialogProvider) and answer without a user.
-// Every call is modal and returns once the user has answered. Main thread only.
+// The dialogs that answer a page's script dialogs, file choosers and client-certificate
+// requests, and the client's own questions. The shipped provider runs Qt's standard dialogs
+// and the certificate chooser; tests put one of their own in place (SetPageDialogProvider)
+// and answer without a user. Boxes (information, question, text input, error, askQuestion)
+// return at once and answer through their callback; the choosers return the user's choice.
+// Main thread only.
 class PageDialogProvider
 {
 public:
@@ -36,12 +38,14 @@ public:
 
     // An information box with a single Close button, modal to parent only; returns at once.
     virtual void information(QWidget *parent, const QString &title, const QString &text);
-    // A question box with Yes and No; true only when the user answered Yes.
-    virtual bool question(QWidget *parent, const QString &title, const QString &text);
-    // A one-line text input (normal echo) starting with text; *ok tells whether the user
-    // confirmed.
-    virtual QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                            bool *ok);
+    // A question box with Yes and No, modal to parent only; returns at once and later hands
+    // answered true only when the user answered Yes.
+    virtual void question(QWidget *parent, const QString &title, const QString &text,
+                          std::function<void(bool yes)> answered);
+    // A one-line text input (normal echo) starting with text, modal to parent only; returns
+    // at once and later hands answered whether the user confirmed, and the text.
+    virtual void getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                         std::function<void(bool ok, const QString &text)> answered);
     // File and folder choosers: empty start folder and filter unless given; empty when cancelled.
     virtual QString getOpenFileName(QWidget *parent, const QString &caption);
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption);

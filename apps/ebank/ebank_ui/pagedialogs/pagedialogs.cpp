@@ -27,20 +27,20 @@ bool RunJSDialog(QWidget *parent, const QString &originUrl, vennic::JSDialogType
         dialogs.information(parent, originUrl, message);
         suppressMessage = true;
         return false;
-    case vennic::JSDIALOGTYPE_CONFIRM: {
-        const bool yes = dialogs.question(parent, originUrl, message);
-        if (callback)
-            callback->Continue(yes, QString());
+    // Answered when the user has: the page waits for it, nothing else does.
+    case vennic::JSDIALOGTYPE_CONFIRM:
+        dialogs.question(parent, originUrl, message, [callback](bool yes) {
+            if (callback)
+                callback->Continue(yes, QString());
+        });
         suppressMessage = false;
         return true;
-    }
-    case vennic::JSDIALOGTYPE_PROMPT: {
-        bool ok = false;
-        const QString text = dialogs.getText(parent, originUrl, message, defaultPromptText, &ok);
-        if (callback)
-            callback->Continue(ok, ok ? text : QString());
+    case vennic::JSDIALOGTYPE_PROMPT:
+        dialogs.getText(parent, originUrl, message, defaultPromptText, [callback](bool ok, const QString &text) {
+            if (callback)
+                callback->Continue(ok, ok ? text : QString());
+        });
         return true;
-    }
     }
     return false;
 }

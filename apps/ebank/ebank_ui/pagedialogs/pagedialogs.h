@@ -8,8 +8,9 @@
 
 class QWidget;
 
-// A page's script dialogs and file choosers, answered the same way by every window. Each
-// dialog is modal, parented to the window and answered before the call returns. The dialogs
+// A page's script dialogs and file choosers, answered the same way by every window. Script
+// dialogs are modal to the window only and answered through the callback once the user has
+// answered; nothing waits for them. Choosers return the user's choice. The dialogs
 // come from CurrentPageDialogProvider(). Main thread only.
 namespace ebank_ui {
 

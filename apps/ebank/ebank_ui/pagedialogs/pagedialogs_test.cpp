@@ -47,17 +47,17 @@ public:
     {
         asked.push_back({"information", parent, title, text, QString()});
     }
-    bool question(QWidget *parent, const QString &title, const QString &text) override
+    void question(QWidget *parent, const QString &title, const QString &text,
+                  std::function<void(bool)> answered) override
     {
         asked.push_back({"question", parent, title, text, QString()});
-        return answerYes;
+        answered(answerYes);
     }
-    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                    bool *ok) override
+    void getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                 std::function<void(bool, const QString &)> answered) override
     {
         asked.push_back({"getText", parent, title, label, text});
-        *ok = answerOk;
-        return answerOk ? answerText : QString();
+        answered(answerOk, answerOk ? answerText : QString());
     }
     QString getOpenFileName(QWidget *parent, const QString &caption) override
     {
@@ -313,23 +313,46 @@ TEST_F(ShippedDialogsTest, InformationHasOneCloseButtonAndDoesNotWait)
 
 TEST_F(ShippedDialogsTest, QuestionIsYesOnlyForYes)
 {
-    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click(); });
-    EXPECT_TRUE(shipped.question(&window, "t", "q"));
-    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::No)->click(); });
-    EXPECT_FALSE(shipped.question(&window, "t", "q"));
-    whenModal([](QWidget *widget) { QTest::keyClick(widget, Qt::Key_Escape); });
-    EXPECT_FALSE(shipped.question(&window, "t", "q"));
+    // How the user ends the box, and what the page then hears.
+    const std::vector<std::pair<std::function<void(QMessageBox *)>, bool>> cases = {
+        {[](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, true},
+        {[](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, false},
+        {[](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+    };
+    for (const auto &c : cases) {
+        int answers = 0;
+        bool yes = false;
+        shipped.question(&window, "t", "q", [&](bool answer) {
+            ++answers;
+            yes = answer;
+        });
+        auto *box = window.findChild<QMessageBox *>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(answers, 0);  // returned before the user answered
+        c.first(box);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(yes, c.second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShippedDialogsTest, TextInputStartsWithTheDefault)
 {
-    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->accept(); });
-    bool ok = false;
-    EXPECT_EQ(shipped.getText(&window, "t", "label", "abc", &ok), "abc");
-    EXPECT_TRUE(ok);
-    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->reject(); });
-    EXPECT_TRUE(shipped.getText(&window, "t", "label", "abc", &ok).isEmpty());
-    EXPECT_FALSE(ok);
+    for (const bool confirm : {true, false}) {
+        bool ok = !confirm;
+        QString text = QStringLiteral("unset");
+        shipped.getText(&window, "t", "label", "abc", [&](bool accepted, const QString &value) {
+            ok = accepted;
+            text = value;
+        });
+        auto *dialog = window.findChild<QInputDialog *>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(text, QStringLiteral("unset"));
+        confirm ? dialog->accept() : dialog->reject();
+        EXPECT_EQ(ok, confirm);
+        EXPECT_EQ(text, confirm ? QStringLiteral("abc") : QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShippedDialogsTest, ErrorBoxHasOneOkButton)
@@ -367,11 +390,12 @@ TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
     shipped.information(&window, "http://bank.test/", markup);
     inspect(alert)(window.findChild<QMessageBox *>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    whenModal(inspect(confirm));
-    shipped.question(&window, "http://bank.test/", markup);
-    bool ok = true;
-    whenModal(inspect(prompt));
-    shipped.getText(&window, "http://bank.test/", markup, "abc", &ok);
+    shipped.question(&window, "http://bank.test/", markup, [](bool) {});
+    inspect(confirm)(window.findChild<QMessageBox *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shipped.getText(&window, "http://bank.test/", markup, "abc", [](bool, const QString &) {});
+    inspect(prompt)(window.findChild<QInputDialog *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shipped.critical(&window, QStringLiteral("错误"), markup);
     inspect(error)(window.findChild<QMessageBox *>());
     for (const Shown *shown : {&alert, &confirm, &prompt, &error}) {
