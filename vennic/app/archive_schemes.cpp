@@ -21,8 +21,13 @@ void RegisterArchiveSchemes()
                     | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(secure);
 
-    // Asked by the page's own scripts in every page, frame and origin: cross-origin and past
-    // the page's content security policy; secure, so https pages may ask it.
+    RegisterScriptDialogScheme();
+}
+
+void RegisterScriptDialogScheme()
+{
+    // Asked by the page's own scripts in every page, frame and origin; secure, so https
+    // pages may ask it.
     QWebEngineUrlScheme dialogs(kScriptDialogScheme);
     dialogs.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     dialogs.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled

@@ -34,7 +34,7 @@ constexpr qint64 kGestureWindowMs = 5000;
 
 // Windows a page may open per press of a key or a button in it (and before the first): a
 // page opening windows on its own, in a loop or on a timer, gets no more than these.
-constexpr int kWindowsPerGesture = 2;
+constexpr int kWindowsPerGesture = 3;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
 const char kErrorCodeProbe[] =
@@ -363,22 +363,17 @@ void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const Q
 bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
                                   const QString &prompt, bool &success, QString &input)
 {
-    struct Answer {
-        bool done = false;
-        bool handled = false;
-        bool success = false;
-        QString input;
-    };
-    auto answer = std::make_shared<Answer>();
-    AskScriptDialog(type, origin, message, prompt, [answer](bool handled, bool ok, const QString &text) {
-        *answer = {true, handled, ok, text};
-    });
-    // Not answered yet: the page gets "dismissed" now, as waiting here would hold every page.
-    if (answer->done && !answer->handled)
-        return false;
-    success = answer->done && answer->success;
-    input = answer->done ? answer->input : QString();
-    return true;
+    success = false;
+    input.clear();
+    // Waiting here for the user would hold every page: a question is dismissed unasked, an
+    // alert, which waits for nobody, still reaches the client.
+    if (type != JSDIALOGTYPE_ALERT)
+        return true;
+    // The client may answer later: the answer then only has to find this flag.
+    auto handled = std::make_shared<bool>(true);
+    AskScriptDialog(type, origin, message, prompt,
+                    [handled](bool answered, bool, const QString &) { *handled = answered; });
+    return *handled;
 }
 
 void PageAdapter::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)

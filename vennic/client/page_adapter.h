@@ -62,8 +62,8 @@ protected:
 
 private:
     // A script dialog that reached Qt's synchronous path (a page that went around its own
-    // dialog functions): answered from what the client answers at once, dismissed when the
-    // client would answer later; false when the engine's own dialog is to run.
+    // dialog functions): confirm and prompt are dismissed without asking, an alert goes to
+    // the client; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
     // A popup page made by the engine waits here for its first address, then the client

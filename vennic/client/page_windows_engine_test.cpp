@@ -91,20 +91,20 @@ LoopbackHttpServer *PageWindowsEngineTest::server = nullptr;
 
 }  // namespace
 
-// A page opening windows in a loop, with nobody at the keyboard, gets two; the windows of
+// A page opening windows in a loop, with nobody at the keyboard, gets three; the windows of
 // its other window.open calls are closed at once.
 TEST_F(PageWindowsEngineTest, WindowsWithoutAGestureAreFew)
 {
     auto opener = openLoaded();
     runScript(opener->GetQtPage(),
               "window.opened=[];for(var i=0;i<10;i++)window.opened.push(window.open('/page.html','w'+i,'width=100'));0");
-    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() >= 4; }));
     EXPECT_TRUE(waitUntil([&] {
         return runScript(opener->GetQtPage(), "window.opened.filter(function(w){return w&&!w.closed;}).length")
-                   .toInt() == 2;
+                   .toInt() == 3;
     }));
     waitUntil([] { return false; }, 700);  // popups without an address settle after 500 ms
-    EXPECT_EQ(handler->GetBrowserList().size(), 3u);
+    EXPECT_EQ(handler->GetBrowserList().size(), 4u);
 }
 
 // While one page's confirm waits for its user, the main thread goes on: another page's
@@ -141,4 +141,32 @@ TEST_F(PageWindowsEngineTest, ADialogWaitingForItsUserHoldsOnlyItsPage)
     EXPECT_TRUE(otherAnswered);
     EXPECT_TRUE(timerFired);
     EXPECT_FALSE(answeredBeforeOthers);
+}
+
+// What the page hears: the client's later answer for confirm and prompt, alert going on at
+// once; a dialog that goes around the page's functions (a fresh frame's own ones, where no
+// script of the page has run yet) is dismissed at once rather than waited for.
+TEST_F(PageWindowsEngineTest, PagesHearTheLaterAnswerAndWaitForNothingElse)
+{
+    auto page = openLoaded();
+    delegate.onDialog = [&] {
+        QTimer::singleShot(50, [&] {
+            for (const auto &callback : delegate.held)
+                callback->Continue(true, QStringLiteral("typed 回单"));
+            delegate.held.clear();
+        });
+    };
+    EXPECT_EQ(runScript(page->GetQtPage(), "String(alert('hello'))").toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(runScript(page->GetQtPage(), "confirm('sure?')").toBool(), true);
+    EXPECT_EQ(runScript(page->GetQtPage(), "prompt('name & more?', 'def')").toString(), QStringLiteral("typed 回单"));
+    EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 3);
+
+    delegate.onDialog = nullptr;
+    const QVariant aside = runScript(page->GetQtPage(),
+                                     "(function(){var f=document.createElement('iframe');"
+                                     "document.body.appendChild(f);"
+                                     "var w=f.contentWindow;"
+                                     "return String(w.confirm.call(window,'aside?'));})()");
+    EXPECT_EQ(aside.toString(), QStringLiteral("false"));
+    EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 3);
 }
