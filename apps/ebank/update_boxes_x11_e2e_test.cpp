@@ -1,8 +1,10 @@
-// The real client on a real X display with a window manager: when the update package download
-// ends, the question that follows is the active window, above every window of the client
-// (the download window stays on top of everything while it runs), and the ended window does
-// not stay behind.
+// The real client on a real X display with a window manager: the boxes it shows are the active
+// window, above every window of the client. When the update package download ends, the
+// question that follows is above the download window (which stays on top of everything while
+// it runs), and the ended window does not stay behind; a page's download notice and alert come
+// up while the page goes on running.
 #include "testsupport/client_page.h"
+#include "testsupport/devtools_client.h"
 #include "testsupport/client_process.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/x11_desktop.h"
@@ -18,6 +20,7 @@
 #include <csignal>
 
 using testsupport::ClientProcess;
+using testsupport::DevToolsClient;
 using testsupport::LoopbackHttpServer;
 using testsupport::X11Desktop;
 
@@ -79,6 +82,34 @@ QList<quint32> viewableOfSize(const X11Desktop &desktop, qint64 pid, const QSize
     return found;
 }
 
+// The client's active window once it is titled title, else 0.
+quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<bool(const QString &)> &titled,
+                  const ClientProcess &client)
+{
+    quint32 box = 0;
+    waitFor(
+        [&] {
+            const quint32 active = desktop.activeWindow();
+            box = active && desktop.processOf(active) == pid && titled(desktop.title(active)) ? active : 0;
+            return box != 0;
+        },
+        client, 30000);
+    return box;
+}
+
+// No window of the client is stacked above window.
+::testing::AssertionResult nothingOfTheClientAbove(const X11Desktop &desktop, qint64 pid, quint32 window)
+{
+    const QList<quint32> stacking = desktop.stacking();
+    if (!stacking.contains(window))
+        return ::testing::AssertionFailure() << "not managed";
+    for (quint32 above : stacking.mid(stacking.indexOf(window) + 1)) {
+        if (desktop.processOf(above) == pid)
+            return ::testing::AssertionFailure() << "above it: " << desktop.title(above).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void keepScreen(const X11Desktop &desktop, const char *name)
 {
     const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
@@ -129,10 +160,7 @@ TEST(UpdateBoxesX11E2eTest, QuestionAfterTheDownloadIsActiveAndOnTop)
         << client.errorText().right(3000).toStdString();
     const quint32 box = desktop.activeWindow();
     keepScreen(desktop, "update-ended-question");
-    const QList<quint32> stacking = desktop.stacking();
-    ASSERT_TRUE(stacking.contains(box));
-    for (quint32 above : stacking.mid(stacking.indexOf(box) + 1))
-        EXPECT_NE(desktop.processOf(above), pid) << "client window above the question: " << desktop.title(above).toStdString();
+    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
     // The ended download window is gone, not waiting behind the question.
     EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
 
@@ -141,6 +169,70 @@ TEST(UpdateBoxesX11E2eTest, QuestionAfterTheDownloadIsActiveAndOnTop)
     EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
     EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
     EXPECT_TRUE(client.running());
+
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
+TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
+{
+    X11Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.whyNotStarted().toStdString();
+
+    LoopbackHttpServer server;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(server.port()));
+    const QString pagePath = QStringLiteral("/boxes.html");
+    QJsonObject config;
+    config.insert(QStringLiteral("address"), QString(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath));
+    ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
+    server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body><p>bank page</p><script>window.ticks=0;"
+                                                        "setInterval(function(){window.ticks++;},50);</script>"
+                                                        "</body></html>",
+                                                        "text/html"));
+    LoopbackHttpServer::Response file = LoopbackHttpServer::ok("%PDF-1.4 statement", "application/pdf");
+    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"statement.pdf\"")));
+    server.setResponse(QStringLiteral("/files/statement.pdf"), file);
+
+    ClientProcess::Options options;
+    options.x11Display = desktop.display();
+    options.contentHostPort = server.port();
+    options.remoteDebugging = true;
+    ClientProcess client(user, options);
+    DevToolsClient::Page page;
+    ASSERT_TRUE(testsupport::waitForClientPage(client, pagePath, page));
+    const qint64 pid = client.process().processId();
+    DevToolsClient devtools(client.devToolsPort());
+    auto ticks = [&] { return devtools.evaluate(page, QStringLiteral("window.ticks")).toInt(); };
+    auto pageRuns = [&] {
+        const int before = ticks();
+        return waitFor([&] { return ticks() > before; }, client, 10000);
+    };
+
+    // A download: its notice when it has finished, with the page still running.
+    devtools.evaluate(page, QStringLiteral("var a=document.createElement('a');a.href='/files/statement.pdf';"
+                                           "document.body.appendChild(a);a.click();1"));
+    const quint32 notice =
+        activeBox(desktop, pid, [](const QString &title) { return title == QStringLiteral("温馨提示"); }, client);
+    ASSERT_NE(notice, 0u) << client.errorText().right(3000).toStdString();
+    keepScreen(desktop, "download-notice");
+    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
+    EXPECT_TRUE(pageRuns());
+    ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(notice); }, client, 20000));
+
+    // An alert: the page goes on at once, the box is up above its window.
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("alert('请核对收款人信息'); 'after'")),
+              QJsonValue(QStringLiteral("after")));
+    const quint32 alert = activeBox(
+        desktop, pid, [](const QString &title) { return title.contains(ClientProcess::contentNetworkHost()); }, client);
+    ASSERT_NE(alert, 0u);
+    keepScreen(desktop, "alert-over-page");
+    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
+    EXPECT_TRUE(pageRuns());
+    ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(alert); }, client, 20000));
 
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0);
