@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -88,10 +89,13 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         self->d->m_askingToQuit = false;
         qDebug().noquote() << "quit question:" << QString::number(result);
         if (result != QMessageBox::Ok) {
-            // A window put away for the question (an update notice) comes back.
+            // A window put away for the question (an update notice) comes back, after whatever
+            // its own button still does once the question is over.
             if (QWidget *back = self->d->m_backWhenStaying.data()) {
-                back->show();
-                back->raise();
+                QTimer::singleShot(0, back, [back] {
+                    back->show();
+                    back->raise();
+                });
             }
             return;
         }
