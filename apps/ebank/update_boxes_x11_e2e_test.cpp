@@ -185,7 +185,8 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     ASSERT_TRUE(user.writeSettings(server.port()));
     const QString pagePath = QStringLiteral("/boxes.html");
     QJsonObject config;
-    config.insert(QStringLiteral("address"), QString(QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath));
+    const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
+    config.insert(QStringLiteral("address"), address);
     ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
     server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body><p>bank page</p><script>window.ticks=0;"
                                                         "setInterval(function(){window.ticks++;},50);</script>"

@@ -22,8 +22,10 @@ namespace {
 // Each page's functions ask the scheme with the page's key, the kind, the text and the
 // prompt's default; the answer is {"handled", "success", "input"}. A request that fails (a
 // page being left may not wait) or a dialog the client leaves to the engine goes to the
-// original function.
+// original function. Sub-frames of no origin (sandboxed, data:) keep the engine's own
+// functions, and with them the engine's rule on whether a sandboxed frame may show dialogs.
 const char kDialogScript[] = R"JS((function () {
+  if (window.origin === 'null' && window !== window.top) return;
   var key = '%1';
   var original = { alert: window.alert, confirm: window.confirm, prompt: window.prompt };
   function ask(kind, message, given) {

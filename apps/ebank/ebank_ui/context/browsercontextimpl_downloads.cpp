@@ -332,7 +332,10 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
         }
     }
 
-    if (ended && browser && mainFrameIsBlank(browser))
+    // A blank page opened only for the download goes; the main window's page stays, as closing
+    // it would end the client (its first address may be a download).
+    const bool mainWindowsPage = d->m_mainView && GetViewByBrowser(browser) == d->m_mainView;
+    if (ended && browser && mainFrameIsBlank(browser) && !mainWindowsPage)
         d->m_host->DelPage(browser->GetIdentifier());
 }
 

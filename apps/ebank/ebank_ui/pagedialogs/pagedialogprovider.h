@@ -11,8 +11,9 @@ class QWidget;
 
 namespace ebank_ui {
 
-// A question box without parent (application-modal; a notice is not modal), icon Question unless noIcon, with two of
-// QMessageBox's standard buttons (QMessageBox::StandardButton values) under texts of their own.
+// A question box without parent, application-modal (a notice is not modal), icon Question
+// unless noIcon, with two of QMessageBox's standard buttons (QMessageBox::StandardButton
+// values) under texts of their own.
 struct QuestionBox {
     QString title;
     QString text;
