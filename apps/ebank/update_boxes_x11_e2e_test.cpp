@@ -82,15 +82,15 @@ QList<quint32> viewableOfSize(const X11Desktop &desktop, qint64 pid, const QSize
     return found;
 }
 
-// The client's active window once it is titled title, else 0.
-quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<bool(const QString &)> &titled,
+// The client's active window once it is one that is, else 0.
+quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<bool(quint32)> &is,
                   const ClientProcess &client)
 {
     quint32 box = 0;
     waitFor(
         [&] {
             const quint32 active = desktop.activeWindow();
-            box = active && desktop.processOf(active) == pid && titled(desktop.title(active)) ? active : 0;
+            box = active && desktop.processOf(active) == pid && is(active) ? active : 0;
             return box != 0;
         },
         client, 30000);
@@ -117,7 +117,7 @@ void keepScreen(const X11Desktop &desktop, const char *name)
         desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
 }
 
-TEST(UpdateBoxesX11E2eTest, QuestionAfterTheDownloadIsActiveAndOnTop)
+TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 {
     X11Desktop desktop;
     if (!desktop.start())
@@ -125,53 +125,73 @@ TEST(UpdateBoxesX11E2eTest, QuestionAfterTheDownloadIsActiveAndOnTop)
     // Qt takes the pointer through the input extension otherwise, which sent clicks bypass.
     qputenv("QT_XCB_NO_XI2", "1");
 
-    LoopbackHttpServer service;
-    ClientProcess::User user;
-    ASSERT_TRUE(user.writeSettings(service.port()));
-    service.setResponse(kApi + QStringLiteral("software-versions"),
-                        LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
-    service.setResponse(kApi + QStringLiteral("software-updates/latest"),
-                        LoopbackHttpServer::ok(offer(service.url(QStringLiteral("/pkg/client-3.0.pkg")).toString()),
-                                               "application/json"));
-    service.setResponse(QStringLiteral("/pkg/client-3.0.pkg"),
-                        LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
+    struct Case {
+        const char *name;
+        const char *package;  // path of the offered package on the service
+        bool served;          // else the service answers 404
+        const char *title;    // of the box that follows; null: any box
+    };
+    const Case cases[] = {
+        {"package written: the quit question", "/pkg/client-3.0.pkg", true, "温馨提示"},
+        {"package missing: the error box", "/pkg/client-3.1.pkg", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer service;
+        ClientProcess::User user;
+        ASSERT_TRUE(user.writeSettings(service.port()));
+        const QString package = QString::fromLatin1(c.package);
+        service.setResponse(kApi + QStringLiteral("software-versions"),
+                            LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+        service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                            LoopbackHttpServer::ok(offer(service.url(package).toString()), "application/json"));
+        if (c.served)
+            service.setResponse(package, LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
 
-    ClientProcess::Options options;
-    options.x11Display = desktop.display();
-    ClientProcess client(user, options);
-    ASSERT_TRUE(testsupport::clientIsUp(client));
-    const qint64 pid = client.process().processId();
-    ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
-        << client.errorText().right(3000).toStdString();
-    // The offer and, later, the download window are the client's 480 x 320 windows.
-    const QSize updateWindowSize(480, 320);
-    ASSERT_TRUE(waitFor([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; }, client, 20000));
-    keepScreen(desktop, "update-offer");
-    // "立即升级": the offer's first button, at the right of its bottom strip.
-    click(desktop, viewableOfSize(desktop, pid, updateWindowSize).value(0), QPoint(425, 296));
+        ClientProcess::Options options;
+        options.x11Display = desktop.display();
+        ClientProcess client(user, options);
+        ASSERT_TRUE(testsupport::clientIsUp(client));
+        const qint64 pid = client.process().processId();
+        ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+            << client.errorText().right(3000).toStdString();
+        // The offer and, later, the download window are the client's 480 x 320 windows.
+        const QSize updateWindowSize(480, 320);
+        ASSERT_TRUE(
+            waitFor([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; }, client, 20000));
+        const quint32 offerWindow = viewableOfSize(desktop, pid, updateWindowSize).value(0);
+        quint32 mainWindow = 0;
+        for (quint32 window : desktop.windowsOfProcess(pid)) {
+            if (window != offerWindow && desktop.isViewable(window))
+                mainWindow = window;
+        }
+        keepScreen(desktop, "update-offer");
+        // "立即升级": the offer's first button, at the right of its bottom strip.
+        click(desktop, offerWindow, QPoint(425, 296));
 
-    // The package is written and handed on; the main window then asks whether to quit.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const quint32 active = desktop.activeWindow();
-            return active && desktop.processOf(active) == pid && desktop.title(active) == QStringLiteral("温馨提示");
-        },
-        client, 60000))
-        << client.errorText().right(3000).toStdString();
-    const quint32 box = desktop.activeWindow();
-    keepScreen(desktop, "update-ended-question");
-    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
-    // The ended download window is gone, not waiting behind the question.
-    EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+        // The download ends; the box that follows is the active window, above the client.
+        const quint32 box = activeBox(
+            desktop, pid,
+            [&](quint32 window) {
+                return window != mainWindow && desktop.geometry(window).size() != updateWindowSize
+                       && (!c.title || desktop.title(window) == QString::fromUtf8(c.title));
+            },
+            client);
+        ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
+        keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
+        EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
+        // The ended download window is gone, not waiting behind the box.
+        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
 
-    // Staying: the question goes and nothing of the update is left on screen.
-    ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
-    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
-    EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
-    EXPECT_TRUE(client.running());
+        // Dismissed: the box goes and nothing of the update is left on screen.
+        ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
+        EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
+        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+        EXPECT_TRUE(client.running());
 
-    client.signal(SIGTERM);
-    EXPECT_EQ(client.waitForExit(60000), 0);
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+    }
 }
 
 TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
@@ -214,8 +234,8 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     // A download: its notice when it has finished, with the page still running.
     devtools.evaluate(page, QStringLiteral("var a=document.createElement('a');a.href='/files/statement.pdf';"
                                            "document.body.appendChild(a);a.click();1"));
-    const quint32 notice =
-        activeBox(desktop, pid, [](const QString &title) { return title == QStringLiteral("温馨提示"); }, client);
+    const quint32 notice = activeBox(
+        desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
     ASSERT_NE(notice, 0u) << client.errorText().right(3000).toStdString();
     keepScreen(desktop, "download-notice");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
@@ -227,7 +247,8 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("alert('请核对收款人信息'); 'after'")),
               QJsonValue(QStringLiteral("after")));
     const quint32 alert = activeBox(
-        desktop, pid, [](const QString &title) { return title.contains(ClientProcess::contentNetworkHost()); }, client);
+        desktop, pid,
+        [&](quint32 window) { return desktop.title(window).contains(ClientProcess::contentNetworkHost()); }, client);
     ASSERT_NE(alert, 0u);
     keepScreen(desktop, "alert-over-page");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
