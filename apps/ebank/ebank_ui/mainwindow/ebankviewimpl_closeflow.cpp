@@ -66,6 +66,10 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         event->ignore();
         if (m_searchForm)
             m_searchForm->hide();
+        // No question comes: a window put away for one is back at once.
+        if (QWidget *back = d->m_backWhenStaying.data())
+            back->show();
+        d->m_backWhenStaying.clear();
         return;
     }
 
@@ -87,11 +91,14 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         if (!self)
             return;
         self->d->m_askingToQuit = false;
+        // Put away for this question only.
+        const QPointer<QWidget> putAway = self->d->m_backWhenStaying;
+        self->d->m_backWhenStaying.clear();
         qDebug().noquote() << "quit question:" << QString::number(result);
         if (result != QMessageBox::Ok) {
             // A window put away for the question (an update notice) comes back, after whatever
             // its own button still does once the question is over.
-            if (QWidget *back = self->d->m_backWhenStaying.data()) {
+            if (QWidget *back = putAway.data()) {
                 QTimer::singleShot(0, back, [back] {
                     back->show();
                     back->raise();
