@@ -345,11 +345,22 @@ void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const Q
         done(false, false, QString());
         return;
     }
+    // One at a time: a page asking many at once (its own requests need not wait) gets the
+    // others dismissed instead of a pile of boxes.
+    if (m_scriptDialogOpen) {
+        done(true, false, QString());
+        return;
+    }
+    m_scriptDialogOpen = true;
     // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
     auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
-    auto answer = [once](bool handled, bool success, const QString &input) {
-        if (auto done = std::exchange(*once, nullptr))
+    QPointer<PageAdapter> self(this);
+    auto answer = [once, self](bool handled, bool success, const QString &input) {
+        if (auto done = std::exchange(*once, nullptr)) {
+            if (self)
+                self->m_scriptDialogOpen = false;
             done(handled, success, input);
+        }
     };
     auto callback = std::make_shared<JSDialogCallback>(
         [answer](bool ok, const QString &text) { answer(true, ok, text); });

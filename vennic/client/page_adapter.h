@@ -89,6 +89,8 @@ private:
     QDateTime m_lastGesture;
     // Windows this page opened since the user last pressed a key or a button in it.
     int m_windowsSinceGesture = 0;
+    // A script dialog of this page waits for the client's answer.
+    bool m_scriptDialogOpen = false;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
     // Set on a popup page until the client has decided on it.

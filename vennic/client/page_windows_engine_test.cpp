@@ -160,6 +160,13 @@ TEST_F(PageWindowsEngineTest, PagesHearTheLaterAnswerAndWaitForNothingElse)
     EXPECT_EQ(runScript(page->GetQtPage(), "confirm('sure?')").toBool(), true);
     EXPECT_EQ(runScript(page->GetQtPage(), "prompt('name & more?', 'def')").toString(), QStringLiteral("typed 回单"));
     EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 3);
+    // A page watching its requests learns nothing of how its dialogs are asked.
+    EXPECT_EQ(runScript(page->GetQtPage(),
+                        "var seen=[];var o=XMLHttpRequest.prototype.open;"
+                        "XMLHttpRequest.prototype.open=function(m,u){seen.push(String(u));return o.apply(this,arguments);};"
+                        "String(confirm('watched?'))+' '+seen.length")
+                  .toString(),
+              QStringLiteral("true 0"));
 
     delegate.onDialog = nullptr;
     const QVariant aside = runScript(page->GetQtPage(),
@@ -168,5 +175,5 @@ TEST_F(PageWindowsEngineTest, PagesHearTheLaterAnswerAndWaitForNothingElse)
                                      "var w=f.contentWindow;"
                                      "return String(w.confirm.call(window,'aside?'));})()");
     EXPECT_EQ(aside.toString(), QStringLiteral("false"));
-    EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 3);
+    EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 4);
 }

@@ -28,13 +28,17 @@ const char kDialogScript[] = R"JS((function () {
   if (window.origin === 'null' && window !== window.top) return;
   var key = '%1';
   var original = { alert: window.alert, confirm: window.confirm, prompt: window.prompt };
+  // Taken now: the page's scripts, which run later, cannot watch the requests for the key.
+  var Request = window.XMLHttpRequest, open = Request.prototype.open, send = Request.prototype.send;
+  var responseText = Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get;
+  var parse = JSON.parse, encode = encodeURIComponent;
   function ask(kind, message, given) {
     try {
-      var request = new XMLHttpRequest();
-      request.open('GET', '%2:' + kind + '?key=' + key + '&message=' + encodeURIComponent(message) +
-                   '&default=' + encodeURIComponent(given), false);
-      request.send();
-      var answer = JSON.parse(request.responseText);
+      var request = new Request();
+      open.call(request, 'GET', '%2:' + kind + '?key=' + key + '&message=' + encode(message) +
+                '&default=' + encode(given), false);
+      send.call(request);
+      var answer = parse(responseText.call(request));
       return answer.handled ? answer : null;
     } catch (e) {
       return null;
