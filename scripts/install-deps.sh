@@ -9,7 +9,7 @@ packages=(
   libminizip-dev libjsoncpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl
-  zip unzip xvfb xauth openbox libx11-dev
+  zip unzip xvfb xauth openbox libx11-dev libxtst-dev
   clang libclang-rt-14-dev
   libnss3-tools ca-certificates xdg-utils
   iputils-ping iproute2 net-tools

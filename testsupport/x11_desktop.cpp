@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace testsupport {
 namespace {
@@ -246,27 +247,49 @@ QImage X11Desktop::grab(quint32 window) const
 
 bool X11Desktop::pressKey(quint32 window, const QString &keyName) const
 {
-    if (!m_connection)
+    // The keyboard types into the window that has the focus: only that one can be typed into.
+    if (!m_connection || activeWindow() != window)
         return false;
     Display *display = m_connection->display;
     const KeySym symbol = XStringToKeysym(keyName.toLatin1().constData());
     const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
     if (!code)
         return false;
-    XKeyEvent event{};
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = code;
-    bool sent = true;
-    for (int type : {KeyPress, KeyRelease}) {
-        event.type = type;
-        sent = XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                          reinterpret_cast<XEvent *>(&event))
-               && sent;
-    }
+    const bool sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return sent;
+}
+
+bool X11Desktop::click(quint32 window, const QPoint &pos) const
+{
+    if (!m_connection)
+        return false;
+    Display *display = m_connection->display;
+    const QRect area = geometry(window);
+    if (area.isEmpty())
+        return false;
+    const QPoint at = area.topLeft() + pos;
+    const bool sent = XTestFakeMotionEvent(display, DefaultScreen(display), at.x(), at.y(), CurrentTime)
+                      && XTestFakeButtonEvent(display, Button1, True, CurrentTime)
+                      && XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XFlush(display);
+    return sent;
+}
+
+bool X11Desktop::activate(quint32 window) const
+{
+    if (!m_connection)
+        return false;
+    Display *display = m_connection->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = m_connection->atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: the window manager does as asked
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
     return sent;
 }

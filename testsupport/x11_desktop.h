@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -46,9 +47,14 @@ public:
     // What the screen shows in the window's area now (a window stacked above covers it), as a
     // person would see it; the whole screen for window 0. Null on failure.
     QImage grab(quint32 window = 0) const;
-    // Presses and releases one key (an X key name such as "Escape" or "Return") in the
-    // window, as the keyboard would deliver it to the window that has the focus.
+    // Presses and releases one key (an X key name such as "Escape" or "Return") on the
+    // keyboard, while the window is the active one; false when it is not.
     bool pressKey(quint32 window, const QString &keyName) const;
+    // Moves the pointer to pos, in the window's own coordinates, and clicks the left button
+    // there (whatever is on top at that place receives it).
+    bool click(quint32 window, const QPoint &pos) const;
+    // Asks the window manager to make the window active, as a click on its task bar entry would.
+    bool activate(quint32 window) const;
 
 private:
     struct Connection;
