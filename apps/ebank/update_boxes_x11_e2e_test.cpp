@@ -13,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <X11/Xlib.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -43,32 +41,6 @@ bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int
     while (!done() && client.running() && timer.elapsed() < timeoutMs)
         ClientProcess::spin(100);
     return done();
-}
-
-// A left click at (x, y) of window, as the pointer would deliver it.
-void click(const X11Desktop &desktop, quint32 window, const QPoint &at)
-{
-    Display *display = XOpenDisplay(desktop.display().toLatin1().constData());
-    ASSERT_TRUE(display);
-    const QPoint onScreen = desktop.geometry(window).topLeft() + at;
-    XButtonEvent event{};
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.x = at.x();
-    event.y = at.y();
-    event.x_root = onScreen.x();
-    event.y_root = onScreen.y();
-    event.same_screen = True;
-    event.button = Button1;
-    for (int type : {ButtonPress, ButtonRelease}) {
-        event.type = type;
-        event.state = type == ButtonRelease ? Button1Mask : 0;
-        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   reinterpret_cast<XEvent *>(&event));
-    }
-    XCloseDisplay(display);
 }
 
 // The client's viewable windows of size, bottom to top.
@@ -122,8 +94,6 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
     X11Desktop desktop;
     if (!desktop.start())
         GTEST_SKIP() << desktop.whyNotStarted().toStdString();
-    // Qt takes the pointer through the input extension otherwise, which sent clicks bypass.
-    qputenv("QT_XCB_NO_XI2", "1");
 
     struct Case {
         const char *name;
@@ -167,7 +137,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         }
         keepScreen(desktop, "update-offer");
         // "立即升级": the offer's first button, at the right of its bottom strip.
-        click(desktop, offerWindow, QPoint(425, 296));
+        ASSERT_TRUE(desktop.click(offerWindow, QPoint(425, 296)));
 
         // The download ends; the box that follows is the active window, above the client.
         const quint32 box = activeBox(
