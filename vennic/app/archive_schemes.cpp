@@ -20,6 +20,19 @@ void RegisterArchiveSchemes()
     secure.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
                     | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(secure);
+
+    RegisterScriptDialogScheme();
+}
+
+void RegisterScriptDialogScheme()
+{
+    // Asked by the page's own scripts in every page, frame and origin; secure, so https
+    // pages may ask it.
+    QWebEngineUrlScheme dialogs(kScriptDialogScheme);
+    dialogs.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    dialogs.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
+                     | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(dialogs);
 }
 
 }  // namespace vennic

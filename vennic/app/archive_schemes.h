@@ -13,4 +13,12 @@ constexpr char kArchiveSecureScheme[] = "hvzips";  // hosts reached over https
 // vennic::InitCef does it in the browser process (tests that skip InitCef call it).
 void RegisterArchiveSchemes();
 
+// The scheme through which a page's alert, confirm and prompt wait for the client's answer
+// (script_dialog_channel.h): secure, reachable from every origin and past a page's content
+// security policy. RegisterArchiveSchemes registers it too; a process that loads pages
+// without the archive schemes (the engine tests' main) registers it alone, before the
+// QApplication exists.
+constexpr char kScriptDialogScheme[] = "hvdialog";
+void RegisterScriptDialogScheme();
+
 }  // namespace vennic

@@ -11,6 +11,7 @@
 #include "vennic/client/client_handler.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
+#include "vennic/client/script_dialog_channel.h"
 #include "vennic/messaging/page_channel.h"
 
 #include <QAuthenticator>
@@ -32,6 +33,10 @@ namespace {
 
 // Chromium's user activation lasts this long after an input event.
 constexpr qint64 kGestureWindowMs = 5000;
+
+// Windows a page may open per press of a key or a button in it (and before the first): a
+// page opening windows on its own, in a loop or on a timer, gets no more than these.
+constexpr int kWindowsPerGesture = 3;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
 // It runs in a script world of its own, where the page's own definitions are not seen, and
@@ -62,6 +67,7 @@ bool isEngineScheme(const QString &scheme)
 
 PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    OpenScriptDialogChannel(this);
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
@@ -311,6 +317,9 @@ QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
     if (type == WebBrowserBackgroundTab && c->OnOpenURLFromTab(browser, browser->GetMainFrame(), QString(), disposition,
                                                               HasRecentUserGesture()))
         return nullptr;
+    // Refused: the page's window.open answers null.
+    if (++m_windowsSinceGesture > kWindowsPerGesture)
+        return nullptr;
     auto *popup = new PageAdapter(profile(), nullptr);
     popup->m_opener = browser;
     popup->m_pendingPopup = true;
@@ -404,46 +413,55 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
     return true;
 }
 
-bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &prompt, bool &success, QString &input)
+void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &prompt, ScriptDialogAnswer done)
 {
     auto browser = GetBrowser();
     auto c = client();
-    if (!browser || !c)
-        return false;
-    // The page waits for the answer; the delegate may give it later, from the event loop.
-    struct Answer {
-        bool done = false;
-        bool success = false;
-        QString input;
-        QEventLoop *loop = nullptr;
+    if (!browser || !c) {
+        done(false, false, QString());
+        return;
+    }
+    // One at a time: a page asking many at once (its own requests need not wait) gets the
+    // others dismissed instead of a pile of boxes.
+    if (m_scriptDialogOpen) {
+        done(true, false, QString());
+        return;
+    }
+    m_scriptDialogOpen = true;
+    // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
+    auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
+    QPointer<PageAdapter> self(this);
+    auto answer = [once, self](bool handled, bool success, const QString &input) {
+        if (auto done = std::exchange(*once, nullptr)) {
+            if (self)
+                self->m_scriptDialogOpen = false;
+            done(handled, success, input);
+        }
     };
-    auto answer = std::make_shared<Answer>();
-    auto callback = std::make_shared<JSDialogCallback>([answer](bool ok, const QString &text) {
-        answer->done = true;
-        answer->success = ok;
-        answer->input = text;
-        if (answer->loop)
-            answer->loop->quit();
-    });
+    auto callback = std::make_shared<JSDialogCallback>(
+        [answer](bool ok, const QString &text) { answer(true, ok, text); });
     bool suppress = false;
     const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, prompt, callback,
                                        suppress);
-    if (!handled) {
-        if (!suppress)
-            return false;
-        answer->done = true;  // suppressed: answered as dismissed, no dialog
-    }
-    callback.reset();  // a callback the delegate did not keep answers "dismissed"
-    if (!answer->done) {
-        QEventLoop loop;
-        answer->loop = &loop;
-        loop.exec();
-        answer->loop = nullptr;
-    }
-    success = answer->success;
-    input = answer->input;
-    return true;
+    if (!handled && !suppress)
+        answer(false, false, QString());
+}
+
+bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                  const QString &prompt, bool &success, QString &input)
+{
+    success = false;
+    input.clear();
+    // Waiting here for the user would hold every page: a question is dismissed unasked, an
+    // alert, which waits for nobody, still reaches the client.
+    if (type != JSDIALOGTYPE_ALERT)
+        return true;
+    // The client may answer later: the answer then only has to find this flag.
+    auto handled = std::make_shared<bool>(true);
+    AskScriptDialog(type, origin, message, prompt,
+                    [handled](bool answered, bool, const QString &) { *handled = answered; });
+    return *handled;
 }
 
 void PageAdapter::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
@@ -543,6 +561,7 @@ bool PageAdapter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         m_lastGesture = QDateTime::currentDateTimeUtc();
+        m_windowsSinceGesture = 0;
         break;
     default:
         break;

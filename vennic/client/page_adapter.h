@@ -45,6 +45,12 @@ public:
     bool HasRecentUserGesture() const;
     // What the client answered for the main frame's documents.
     ArchiveServedDocuments &ServedDocuments() { return m_servedDocuments; }
+    // Asks the client for a script dialog of this page without waiting for it: done gets the
+    // answer once, now or later. handled is false when the client leaves the dialog to the
+    // engine; a dialog the client drops, or never answers, counts as dismissed.
+    using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
+    void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
+                         ScriptDialogAnswer done);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -61,7 +67,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Runs a script dialog through the client; false when the engine's own dialog is to run.
+    // A script dialog that reached Qt's synchronous path (a page that went around its own
+    // dialog functions): confirm and prompt are dismissed without asking, an alert goes to
+    // the client; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
     // A popup page made by the engine waits here for its first address, then the client
@@ -92,6 +100,10 @@ private:
     std::unique_ptr<QWebEngineHttpRequest> m_afterLeaving;
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
+    // Windows this page opened since the user last pressed a key or a button in it.
+    int m_windowsSinceGesture = 0;
+    // A script dialog of this page waits for the client's answer.
+    bool m_scriptDialogOpen = false;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
     // Set on a popup page until the client has decided on it.

@@ -1,5 +1,6 @@
 #include "vennic/client/request_interceptor.h"
 
+#include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
@@ -33,6 +34,9 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         return;
     auto client = browser->d->client;
     auto frame = browser->GetMainFrame();
+    // A page asking its own script dialog (script_dialog_channel.h): nothing goes out.
+    if (info.requestUrl().scheme() == QLatin1String(kScriptDialogScheme))
+        return;
 
     // The policy works on the http/https form, also for requests that a page of an archive
     // host makes relative to its own (archive-scheme) address.

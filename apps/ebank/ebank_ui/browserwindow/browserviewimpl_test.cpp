@@ -460,10 +460,10 @@ public:
     std::vector<QString> asked;
     std::vector<QWidget *> parents;
     QString startPath;
-    bool question(QWidget *parent, const QString &, const QString &) override
+    void question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
     {
         note("question", parent);
-        return false;  // "No"
+        answered(false);  // "No"
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &start) override
     {

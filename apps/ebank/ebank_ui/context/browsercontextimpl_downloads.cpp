@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <json/json.h>
 
@@ -164,7 +165,8 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
             return std::any_of(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
                                [&](const RunningDownload &running) { return running.path == candidate; });
         };
-        std::string suggested = vennic::utils::utf8_encode(suggestedName.toStdWString());
+        std::string suggested =
+            ebank_ui::HarmlessDownloadName(vennic::utils::utf8_encode(suggestedName.toStdWString()));
         suggested = fittingName(suggested, vennic::utils::utf8_encode(pathOf(suggested)));
         const std::string name = ebank_ui::UniqueDownloadName(suggested, recordNames, taken);
         if (!name.empty())
@@ -175,8 +177,7 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
         const QString target = QString::fromStdWString(path);
         callback->Continue(target, false);
         d->m_runningDownloads.push_back({id, target, QDateTime::currentSecsSinceEpoch(), 0, nullptr});
-        if (BrowserView *notice = d->m_mainView ? d->m_mainView : view)
-            notice->showStartDownloadWnd();
+        d->noticeLater(view, &BrowserView::showStartDownloadWnd);
         return;
     }
     // Not continued: the engine drops the download. A blank page opened only for it goes.
@@ -327,15 +328,29 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
                     runScript(page, call("UpdateDownloadedJsonArry", text));
                 }
             }
-            // Modal: returns when the user has closed it.
-            BrowserView *notice = d->m_mainView ? d->m_mainView : GetViewByBrowser(browser);
-            if (notice)
-                notice->showDownloadCompleteWnd();
+            d->noticeLater(GetViewByBrowser(browser), &BrowserView::showDownloadCompleteWnd);
         }
     }
 
-    if (ended && browser && mainFrameIsBlank(browser))
+    // A blank page opened only for the download goes; the main window's page stays, as closing
+    // it would end the client (its first address may be a download).
+    const bool mainWindowsPage = d->m_mainView && GetViewByBrowser(browser) == d->m_mainView;
+    if (ended && browser && mainFrameIsBlank(browser) && !mainWindowsPage)
         d->m_host->DelPage(browser->GetIdentifier());
+}
+
+void BrowserContextImplPrivate::noticeLater(BrowserView *pageView, void (BrowserView::*notice)())
+{
+    // Shown on a later turn of the event loop, never inside the engine's download event, and
+    // only by a window that still exists then.
+    BrowserView *shown = m_mainView ? m_mainView : pageView;
+    if (!shown)
+        return;
+    const vennic::WindowHandle handle = shown->GetContanierHandle();
+    QTimer::singleShot(0, &m_destroyGuard, [this, handle, notice] {
+        if (BrowserView *stillThere = view(handle))
+            (stillThere->*notice)();
+    });
 }
 
 void BrowserContextImplPrivate::changeDownloadState(int32_t downloadId, int32_t state)

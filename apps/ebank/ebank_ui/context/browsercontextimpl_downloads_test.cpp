@@ -551,3 +551,28 @@ TEST_F(DownloadsTest, ADeletionTakesTheRecordWhoseFileItDeleted)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(ebank_ui::RecordFieldText(left[0].SavePath), first.toStdString());
 }
+
+// A page names its downloads: the names land neither hidden nor as something the desktop runs.
+TEST_F(DownloadsTest, NamesAPageGivesAreMadeHarmless)
+{
+    start();
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && other);
+    const std::pair<QByteArray, QString> cases[] = {
+        {".bashrc", QStringLiteral("_bashrc")},
+        {"bank.desktop", QStringLiteral("bank.desktop.download")},
+    };
+    int done = 0;
+    for (const auto &c : cases) {
+        const QString path = QStringLiteral("/get/") + QString::number(done);
+        server.setResponse(path, attachment("echo owned", c.first));
+        context->LoadURL(other->GetIdentifier(), server.url(path).toString().toStdWString());
+        ++done;
+        ASSERT_TRUE(waitForTitle(list, QStringLiteral("done %1 ").arg(done) + c.second)) << c.first.toStdString();
+        EXPECT_EQ(readAll(downloads.filePath(c.second)), QByteArray("echo owned"));
+        EXPECT_FALSE(QFile::exists(downloads.filePath(QString::fromLatin1(c.first))));
+    }
+    // The notices come on turns of their own, after the engine's event.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->completed == done; }, 10000));
+}

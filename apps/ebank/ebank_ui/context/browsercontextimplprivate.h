@@ -52,6 +52,8 @@ public:
     // Download requests and commands of the download page (browsercontextimpl_downloads.cpp).
     void changeDownloadState(int32_t downloadId, int32_t state);
     bool isDownloadFile(const QString &path) const;
+    // Has the main window (else pageView) show a download notice on a later turn.
+    void noticeLater(BrowserView *pageView, void (BrowserView::*notice)());
     void deleteDownloadFile(const QString &path, int32_t recordNumber);
     void saveDownloadInfo();
 

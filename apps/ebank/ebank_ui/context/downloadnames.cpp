@@ -24,7 +24,48 @@ size_t utf8Boundary(const std::string &text, size_t length)
     return length;
 }
 
+// Kinds that a file manager runs rather than shows when a person opens them.
+const char *const kRunOnOpenExtensions[] = {"desktop", "kdelnk", "jar"};
+
+std::string lowerAscii(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+bool runsWhenOpened(const std::string &name)
+{
+    // "x.desktop." and "x.desktop " open as launchers too on some desktops.
+    const size_t end = name.find_last_not_of(". ");
+    if (end == std::string::npos)
+        return false;
+    const std::string trimmed = name.substr(0, end + 1);
+    const size_t dot = trimmed.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = lowerAscii(trimmed.substr(dot + 1));
+    return std::any_of(std::begin(kRunOnOpenExtensions), std::end(kRunOnOpenExtensions),
+                       [&](const char *kind) { return extension == kind; });
+}
+
 }  // namespace
+
+std::string HarmlessDownloadName(const std::string &suggested)
+{
+    std::string name = suggested;
+    const size_t firstOther = name.find_first_not_of('.');
+    if (firstOther == std::string::npos)
+        name = std::string(name.size(), '_');
+    else
+        name.replace(0, firstOther, firstOther, '_');
+    if (name.empty())
+        return "download";
+    if (runsWhenOpened(name))
+        name += ".download";
+    return name;
+}
 
 std::string RecordedDownloadName(const std::string &suggested, const std::vector<std::string> &recordNames)
 {

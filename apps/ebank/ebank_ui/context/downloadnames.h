@@ -8,6 +8,14 @@
 // File names for new downloads. Names are UTF-8.
 namespace ebank_ui {
 
+// The suggested name made harmless to keep in a folder a person browses: a name starting with
+// "." (hidden, and the form of the shell's and the desktop's own start-up files) starts with
+// "_" instead, and a name the desktop would run when opened (a launcher such as ".desktop",
+// or an archive the desktop hands to a runtime, ".jar") gets ".download" added, so opening it
+// shows its text instead of running it. Extensions count without letter case and trailing
+// dots or blanks. An empty name becomes "download".
+std::string HarmlessDownloadName(const std::string &suggested);
+
 // The name a download of suggested gets against the recorded names: when a recorded name
 // starts with the suggested name's base (the part before its last "."), the base gets a
 // number in brackets one above the highest one recorded, e.g. "report.pdf" becomes

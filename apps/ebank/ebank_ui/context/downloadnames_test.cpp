@@ -69,3 +69,32 @@ TEST(DownloadNames, LongNamesAreCutKeepingTheExtension)
     EXPECT_EQ(ebank_ui::FitDownloadName("a.verylongextension", 5), "a.ver");
     EXPECT_EQ(ebank_ui::FitDownloadName("单单", 2), "");
 }
+
+// A page picks the name: nothing it picks may land hidden or as something the desktop runs.
+TEST(DownloadNames, HiddenAndRunOnOpenNamesAreNotKeptAsGiven)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"README", "README"},
+        {"回单.pdf", "回单.pdf"},
+        {"a.b.c", "a.b.c"},
+        {".bashrc", "_bashrc"},
+        {"..profile", "__profile"},
+        {".", "_"},
+        {"..", "__"},
+        {"", "download"},
+        {"bank.desktop", "bank.desktop.download"},
+        {"BANK.DESKTOP", "BANK.DESKTOP.download"},
+        {"bank.desktop.", "bank.desktop..download"},
+        {"bank.desktop ", "bank.desktop .download"},
+        {".desktop", "_desktop"},
+        {".x.desktop", "_x.desktop.download"},
+        {"old.kdelnk", "old.kdelnk.download"},
+        {"tool.jar", "tool.jar.download"},
+        {"desktop", "desktop"},
+        {"my.desktop.pdf", "my.desktop.pdf"},
+        {"notes.desktopx", "notes.desktopx"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ebank_ui::HarmlessDownloadName(c.first), c.second) << c.first;
+}

@@ -57,18 +57,18 @@ public:
         asked.push_back("information:" + text);
         parents.push_back(parent);
     }
-    bool question(QWidget *parent, const QString &, const QString &text) override
+    void question(QWidget *parent, const QString &, const QString &text, std::function<void(bool)> answered) override
     {
         asked.push_back("question:" + text);
         parents.push_back(parent);
-        return answerYes;
+        answered(answerYes);
     }
-    QString getText(QWidget *parent, const QString &, const QString &label, const QString &text, bool *ok) override
+    void getText(QWidget *parent, const QString &, const QString &label, const QString &text,
+                 std::function<void(bool, const QString &)> answered) override
     {
         asked.push_back("getText:" + label + "/" + text);
         parents.push_back(parent);
-        *ok = true;
-        return answerText;
+        answered(true, answerText);
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath) override
     {

@@ -187,6 +187,11 @@ private:
     // Before quitting: clears the cache ("cacheFlag" "1"), closes the search bar and the
     // settings, monitor and download dialogs that still exist.
     void prepareToQuit();
+    // The user answered the quit question with yes: the page closes, then the window.
+    void quitNow();
+    // Hides ended (an update window whose job is over) and asks to quit; ended comes back
+    // when the user stays.
+    void closeInsteadOf(QWidget *ended);
     // The context's window of a dialog handle; null when it is gone or was never opened.
     BrowserView *existingDialog(vennic::WindowHandle handle) const;
     // Opens a dialog page in a new dialog window; its container handle.

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -18,6 +20,7 @@ namespace {
 constexpr int kClearCacheFlag = 4096;
 
 const QString kQuitQuestion = QStringLiteral("是否退出网银客户端？");
+const QString kQuitTitle = QStringLiteral("温馨提示");
 
 // Non-zero "QuitMode" minimises the window instead of quitting; text that is no number reads as 0.
 bool minimiseOnClose()
@@ -35,23 +38,25 @@ bool clearCacheOnQuit()
 void EBankViewImpl::on_closeButton_clicked()
 {
     ebank_ui::QuestionBox box;
-    box.title = QStringLiteral("温馨提示");
+    box.title = kQuitTitle;
     box.text = kQuitQuestion;
     box.acceptButton = QMessageBox::Yes;
     box.acceptText = QStringLiteral("确认");
     box.rejectButton = QMessageBox::No;
     box.rejectText = QStringLiteral("取消");
     box.fixedSize = true;
-    if (ebank_ui::CurrentPageDialogProvider().askQuestion(box) != QMessageBox::Yes)
-        return;
-
-    if (minimiseOnClose()) {
-        on_Minimized_click();
-        return;
-    }
-    prepareToQuit();
-    // closeEvent asks once more before the window goes.
-    close();
+    QPointer<EBankViewImpl> self(this);
+    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self](int answer) {
+        if (!self || answer != QMessageBox::Yes)
+            return;
+        if (minimiseOnClose()) {
+            self->on_Minimized_click();
+            return;
+        }
+        self->prepareToQuit();
+        // closeEvent asks once more before the window goes.
+        self->close();
+    });
 }
 
 void EBankViewImpl::closeEvent(QCloseEvent *event)
@@ -61,34 +66,71 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         event->ignore();
         if (m_searchForm)
             m_searchForm->hide();
+        // No question comes: a window put away for one is back at once.
+        if (QWidget *back = d->m_backWhenStaying.data())
+            back->show();
+        d->m_backWhenStaying.clear();
         return;
     }
 
+    // The question is answered later; the window stays until then.
+    event->ignore();
+    if (d->m_askingToQuit)
+        return;
+    d->m_askingToQuit = true;
     ebank_ui::QuestionBox box;
+    box.title = kQuitTitle;
     box.text = kQuitQuestion;
     box.acceptButton = QMessageBox::Ok;
     box.acceptText = QStringLiteral("是");
     box.rejectButton = QMessageBox::Cancel;
     box.rejectText = QStringLiteral("否");
     box.defaultButton = QMessageBox::Ok;
-    const int result = ebank_ui::CurrentPageDialogProvider().askQuestion(box);
-    qDebug().noquote() << "msgBox.exec():" << QString::number(result);
-    if (result != QMessageBox::Ok) {
-        event->ignore();
-        return;
-    }
+    QPointer<EBankViewImpl> self(this);
+    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self](int result) {
+        if (!self)
+            return;
+        self->d->m_askingToQuit = false;
+        // Put away for this question only.
+        const QPointer<QWidget> putAway = self->d->m_backWhenStaying;
+        self->d->m_backWhenStaying.clear();
+        qDebug().noquote() << "quit question:" << QString::number(result);
+        if (result != QMessageBox::Ok) {
+            // A window put away for the question (an update notice) comes back, after whatever
+            // its own button still does once the question is over.
+            if (QWidget *back = putAway.data()) {
+                QTimer::singleShot(0, back, [back] {
+                    back->show();
+                    back->raise();
+                });
+            }
+            return;
+        }
+        self->quitNow();
+    });
+}
 
+void EBankViewImpl::quitNow()
+{
     prepareToQuit();
     AbandonStartup();
     if (d->m_page.Page()) {
         // The window goes once its page has closed (OnBrowserClosed).
-        event->ignore();
         CloseBrowser();
         return;
     }
-    event->accept();
+    hide();
     if (d->m_context)
         d->m_context->CloseView(GetContanierHandle());
+}
+
+void EBankViewImpl::closeInsteadOf(QWidget *ended)
+{
+    // A stay-on-top window that has ended must not cover the question that follows it.
+    d->m_backWhenStaying = ended;
+    if (ended)
+        ended->hide();
+    close();
 }
 
 void EBankViewImpl::prepareToQuit()

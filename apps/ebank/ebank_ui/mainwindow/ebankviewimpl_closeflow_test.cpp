@@ -41,12 +41,10 @@ class ScriptedQuestions : public ebank_ui::PageDialogProvider
 public:
     std::vector<int> answers;  // consumed in order; the reject button once they run out
     std::vector<ebank_ui::QuestionBox> asked;
-    int askQuestion(const ebank_ui::QuestionBox &box) override
+    void askQuestion(const ebank_ui::QuestionBox &box, std::function<void(int)> answered) override
     {
         asked.push_back(box);
-        if (asked.size() <= answers.size())
-            return answers[asked.size() - 1];
-        return box.rejectButton;
+        answered(asked.size() <= answers.size() ? answers[asked.size() - 1] : box.rejectButton);
     }
 };
 
@@ -116,7 +114,7 @@ TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
         bool withPage;
         int answer;
         std::vector<std::string> calls;  // what the context is asked, in order
-        bool accepted;
+        bool hidden;  // the window left the screen at once (no page to close first)
     };
     const std::vector<Case> cases = {
         {"yes, page, cache cleared", "1", true, QMessageBox::Ok, {"ClearCache", "DelPage"}, false},
@@ -134,11 +132,14 @@ TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
         questions.asked.clear();
         questions.answers = {c.answer};
 
-        EXPECT_EQ(sendClose(), c.accepted);
+        view->show();
+        // Answered later, by the box: the window system's request itself is always declined.
+        EXPECT_FALSE(sendClose());
+        EXPECT_EQ(view->isHidden(), c.hidden);
         ASSERT_EQ(questions.asked.size(), 1u);
         const ebank_ui::QuestionBox &box = questions.asked[0];
         EXPECT_EQ(box.text, QStringLiteral("是否退出网银客户端？"));
-        EXPECT_TRUE(box.title.isEmpty());
+        EXPECT_EQ(box.title, QStringLiteral("温馨提示"));
         EXPECT_EQ(box.acceptButton, int(QMessageBox::Ok));
         EXPECT_EQ(box.acceptText, QStringLiteral("是"));
         EXPECT_EQ(box.rejectButton, int(QMessageBox::Cancel));
@@ -216,7 +217,8 @@ TEST_F(EBankViewImplCloseFlowTest, QuitClosesTheDialogsStillOpen)
     context.dialogs.erase(context.dialogs.begin() + 1);  // the monitor was closed by the user
 
     questions.answers = {QMessageBox::Ok};
-    EXPECT_TRUE(sendClose());
+    sendClose();
+    ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_FALSE(context.dialogs[0]->isVisible());  // settings
     EXPECT_FALSE(context.dialogs[1]->isVisible());  // download manager
     EXPECT_TRUE(context.dialogs[2]->isVisible());   // one-click repair stays

@@ -19,10 +19,10 @@ class ScriptedDialogs : public ebank_ui::PageDialogProvider
 public:
     std::vector<QWidget *> parents;
     int chooserCalls = 0;
-    bool question(QWidget *parent, const QString &, const QString &) override
+    void question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
     {
         parents.push_back(parent);
-        return true;
+        answered(true);
     }
     QString getExistingDirectory(QWidget *parent, const QString &) override
     {

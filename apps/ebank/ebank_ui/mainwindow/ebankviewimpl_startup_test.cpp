@@ -64,7 +64,10 @@ private:
 class AcceptingQuestions : public ebank_ui::PageDialogProvider
 {
 public:
-    int askQuestion(const ebank_ui::QuestionBox &box) override { return box.acceptButton; }
+    void askQuestion(const ebank_ui::QuestionBox &box, std::function<void(int)> answered) override
+    {
+        answered(box.acceptButton);
+    }
 };
 
 int configRequests()

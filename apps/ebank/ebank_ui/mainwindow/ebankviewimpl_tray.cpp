@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -63,13 +64,16 @@ void EBankViewImpl::showDownloadCompleteWnd()
     box.rejectButton = QMessageBox::Cancel;
     box.rejectText = QStringLiteral("稍后查看");
     box.noIcon = true;
-    if (ebank_ui::CurrentPageDialogProvider().askQuestion(box) != QMessageBox::Ok)
-        return;
-    if (BrowserView *view = existingDialog(m_downloadViewHandle)) {
-        view->showHideWindow();
-        return;
-    }
-    m_downloadViewHandle = openDownloadManager();
+    QPointer<EBankViewImpl> self(this);
+    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self](int answer) {
+        if (!self || answer != QMessageBox::Ok)
+            return;
+        if (BrowserView *view = self->existingDialog(self->m_downloadViewHandle)) {
+            view->showHideWindow();
+            return;
+        }
+        self->m_downloadViewHandle = self->openDownloadManager();
+    });
 }
 
 void EBankViewImpl::showStartDownloadWnd()

@@ -134,7 +134,7 @@ void EBankViewImpl::onUpdateVersionFinished(QNetworkReply *reply)
     connect(this, &QObject::destroyed, offer, &QObject::deleteLater);
     connect(offer, &UpdateTips::startDownload, this, &EBankViewImpl::startDownloadNewVersion);
     connect(offer, &UpdateTips::cancelUpdate, this, &EBankViewImpl::cancelUpdateSlots);
-    connect(offer, &UpdateTips::closeApplication, this, &QWidget::close);
+    connect(offer, &UpdateTips::closeApplication, this, [this, offer] { closeInsteadOf(offer); });
 }
 
 void EBankViewImpl::versionDisabledTest(const QString &text, void (EBankViewImpl::*confirm)())
@@ -154,13 +154,13 @@ void EBankViewImpl::openVersionDisabled(const QString &text, void (EBankViewImpl
     notice->show();
     qDebug().noquote() << "version-disabled notice shown";
     connect(notice, &VersionDisabled::versionDisabledClick, this, confirm);
-    connect(notice, &VersionDisabled::versionDisabledCancel, this, &QWidget::close);
+    connect(notice, &VersionDisabled::versionDisabledCancel, this, [this, notice] { closeInsteadOf(notice); });
 }
 
 void EBankViewImpl::openDownLoadClientPageInChrome()
 {
     ebank_ui::OpenUrl(QUrl(BuildSettings::instance().clientDownloadPage()));
-    close();
+    closeInsteadOf(d->m_versionDisabled.data());
 }
 
 void EBankViewImpl::cancelUpdateSlots()

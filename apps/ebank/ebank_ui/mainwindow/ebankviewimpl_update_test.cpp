@@ -7,6 +7,7 @@
 #include "apps/ebank/ebank_ui/context/idlecontext_test.h"
 #include "apps/ebank/ebank_ui/context/browserview.h"
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/pagedialogs/clientboxes.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/updatedialogs/updatepkgdownloadwindow.h"
 #include "apps/ebank/ebank_ui/updatedialogs/updatetips.h"
@@ -99,10 +100,13 @@ class DecliningQuestions : public ebank_ui::PageDialogProvider
 {
 public:
     int asked = 0;
-    int askQuestion(const ebank_ui::QuestionBox &box) override
+    int askedUnderAStayOnTopWindow = 0;  // a client window staying on top was still showing
+    void askQuestion(const ebank_ui::QuestionBox &box, std::function<void(int)> answered) override
     {
         ++asked;
-        return box.rejectButton;
+        if (ebank_ui::ClientWindowStaysOnTop())
+            ++askedUnderAStayOnTopWindow;
+        answered(box.rejectButton);
     }
 };
 
@@ -425,6 +429,9 @@ TEST_F(MainWindowUpdateTest, OfferButtonsDownloadOrDismiss)
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(path));
     EXPECT_EQ(testsupport::fileContent(path), package);
     EXPECT_EQ(questions.asked, 1);
+    // The download window, done, went before the question and stays gone after "no".
+    EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
+    EXPECT_FALSE(view->updateDownloadWindow()->isVisible());
 }
 
 TEST_F(MainWindowUpdateTest, UnusableNoticeOpensTheDownloadPageOrCloses)
@@ -434,13 +441,19 @@ TEST_F(MainWindowUpdateTest, UnusableNoticeOpensTheDownloadPageOrCloses)
     startAndWaitForUpdateAnswer();
     VersionDisabled *notice = view->versionDisabledNotice();
     ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonCancel")), Qt::LeftButton);
     EXPECT_EQ(questions.asked, 1);
     EXPECT_TRUE(opened.isEmpty());
+    // Out of the way of the question, and back when the user stays: this version stays unusable.
+    EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
+    QTRY_VERIFY(notice->isVisible());
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(kDownloadPage)));
     EXPECT_EQ(questions.asked, 2);
+    EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
+    QTRY_VERIFY(notice->isVisible());
 }
 
 TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)

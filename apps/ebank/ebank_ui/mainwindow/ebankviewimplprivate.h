@@ -3,6 +3,7 @@
 #include "apps/ebank/ebank_ui/pagewindow/singlepagestate.h"
 
 #include <QPointer>
+#include <QWidget>
 
 class UpdatePkgDownloadWindow;
 class UpdateTips;
@@ -18,4 +19,8 @@ public:
     QPointer<UpdateTips> m_updateTips;
     QPointer<VersionDisabled> m_versionDisabled;
     QPointer<UpdatePkgDownloadWindow> m_updatePkgDownloadWindow;
+    // The quit question is up (it is asked once at a time).
+    bool m_askingToQuit = false;
+    // The window hidden for the quit question, shown again when the user stays.
+    QPointer<QWidget> m_backWhenStaying;
 };

@@ -1,6 +1,7 @@
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include "apps/ebank/ebank_ui/pagedialogs/certificatesview.h"
+#include "apps/ebank/ebank_ui/pagedialogs/clientboxes.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -18,14 +19,17 @@ PageDialogProvider *&installed()
     return provider;
 }
 
-// A box of page text. Qt would take text that looks like markup as rich text and render a
-// page's HTML inside a native box: it is shown as plain text.
-int plainTextBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons)
+// A box of page text, shown without waiting, modal to its window only. Qt would take text
+// that looks like markup as rich text and render a page's HTML inside a native box: it is
+// shown as plain text.
+QMessageBox *plainTextNotice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                             QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec();
+    auto *box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    ShowAboveClient(box);
+    return box;
 }
 
 }  // namespace
@@ -34,48 +38,59 @@ PageDialogProvider::~PageDialogProvider() = default;
 
 void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text)
 {
-    plainTextBox(parent, QMessageBox::Information, title, text, QMessageBox::Close);
+    // One at a time per window: a page that alerts in a loop does not bury its window in boxes.
+    const QString kind = QStringLiteral("pageInformation");
+    if (parent) {
+        for (const QMessageBox *open : parent->findChildren<QMessageBox *>(kind, Qt::FindDirectChildrenOnly))
+            if (open->isVisible())
+                return;
+    }
+    plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close)->setObjectName(kind);
 }
 
-bool PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text)
+void PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text,
+                                  std::function<void(bool yes)> answered)
 {
-    return plainTextBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox *box = plainTextNotice(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    QObject::connect(box, &QDialog::finished, box, [answered](int result) { answered(result == QMessageBox::Yes); });
 }
 
-int PageDialogProvider::askQuestion(const QuestionBox &box)
+void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(int)> answered)
 {
-    QMessageBox msgBox;
-    msgBox.setIcon(box.noIcon ? QMessageBox::NoIcon : QMessageBox::Question);
-    msgBox.setWindowTitle(box.title);
-    msgBox.setText(box.text);
+    auto *msgBox = new QMessageBox;
+    msgBox->setIcon(box.noIcon ? QMessageBox::NoIcon : QMessageBox::Question);
+    msgBox->setWindowTitle(box.title);
+    msgBox->setText(box.text);
     if (box.fixedSize)
-        msgBox.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        msgBox->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     else if (box.noIcon)
-        msgBox.setWindowFlags(Qt::Dialog);
-    msgBox.setStandardButtons(QMessageBox::StandardButtons(box.acceptButton | box.rejectButton));
-    msgBox.setButtonText(box.acceptButton, box.acceptText);
-    msgBox.setButtonText(box.rejectButton, box.rejectText);
+        msgBox->setWindowFlags(Qt::Dialog);
+    msgBox->setStandardButtons(QMessageBox::StandardButtons(box.acceptButton | box.rejectButton));
+    msgBox->setButtonText(box.acceptButton, box.acceptText);
+    msgBox->setButtonText(box.rejectButton, box.rejectText);
     if (box.defaultButton)
-        msgBox.setDefaultButton(QMessageBox::StandardButton(box.defaultButton));
-    return msgBox.exec();
+        msgBox->setDefaultButton(QMessageBox::StandardButton(box.defaultButton));
+    // A notice lets the user go on; a question is about the whole client.
+    msgBox->setWindowModality(box.noIcon ? Qt::NonModal : Qt::ApplicationModal);
+    ShowAboveClient(msgBox, std::move(answered));
 }
 
-QString PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
-                                    const QString &text, bool *ok)
+void PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                                 std::function<void(bool ok, const QString &text)> answered)
 {
-    QInputDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(label);
-    dialog.setTextValue(text);
-    dialog.setTextEchoMode(QLineEdit::Normal);
+    auto *dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(text);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // The label is the page's text too.
-    for (QLabel *shown : dialog.findChildren<QLabel *>())
+    for (QLabel *shown : dialog->findChildren<QLabel *>())
         shown->setTextFormat(Qt::PlainText);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (ok)
-        *ok = accepted;
-    return accepted ? dialog.textValue() : QString();
+    ShowAboveClient(dialog, [dialog, answered](int result) {
+        const bool accepted = result == QDialog::Accepted;
+        answered(accepted, accepted ? dialog->textValue() : QString());
+    });
 }
 
 QString PageDialogProvider::getOpenFileName(QWidget *parent, const QString &caption)
@@ -100,7 +115,7 @@ QString PageDialogProvider::getSaveFileName(QWidget *parent, const QString &capt
 
 void PageDialogProvider::critical(QWidget *parent, const QString &title, const QString &text)
 {
-    plainTextBox(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
+    plainTextNotice(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 int PageDialogProvider::chooseCertificate(const vennic::X509CertificateList &certificates)

@@ -22,24 +22,25 @@ bool RunJSDialog(QWidget *parent, const QString &originUrl, vennic::JSDialogType
     PageDialogProvider &dialogs = CurrentPageDialogProvider();
     switch (type) {
     case vennic::JSDIALOGTYPE_ALERT:
+        // Shown without waiting and answered as dropped: the page's script goes on at once and
+        // nothing else waits for the user either.
         dialogs.information(parent, originUrl, message);
-        // Answered as dropped: the page's script simply continues.
         suppressMessage = true;
         return false;
-    case vennic::JSDIALOGTYPE_CONFIRM: {
-        const bool yes = dialogs.question(parent, originUrl, message);
-        if (callback)
-            callback->Continue(yes, QString());
+    // Answered when the user has: the page waits for it, nothing else does.
+    case vennic::JSDIALOGTYPE_CONFIRM:
+        dialogs.question(parent, originUrl, message, [callback](bool yes) {
+            if (callback)
+                callback->Continue(yes, QString());
+        });
         suppressMessage = false;
         return true;
-    }
-    case vennic::JSDIALOGTYPE_PROMPT: {
-        bool ok = false;
-        const QString text = dialogs.getText(parent, originUrl, message, defaultPromptText, &ok);
-        if (callback)
-            callback->Continue(ok, ok ? text : QString());
+    case vennic::JSDIALOGTYPE_PROMPT:
+        dialogs.getText(parent, originUrl, message, defaultPromptText, [callback](bool ok, const QString &text) {
+            if (callback)
+                callback->Continue(ok, ok ? text : QString());
+        });
         return true;
-    }
     }
     return false;
 }

@@ -8,14 +8,16 @@
 
 class QWidget;
 
-// A page's script dialogs and file choosers, answered the same way by every window. Each
-// dialog is modal, parented to the window and answered before the call returns. The dialogs
+// A page's script dialogs and file choosers, answered the same way by every window. Script
+// dialogs are modal to the window only and answered through the callback once the user has
+// answered; nothing waits for them. Choosers return the user's choice. The dialogs
 // come from CurrentPageDialogProvider(). Main thread only.
 namespace ebank_ui {
 
 // Alert, confirm or prompt of a page. Title: originUrl; text (label of a prompt): message.
-// - alert: an information box with Close; sets suppressMessage and answers false (the
-//   callback is not called, the page's script continues);
+// - alert: an information box with Close, modal to the window only and not waited for (one
+//   at a time per window; alerts while one is up are dropped); sets suppressMessage and
+//   answers false (the callback is not called, the page's script continues at once);
 // - confirm (also a page's leave-page question, which the engine asks as a confirm):
 //   Continue(true) only for Yes, else Continue(false); clears suppressMessage, answers true;
 // - prompt: a text input starting with defaultPromptText; Continue(confirmed, text);

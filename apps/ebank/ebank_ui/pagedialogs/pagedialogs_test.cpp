@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,17 +47,17 @@ public:
     {
         asked.push_back({"information", parent, title, text, QString()});
     }
-    bool question(QWidget *parent, const QString &title, const QString &text) override
+    void question(QWidget *parent, const QString &title, const QString &text,
+                  std::function<void(bool)> answered) override
     {
         asked.push_back({"question", parent, title, text, QString()});
-        return answerYes;
+        answered(answerYes);
     }
-    QString getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                    bool *ok) override
+    void getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                 std::function<void(bool, const QString &)> answered) override
     {
         asked.push_back({"getText", parent, title, label, text});
-        *ok = answerOk;
-        return answerOk ? answerText : QString();
+        answered(answerOk, answerOk ? answerText : QString());
     }
     QString getOpenFileName(QWidget *parent, const QString &caption) override
     {
@@ -292,60 +293,76 @@ protected:
     QWidget window;
 };
 
-TEST_F(ShippedDialogsTest, InformationHasOneCloseButton)
+TEST_F(ShippedDialogsTest, InformationHasOneCloseButtonAndDoesNotWait)
 {
-    QString title;
-    QList<QAbstractButton *> buttons;
-    QMessageBox::StandardButton role = QMessageBox::NoButton;
-    whenModal([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        ASSERT_TRUE(box);
-        title = box->windowTitle();
-        buttons = box->buttons();
-        role = box->standardButton(buttons.value(0));
-        box->button(QMessageBox::Close)->click();
-    });
+    window.show();
     shipped.information(&window, "http://bank.test/", "x");
-    EXPECT_EQ(title, "http://bank.test/");
-    EXPECT_EQ(buttons.size(), 1);
-    EXPECT_EQ(role, QMessageBox::Close);
+    // Returned with the box still up: nothing waited for the user.
+    auto *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowTitle(), "http://bank.test/");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButton(box->buttons().value(0)), QMessageBox::Close);
+    QPointer<QMessageBox> closing(box);
+    box->button(QMessageBox::Close)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());  // gone with its answer
 }
 
 TEST_F(ShippedDialogsTest, QuestionIsYesOnlyForYes)
 {
-    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click(); });
-    EXPECT_TRUE(shipped.question(&window, "t", "q"));
-    whenModal([](QWidget *widget) { qobject_cast<QMessageBox *>(widget)->button(QMessageBox::No)->click(); });
-    EXPECT_FALSE(shipped.question(&window, "t", "q"));
-    whenModal([](QWidget *widget) { QTest::keyClick(widget, Qt::Key_Escape); });
-    EXPECT_FALSE(shipped.question(&window, "t", "q"));
+    // How the user ends the box, and what the page then hears.
+    const std::vector<std::pair<std::function<void(QMessageBox *)>, bool>> cases = {
+        {[](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, true},
+        {[](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, false},
+        {[](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+    };
+    for (const auto &c : cases) {
+        int answers = 0;
+        bool yes = false;
+        shipped.question(&window, "t", "q", [&](bool answer) {
+            ++answers;
+            yes = answer;
+        });
+        auto *box = window.findChild<QMessageBox *>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(answers, 0);  // returned before the user answered
+        c.first(box);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(yes, c.second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShippedDialogsTest, TextInputStartsWithTheDefault)
 {
-    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->accept(); });
-    bool ok = false;
-    EXPECT_EQ(shipped.getText(&window, "t", "label", "abc", &ok), "abc");
-    EXPECT_TRUE(ok);
-    whenModal([](QWidget *widget) { qobject_cast<QInputDialog *>(widget)->reject(); });
-    EXPECT_TRUE(shipped.getText(&window, "t", "label", "abc", &ok).isEmpty());
-    EXPECT_FALSE(ok);
+    for (const bool confirm : {true, false}) {
+        bool ok = !confirm;
+        QString text = QStringLiteral("unset");
+        shipped.getText(&window, "t", "label", "abc", [&](bool accepted, const QString &value) {
+            ok = accepted;
+            text = value;
+        });
+        auto *dialog = window.findChild<QInputDialog *>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(text, QStringLiteral("unset"));
+        confirm ? dialog->accept() : dialog->reject();
+        EXPECT_EQ(ok, confirm);
+        EXPECT_EQ(text, confirm ? QStringLiteral("abc") : QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShippedDialogsTest, ErrorBoxHasOneOkButton)
 {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-    whenModal([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        ASSERT_TRUE(box);
-        icon = box->icon();
-        buttons = box->buttons().size();
-        box->button(QMessageBox::Ok)->click();
-    });
     shipped.critical(&window, QStringLiteral("错误"), "open file \"/tmp/x\" for save!");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, 1);
+    auto *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->button(QMessageBox::Ok)->click();
 }
 
 TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
@@ -370,15 +387,17 @@ TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
         };
     };
     Shown alert, confirm, prompt, error;
-    whenModal(inspect(alert));
     shipped.information(&window, "http://bank.test/", markup);
-    whenModal(inspect(confirm));
-    shipped.question(&window, "http://bank.test/", markup);
-    bool ok = true;
-    whenModal(inspect(prompt));
-    shipped.getText(&window, "http://bank.test/", markup, "abc", &ok);
-    whenModal(inspect(error));
+    inspect(alert)(window.findChild<QMessageBox *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shipped.question(&window, "http://bank.test/", markup, [](bool) {});
+    inspect(confirm)(window.findChild<QMessageBox *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shipped.getText(&window, "http://bank.test/", markup, "abc", [](bool, const QString &) {});
+    inspect(prompt)(window.findChild<QInputDialog *>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shipped.critical(&window, QStringLiteral("错误"), markup);
+    inspect(error)(window.findChild<QMessageBox *>());
     for (const Shown *shown : {&alert, &confirm, &prompt, &error}) {
         EXPECT_EQ(shown->text, markup);
         EXPECT_FALSE(shown->rich);

@@ -1,6 +1,7 @@
 #include "apps/ebank/ebank_ui/updatedialogs/updatepkgdownloadwindow.h"
 
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
+#include "apps/ebank/ebank_ui/pagedialogs/clientboxes.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
@@ -21,17 +22,15 @@ namespace {
 constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr int kMaxRedirects = 5;
 
-// A box that does not wait: the main thread keeps serving every window while it is up.
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *window)
+// A box that does not wait, above every client window: the main thread keeps serving every
+// window while it is up.
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     // The failed transfer's box asks Yes or No, Yes first; the answer changes nothing.
     const bool transferFailed = icon == QMessageBox::Critical;
     auto *box = new QMessageBox(icon, title, text, transferFailed ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     box->setDefaultButton(transferFailed ? QMessageBox::Yes : QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    if (window)
-        QObject::connect(box, &QMessageBox::finished, window, &QWidget::close);
-    box->show();
+    ebank_ui::ShowAboveClient(box);
 }
 
 QString errorName(QNetworkReply::NetworkError code)
@@ -226,6 +225,8 @@ void UpdatePkgDownloadWindow::doProcessFinished()
     }
     qDebug().noquote() << "doProcessFinished open pkg!";
     ebank_ui::OpenUrl(QUrl::fromLocalFile(m_updateDir + m_fileName));
+    // Done: it stays on top of everything, so it goes before the quit question comes up.
+    close();
     if (m_parentWindow)
         m_parentWindow->close();
 }
@@ -236,7 +237,9 @@ void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bo
         return;
     m_failed = true;
     abortTransfer();
-    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text, this);
+    // Ended: it stays on top of everything, so it goes before the box comes up.
+    close();
+    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text);
 }
 
 void UpdatePkgDownloadWindow::abortTransfer()

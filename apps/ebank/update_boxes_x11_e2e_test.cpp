@@ -1,0 +1,233 @@
+// The real client on a real X display with a window manager: the boxes it shows are the active
+// window, above every window of the client. When the update package download ends, the
+// question that follows is above the download window (which stays on top of everything while
+// it runs), and the ended window does not stay behind; a page's download notice and alert come
+// up while the page goes on running.
+#include "testsupport/client_page.h"
+#include "testsupport/devtools_client.h"
+#include "testsupport/client_process.h"
+#include "testsupport/loopback_http_server.h"
+#include "testsupport/x11_desktop.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::ClientProcess;
+using testsupport::DevToolsClient;
+using testsupport::LoopbackHttpServer;
+using testsupport::X11Desktop;
+
+namespace {
+
+const QString kApi = QStringLiteral("/upgrade/gmapi/api/v2/");
+
+QByteArray offer(const QString &link)
+{
+    const QJsonObject current{{"version", 3}, {"link", link}, {"name", "3.0"}, {"description", "新版本"}};
+    const QJsonObject result{{"update_type", 1}, {"current_version", current},
+                             {"minimal_version", QJsonObject{{"version", 2}}}};
+    return QJsonDocument(QJsonObject{{"code", "000000"}, {"result", result}}).toJson();
+}
+
+bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && client.running() && timer.elapsed() < timeoutMs)
+        ClientProcess::spin(100);
+    return done();
+}
+
+// The client's viewable windows of size, bottom to top.
+QList<quint32> viewableOfSize(const X11Desktop &desktop, qint64 pid, const QSize &size)
+{
+    QList<quint32> found;
+    for (quint32 window : desktop.windowsOfProcess(pid)) {
+        if (desktop.isViewable(window) && desktop.geometry(window).size() == size)
+            found << window;
+    }
+    return found;
+}
+
+// The client's active window once it is one that is, else 0.
+quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<bool(quint32)> &is,
+                  const ClientProcess &client)
+{
+    quint32 box = 0;
+    waitFor(
+        [&] {
+            const quint32 active = desktop.activeWindow();
+            box = active && desktop.processOf(active) == pid && is(active) ? active : 0;
+            return box != 0;
+        },
+        client, 30000);
+    return box;
+}
+
+// No window of the client is stacked above window.
+::testing::AssertionResult nothingOfTheClientAbove(const X11Desktop &desktop, qint64 pid, quint32 window)
+{
+    const QList<quint32> stacking = desktop.stacking();
+    if (!stacking.contains(window))
+        return ::testing::AssertionFailure() << "not managed";
+    for (quint32 above : stacking.mid(stacking.indexOf(window) + 1)) {
+        if (desktop.processOf(above) == pid)
+            return ::testing::AssertionFailure() << "above it: " << desktop.title(above).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void keepScreen(const X11Desktop &desktop, const char *name)
+{
+    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
+{
+    X11Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.whyNotStarted().toStdString();
+
+    struct Case {
+        const char *name;
+        const char *package;  // path of the offered package on the service
+        bool served;          // else the service answers 404
+        const char *title;    // of the box that follows; null: any box
+    };
+    const Case cases[] = {
+        {"package written: the quit question", "/pkg/client-3.0.pkg", true, "温馨提示"},
+        {"package missing: the error box", "/pkg/client-3.1.pkg", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer service;
+        ClientProcess::User user;
+        ASSERT_TRUE(user.writeSettings(service.port()));
+        const QString package = QString::fromLatin1(c.package);
+        service.setResponse(kApi + QStringLiteral("software-versions"),
+                            LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+        service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                            LoopbackHttpServer::ok(offer(service.url(package).toString()), "application/json"));
+        if (c.served)
+            service.setResponse(package, LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
+
+        ClientProcess::Options options;
+        options.x11Display = desktop.display();
+        ClientProcess client(user, options);
+        ASSERT_TRUE(testsupport::clientIsUp(client));
+        const qint64 pid = client.process().processId();
+        ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+            << client.errorText().right(3000).toStdString();
+        // The offer and, later, the download window are the client's 480 x 320 windows.
+        const QSize updateWindowSize(480, 320);
+        ASSERT_TRUE(
+            waitFor([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; }, client, 20000));
+        const quint32 offerWindow = viewableOfSize(desktop, pid, updateWindowSize).value(0);
+        quint32 mainWindow = 0;
+        for (quint32 window : desktop.windowsOfProcess(pid)) {
+            if (window != offerWindow && desktop.isViewable(window))
+                mainWindow = window;
+        }
+        keepScreen(desktop, "update-offer");
+        // "立即升级": the offer's first button, at the right of its bottom strip.
+        ASSERT_TRUE(desktop.click(offerWindow, QPoint(425, 296)));
+
+        // The download ends; the box that follows is the active window, above the client.
+        const quint32 box = activeBox(
+            desktop, pid,
+            [&](quint32 window) {
+                return window != mainWindow && desktop.geometry(window).size() != updateWindowSize
+                       && (!c.title || desktop.title(window) == QString::fromUtf8(c.title));
+            },
+            client);
+        ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
+        keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
+        EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
+        // The ended download window is gone, not waiting behind the box.
+        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+
+        // Dismissed: the box goes and nothing of the update is left on screen.
+        ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
+        EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
+        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+        EXPECT_TRUE(client.running());
+
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+    }
+}
+
+TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
+{
+    X11Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.whyNotStarted().toStdString();
+
+    LoopbackHttpServer server;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(server.port()));
+    const QString pagePath = QStringLiteral("/boxes.html");
+    QJsonObject config;
+    const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
+    config.insert(QStringLiteral("address"), address);
+    ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
+    server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body><p>bank page</p><script>window.ticks=0;"
+                                                        "setInterval(function(){window.ticks++;},50);</script>"
+                                                        "</body></html>",
+                                                        "text/html"));
+    LoopbackHttpServer::Response file = LoopbackHttpServer::ok("%PDF-1.4 statement", "application/pdf");
+    file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"statement.pdf\"")));
+    server.setResponse(QStringLiteral("/files/statement.pdf"), file);
+
+    ClientProcess::Options options;
+    options.x11Display = desktop.display();
+    options.contentHostPort = server.port();
+    options.remoteDebugging = true;
+    ClientProcess client(user, options);
+    DevToolsClient::Page page;
+    ASSERT_TRUE(testsupport::waitForClientPage(client, pagePath, page));
+    const qint64 pid = client.process().processId();
+    DevToolsClient devtools(client.devToolsPort());
+    auto ticks = [&] { return devtools.evaluate(page, QStringLiteral("window.ticks")).toInt(); };
+    auto pageRuns = [&] {
+        const int before = ticks();
+        return waitFor([&] { return ticks() > before; }, client, 10000);
+    };
+
+    // A download: its notice when it has finished, with the page still running.
+    devtools.evaluate(page, QStringLiteral("var a=document.createElement('a');a.href='/files/statement.pdf';"
+                                           "document.body.appendChild(a);a.click();1"));
+    const quint32 notice = activeBox(
+        desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
+    ASSERT_NE(notice, 0u) << client.errorText().right(3000).toStdString();
+    keepScreen(desktop, "download-notice");
+    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
+    EXPECT_TRUE(pageRuns());
+    ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(notice); }, client, 20000));
+
+    // An alert: the page goes on at once, the box is up above its window.
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("alert('请核对收款人信息'); 'after'")),
+              QJsonValue(QStringLiteral("after")));
+    const quint32 alert = activeBox(
+        desktop, pid,
+        [&](quint32 window) { return desktop.title(window).contains(ClientProcess::contentNetworkHost()); }, client);
+    ASSERT_NE(alert, 0u);
+    keepScreen(desktop, "alert-over-page");
+    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
+    EXPECT_TRUE(pageRuns());
+    ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(alert); }, client, 20000));
+
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
+}  // namespace
