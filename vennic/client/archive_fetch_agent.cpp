@@ -25,9 +25,11 @@ const char kArchiveFetchAgent[] = R"JS(
       const paused = message.params;
       const headers = paused.request.headers || {};
       toClient('request', {requestId: paused.requestId, url: paused.request.url,
-                           range: headers.Range || headers.range || ''});
+                           range: headers.Range || headers.range || '',
+                           resourceType: paused.resourceType || '', frameId: paused.frameId || ''});
     } else if (message.id !== undefined && awaited.delete(message.id)) {
-      toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : ''});
+      toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : '',
+                         result: message.result || {}});
     }
   };
   window.hvArchive = {send: send};

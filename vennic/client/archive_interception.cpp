@@ -4,6 +4,7 @@
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
+#include "vennic/client/archive_change_watcher.h"
 #include "vennic/client/archive_fetch_agent.h"
 
 #include <QCoreApplication>
@@ -96,17 +97,6 @@ QByteArray escaped(const QByteArray &text)
 QByteArray escapedJson(const QJsonObject &object)
 {
     return escaped(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonArray fetchPatterns()
-{
-    QJsonArray patterns;
-    for (const auto &mapped : GetResourceFileMap()) {
-        const QString host = QString::fromStdWString(mapped.first);
-        patterns.append(QJsonObject{{"urlPattern", QString("*://" + host + "/*")}});
-        patterns.append(QJsonObject{{"urlPattern", QString("*://" + host + ":*/*")}});
-    }
-    return patterns;
 }
 
 // The whole body of an answer; false when it cannot be read.
@@ -214,7 +204,7 @@ private:
 
 ArchiveInterception *ArchiveInterception::Start(QWebEnginePage *page)
 {
-    if (!page || GetResourceFileMap().empty() || !IsArchiveInterceptionEnabled())
+    if (!page || !IsArchiveInterceptionEnabled())
         return nullptr;
     return new ArchiveInterception(page);
 }
@@ -225,10 +215,6 @@ ArchiveInterception::ArchiveInterception(QWebEnginePage *page) : QObject(page), 
     connect(&m_deadline, &QTimer::timeout, this, [this] { settle(State::Fallback, "the companion page did not start"); });
     m_enableRetry.setInterval(kEnableRetryMs);
     connect(&m_enableRetry, &QTimer::timeout, this, &ArchiveInterception::enable);
-
-    m_companion = new Companion(this);
-    connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
-            [this] { release("the companion page ended"); });
 }
 
 void ArchiveInterception::Attach()
@@ -237,6 +223,12 @@ void ArchiveInterception::Attach()
         return;
     m_attached = true;
     m_deadline.start(kStartDeadlineMs);
+    // The archives' patterns are worked out (off the main thread) while the companion loads.
+    connect(&ArchiveChangeWatcher::Instance(), &ArchiveChangeWatcher::changed, this,
+            &ArchiveInterception::followPatterns);
+    m_companion = new Companion(this);
+    connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { release("the companion page ended"); });
     m_page->setDevToolsPage(m_companion);
 }
 
@@ -250,7 +242,28 @@ void ArchiveInterception::whenSettled(std::function<void()> task)
 
 bool ArchiveInterception::holds(const QUrl &url) const
 {
-    return m_state == State::Starting && GetResourceFileMap().count(url.host().toStdWString()) > 0;
+    return m_state == State::Starting && RequestDumpResourceProvider::ForApplication().WouldServe(url);
+}
+
+bool ArchiveInterception::covers(const QUrl &url) const
+{
+    if (m_state != State::Active || !m_inForce.covers(url))
+        return false;
+    // Patterns being set may leave url out already: then the archive schemes answer it.
+    for (const auto &setting : m_setting) {
+        if (!setting.second.covers(url))
+            return false;
+    }
+    return true;
+}
+
+void ArchiveInterception::SendCommand(const QString &method, const QJsonObject &params, CommandDone done)
+{
+    if (m_state != State::Active || !m_companion) {
+        QTimer::singleShot(0, this, [done] { done(QJsonObject(), QStringLiteral("no archive companion is active")); });
+        return;
+    }
+    m_commands.emplace(sendCommand(method, escapedJson(params), true), std::move(done));
 }
 
 void ArchiveInterception::release(const char *reason)
@@ -262,6 +275,11 @@ void ArchiveInterception::release(const char *reason)
 void ArchiveInterception::dropCompanion()
 {
     m_enableRetry.stop();
+    m_setting.clear();
+    auto commands = std::move(m_commands);
+    m_commands.clear();
+    for (auto &command : commands)
+        command.second(QJsonObject(), QStringLiteral("the archive companion was released"));
     if (!m_companion)
         return;
     if (m_page->devToolsPage() == m_companion)
@@ -294,34 +312,79 @@ void ArchiveInterception::settle(State state, const char *reason)
 void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject &data)
 {
     if (kind == QLatin1String("ready")) {
-        if (m_state != State::Starting || m_enableRetry.isActive())
-            return;
-        enable();
-        m_enableRetry.start();
+        m_ready = true;
+        followPatterns();
     } else if (kind == QLatin1String("reply")) {
         const int id = data.value(QStringLiteral("id")).toInt();
-        if (std::find(m_enableIds.begin(), m_enableIds.end(), id) == m_enableIds.end())
+        const QString error = data.value(QStringLiteral("error")).toString();
+        const auto command = m_commands.find(id);
+        if (command != m_commands.end()) {
+            CommandDone done = std::move(command->second);
+            m_commands.erase(command);
+            done(data.value(QStringLiteral("result")).toObject(), error);
+            return;
+        }
+        const auto setting = m_setting.find(id);
+        if (setting == m_setting.end())
             return;
         m_enableRetry.stop();
-        m_enableIds.clear();
-        const QString error = data.value(QStringLiteral("error")).toString();
-        if (error.isEmpty())
-            settle(State::Active, nullptr);
-        else
-            settle(State::Fallback, "the engine refused request interception");
+        if (!error.isEmpty()) {
+            release("the engine refused request interception");
+            return;
+        }
+        m_inForce = std::move(setting->second);
+        // Earlier ones (repeats sent before the companion was attached among them) are
+        // overtaken.
+        m_setting.erase(m_setting.begin(), std::next(setting));
+        settle(State::Active, nullptr);
+        if (m_setting.empty())
+            emit patternsInForce();
     } else if (kind == QLatin1String("request") && m_state == State::Active) {
+        ++m_pausedRequests;
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),
-               data.value(QStringLiteral("range")).toString().toLatin1());
+               data.value(QStringLiteral("range")).toString().toLatin1(),
+               data.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document"),
+               data.value(QStringLiteral("frameId")).toString());
     }
+}
+
+void ArchiveInterception::followPatterns()
+{
+    const ArchiveChangeWatcher &watcher = ArchiveChangeWatcher::Instance();
+    if (!m_companion || !m_ready || !watcher.known() || m_state == State::Fallback)
+        return;
+    if (m_state == State::Starting) {
+        // Messages sent before the engine has attached the companion are dropped: repeated
+        // until one is answered.
+        if (!m_enableRetry.isActive()) {
+            enable();
+            m_enableRetry.start();
+        }
+        return;
+    }
+    const ArchiveFetchPatterns &latest = m_setting.empty() ? m_inForce : m_setting.rbegin()->second;
+    if (watcher.patterns() != latest)
+        sendPatterns(watcher.patterns());
 }
 
 void ArchiveInterception::enable()
 {
-    m_enableIds.push_back(
-        sendCommand(QStringLiteral("Fetch.enable"), escapedJson(QJsonObject{{"patterns", fetchPatterns()}}), true));
+    sendPatterns(ArchiveChangeWatcher::Instance().patterns());
 }
 
-void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range)
+int ArchiveInterception::sendPatterns(const ArchiveFetchPatterns &patterns)
+{
+    // No archive present: nothing pauses.
+    const int id = patterns.empty()
+                       ? sendCommand(QStringLiteral("Fetch.disable"), escapedJson(QJsonObject()), true)
+                       : sendCommand(QStringLiteral("Fetch.enable"),
+                                     escapedJson(QJsonObject{{"patterns", patterns.patterns()}}), true);
+    m_setting.emplace(id, patterns);
+    return id;
+}
+
+void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
+                                 const QString &frameId)
 {
     // Decided from the directories in memory; only what an archive holds is read, off the
     // main thread, and answered when it is ready.
@@ -331,7 +394,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
     }
     RunOffMainThread<QByteArray>(
         this, [requestId, url, range] { return fulfilment(requestId, url, range); },
-        [this, requestId, url](QByteArray &params) {
+        [this, requestId, url, document, frameId](QByteArray &params) {
             if (params.isEmpty()) {
                 // Not readable after all: the network answers from now on.
                 ArchiveReadFailures::Remember(url);
@@ -339,6 +402,8 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
                 return;
             }
             sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
+            if (document)
+                emit archiveDocumentServed(frameId, url);
         });
 }
 

@@ -167,6 +167,13 @@ void BrowserHost::StartDownload(const QString &url)
         browser->d->page->download(QUrl(url));
 }
 
+void BrowserHost::StartArchiveInterception()
+{
+    auto browser = m_browser.lock();
+    if (browser && browser->d->page)
+        browser->d->page->StartArchiveInterception();
+}
+
 void BrowserHost::Print()
 {
     auto browser = m_browser.lock();

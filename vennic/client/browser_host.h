@@ -53,6 +53,9 @@ public:
     void NotifyMoveOrResizeStarted();
     void StartDownload(const QString &url);
     void Print();
+    // Makes the page ready to show archive pages under their own address now, instead of at
+    // its first archive page, which then does not wait for it.
+    void StartArchiveInterception();
 
 private:
     friend class Browser;

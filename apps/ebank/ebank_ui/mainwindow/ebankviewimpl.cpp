@@ -203,9 +203,14 @@ void EBankViewImpl::hideWindow()
 void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
     SinglePageWindow::OnBrowserCreated(browser);
-    // The page covers the host's text while the first address is not known yet.
-    if (!m_startupDone)
+    // The page covers the host's text while the first address is not known yet. Its first
+    // page comes from the home archive: the archive relay starts meanwhile, so that page
+    // never waits for it.
+    if (!m_startupDone) {
         d->m_page.RunScript(ebank_ui::OpeningHomePageScript());
+        if (browser)
+            browser->GetHost()->StartArchiveInterception();
+    }
 }
 
 bool EBankViewImpl::OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
