@@ -51,9 +51,16 @@ QJsonArray ArchiveFetchPatterns::patterns() const
 {
     QJsonArray out;
     for (auto host = m_names.constBegin(); host != m_names.constEnd(); ++host) {
-        // A default port is left out of the request's address, any other written in it.
-        const QString origins[] = {QStringLiteral("*://") + literal(host.key()),
-                                   QStringLiteral("*://") + literal(host.key()) + QStringLiteral(":*")};
+        // A default port is left out of the request's address, any other written in it. A
+        // wildcard would match across the path too, so a port is matched digit by digit.
+        QStringList origins;
+        for (const char *scheme : {"http", "https"}) {
+            QString origin = QLatin1String(scheme) + QStringLiteral("://") + literal(host.key());
+            origins << origin;
+            origin += QLatin1Char(':');
+            for (int digits = 1; digits <= 5; ++digits)
+                origins << (origin += QLatin1Char('?'));
+        }
         QStringList paths;
         for (const QString &name : host.value()) {
             if (name.endsWith(QLatin1Char('/'))) {
