@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -51,7 +52,6 @@ using testsupport::LoopbackHttpServer;
 
 const char kPagePath[] = "/bench/page.html";
 const char kHomePagePath[] = "/bench/home/index.html";  // the home archive's page, from loopback
-const char kShippedHomePath[] = "/home/index.html";       // its path in the home archive
 const int kSettledMs = 4000;  // a shipped-path run is read this long after its start
 const char kConfigPath[] = "/pbank/filefs/public/801/pbank/A02/client/prod/BrowserConfig.json";
 const int kSettleMs = 1000;  // after the load, before memory is read
@@ -136,6 +136,8 @@ public:
         m_server.setResponse(QString::fromLatin1(kPagePath), LoopbackHttpServer::ok(kPage, "text/html; charset=utf-8"));
         m_server.setResponse(QStringLiteral("/bench/loaded"), LoopbackHttpServer::ok("", "text/plain"));
         m_server.setResponse(QStringLiteral("/bench/fcp"), LoopbackHttpServer::ok("", "text/plain"));
+        QSettings shipped(QStringLiteral(HALVOR_APP_DIR "/halvor.ini"), QSettings::IniFormat);
+        m_shippedHomePage = shipped.value(QStringLiteral("g_page_homezip")).toString().toUtf8();
         QFile homePage(QStringLiteral(HALVOR_HOME_PAGE));
         if (homePage.open(QIODevice::ReadOnly))
             m_server.setResponse(QString::fromLatin1(kHomePagePath),
@@ -217,11 +219,25 @@ public:
             user = fresh.get();
         }
         user->writeSettings(m_server.port());
+        // The settings lead every address to loopback; the home page's stays the shipped one,
+        // on the bank host, which the home archive answers.
+        QFile settings(user->settingsPath());
+        if (settings.open(QIODevice::ReadWrite)) {
+            QByteArray text = settings.readAll();
+            const int line = text.indexOf("\ng_page_homezip=");
+            if (line >= 0) {
+                const int end = text.indexOf('\n', line + 1);
+                text.replace(line, (end < 0 ? text.size() : end) - line, "\ng_page_homezip=" + m_shippedHomePage);
+                settings.resize(0);
+                settings.write(text);
+            }
+            settings.close();
+        }
         ClientProcess::Options options;
         options.remoteDebugging = true;
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
         ClientProcess process(*user, options);
-        const Run run = settled(process.devToolsPort(5000), QString::fromLatin1(kShippedHomePath), started,
+        const Run run = settled(process.devToolsPort(5000), QUrl(QString::fromUtf8(m_shippedHomePage)), started,
                                 measureMemory ? process.process().processId() : 0);
         process.signal(SIGTERM);
         process.waitForExit(30000);
@@ -250,7 +266,7 @@ public:
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
         process.start(QCoreApplication::applicationFilePath(), QStringList());
         const Run run =
-            settled(port, QString::fromLatin1(kHomePagePath), started, measureMemory ? process.processId() : 0);
+            settled(port, m_server.url(QString::fromLatin1(kHomePagePath)), started, measureMemory ? process.processId() : 0);
         process.terminate();
         if (!process.waitForFinished(30000)) {
             process.kill();
@@ -284,9 +300,9 @@ private:
     }
 
     // Once the run has settled (the loopback server answering meanwhile), the load and first
-    // paint of the page at path as the page itself timed them, from started (ms since the
+    // paint of the page at address as the page itself timed them, from started (ms since the
     // epoch); the tree's memory when pid is set.
-    Run settled(quint16 devToolsPort, const QString &path, qint64 started, qint64 pid)
+    Run settled(quint16 devToolsPort, const QUrl &address, qint64 started, qint64 pid)
     {
         Run run;
         if (!devToolsPort)
@@ -295,7 +311,7 @@ private:
         for (int waited = 0; waited < kRunTimeoutMs; waited += kSettledMs) {
             ClientProcess::spin(kSettledMs);
             for (const DevToolsClient::Page &page : devtools.pages()) {
-                if (QUrl(page.url).path() != path)
+                if (QUrl(page.url) != address)
                     continue;
                 const QJsonArray times =
                     devtools
@@ -318,6 +334,7 @@ private:
 
     LoopbackHttpServer m_server;
     Reports m_reports{m_server};
+    QByteArray m_shippedHomePage;
 };
 
 double median(std::vector<double> values)

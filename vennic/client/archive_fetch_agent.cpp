@@ -33,6 +33,9 @@ const char kArchiveFetchAgent[] = R"JS(
     }
   };
   window.hvArchive = {send: send};
+  // Ready as soon as the document exists: C++ repeats its first command until the engine,
+  // which attaches the companion meanwhile, answers it; the load only says so again.
+  toClient('ready', {});
   window.addEventListener('load', function () { toClient('ready', {}); });
 })();
 )JS";
