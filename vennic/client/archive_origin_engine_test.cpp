@@ -316,6 +316,21 @@ TEST_P(ArchiveOriginTest, OnlyArchivePathsPause)
         QJsonDocument(ArchiveChangeWatcher::Instance().patterns().patterns()).toJson(QJsonDocument::Compact);
     EXPECT_FALSE(patterns.contains("absent.test")) << patterns.toStdString();
     EXPECT_TRUE(patterns.contains(QString::fromLatin1(GetParam().host) + "/entry.js")) << patterns.toStdString();
+
+    // The relay carries other protocol commands for its page, each answered once.
+    QJsonObject result;
+    QString error = "unanswered";
+    relay->SendCommand("Runtime.evaluate", QJsonObject{{"expression", "document.title"}, {"returnByValue", true}},
+                       [&](const QJsonObject &answer, const QString &failure) {
+                           result = answer;
+                           error = failure;
+                       });
+    ASSERT_TRUE(waitUntil([&] { return error != "unanswered"; }));
+    EXPECT_EQ(error.toStdString(), "");
+    EXPECT_EQ(result.value("result").toObject().value("value").toString().toStdString(), "probe");
+    relay->SendCommand("No.suchCommand", QJsonObject(), [&](const QJsonObject &, const QString &failure) { error = failure; });
+    ASSERT_TRUE(waitUntil([&] { return error.isEmpty() == false; }));
+    EXPECT_TRUE(error.contains("No.suchCommand") || error.contains("not found")) << error.toStdString();
 }
 
 TEST_P(ArchiveOriginTest, AnotherOriginCannotReadArchiveEntries)

@@ -32,6 +32,9 @@ public:
     bool ServesArchiveByScheme(const QUrl &url) const;
     // Attaches archive interception now, so that a first archive page does not wait for it.
     void StartArchiveInterception();
+    // The page's archive interception, which also carries other protocol commands for the
+    // page (ArchiveInterception::SendCommand); null when interception is off.
+    ArchiveInterception *archiveInterception() const { return m_archive; }
     // Shows the developer tools in devtoolsPage. They take the place of the interception
     // companion, so archive hosts fall back to the archive schemes for this page.
     void ShowDevTools(QWebEnginePage *devtoolsPage);
