@@ -181,13 +181,23 @@ bool g_fallbackLogged = false;
 
 class ArchiveInterception::Companion : public QWebEnginePage {
 public:
-    Companion(ArchiveInterception *owner) : QWebEnginePage(companionProfile(), owner), m_owner(owner) {}
+    // owner null: a companion made ahead (PrepareCompanion), until a page's interception takes it.
+    explicit Companion(ArchiveInterception *owner)
+        : QWebEnginePage(companionProfile(), owner ? static_cast<QObject *>(owner) : QCoreApplication::instance()),
+          m_owner(owner)
+    {
+    }
+    void adopt(ArchiveInterception *owner)
+    {
+        setParent(owner);
+        m_owner = owner;
+    }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
                                   const QString &) override
     {
-        if (!message.startsWith(QLatin1String(kArchiveFetchPrefix)))
+        if (!m_owner || !message.startsWith(QLatin1String(kArchiveFetchPrefix)))
             return;
         const QJsonArray line =
             QJsonDocument::fromJson(message.midRef(int(sizeof kArchiveFetchPrefix) - 1).toUtf8()).array();
@@ -201,6 +211,33 @@ protected:
 private:
     ArchiveInterception *m_owner;
 };
+
+namespace {
+
+// Where the engine serves the inspector's page: a companion made ahead loads it, so that its
+// renderer runs by the time a page's interception takes it.
+const char kInspectorPage[] = "devtools://devtools/bundled/devtools_app.html";
+
+}  // namespace
+
+QPointer<ArchiveInterception::Companion> &ArchiveInterception::spareCompanion()
+{
+    static QPointer<Companion> spare;
+    return spare;
+}
+
+void ArchiveInterception::PrepareCompanion()
+{
+    if (!IsArchiveInterceptionEnabled() || spareCompanion())
+        return;
+    spareCompanion() = new Companion(nullptr);
+    spareCompanion()->load(QUrl(QString::fromLatin1(kInspectorPage)));
+}
+
+void ArchiveInterception::DropPreparedCompanion()
+{
+    delete spareCompanion().data();
+}
 
 ArchiveInterception *ArchiveInterception::Start(QWebEnginePage *page)
 {
@@ -226,7 +263,13 @@ void ArchiveInterception::Attach()
     // The archives' patterns are worked out (off the main thread) while the companion loads.
     connect(&ArchiveChangeWatcher::Instance(), &ArchiveChangeWatcher::changed, this,
             &ArchiveInterception::followPatterns);
-    m_companion = new Companion(this);
+    if (spareCompanion()) {
+        m_companion = spareCompanion();
+        spareCompanion() = nullptr;
+        m_companion->adopt(this);
+    } else {
+        m_companion = new Companion(this);
+    }
     connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
             [this] { release("the companion page ended"); });
     m_page->setDevToolsPage(m_companion);

@@ -43,6 +43,12 @@ public:
     // otherwise (the page then uses the archive schemes). The companion is made on Attach.
     static ArchiveInterception *Start(QWebEnginePage *page);
 
+    // Starts a companion ahead of any page, for the first page's interception to take (the
+    // engine's renderer for it starts meanwhile); nothing when interception is off.
+    static void PrepareCompanion();
+    // Ends the companion made ahead if no page took it (before the engine ends).
+    static void DropPreparedCompanion();
+
     // Gives the companion the inspector place of the page (once), before the page's first
     // archive page loads; until then the page's requests to archive hosts use the archive
     // schemes.
@@ -90,6 +96,7 @@ private:
     void dropCompanion();
 
     class Companion;
+    static QPointer<Companion> &spareCompanion();
     QWebEnginePage *m_page;
     QPointer<Companion> m_companion;
     State m_state = State::Starting;
