@@ -380,8 +380,6 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
         // overtaken.
         m_setting.erase(m_setting.begin(), std::next(setting));
         settle(State::Active, nullptr);
-        if (m_setting.empty())
-            emit patternsInForce();
     } else if (kind == QLatin1String("request") && m_state == State::Active) {
         ++m_pausedRequests;
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),

@@ -73,10 +73,8 @@ public:
     void release(const char *reason);
 
 signals:
-    // The patterns of the archives as they are now are in force in the engine.
-    void patternsInForce();
     // A document (main frame or sub-frame, frameId the protocol's) was answered from an
-    // archive.
+    // archive: what the client itself served, for whoever records it per document.
     void archiveDocumentServed(const QString &frameId, const QUrl &url);
 
 private:
@@ -104,7 +102,7 @@ private:
     QTimer m_enableRetry;
     int m_nextId = 1;
     bool m_attached = false;
-    bool m_ready = false;                         // the companion's page has loaded
+    bool m_ready = false;                         // the companion's document exists
     std::map<int, ArchiveFetchPatterns> m_setting;  // patterns sent, by command id, not yet answered
     ArchiveFetchPatterns m_inForce;
     std::map<int, CommandDone> m_commands;
