@@ -4,8 +4,8 @@
 //   one archive page, and the growth for each further page, with interception and with the
 //   archive schemes (no interception). Each mode runs in a fresh process of this program.
 // - Time: 100 sequential XMLHttpRequests from an archive page to archive entries, to paths of
-//   the same host that the archive lacks (intercepted, then continued to the network), and to
-//   the same files on a loopback server without interception (a host that no archive maps).
+//   the same host that the archive lacks (never paused: they go to the network), and to the
+//   same files on a loopback server without interception (a host that no archive maps).
 //
 // Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes.
 #include "bench/bench_wait.h"
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
                 (mem[2].toDouble() - plainMem[2].toDouble()) / 1024);
     std::printf("archive pages, %d sequential XMLHttpRequests, median of %d rounds, per request\n", kFiles, kRounds);
     std::printf("  archive entry (fulfilled):                       %8.1f us\n", times[1].toDouble());
-    std::printf("  same host, path not in the archive (continued):  %8.1f us\n", times[2].toDouble());
+    std::printf("  same host, path not in the archive (not paused): %8.1f us\n", times[2].toDouble());
     std::printf("  loopback server, no interception (reference):    %8.1f us\n", times[3].toDouble());
     std::printf("  archive minus reference:                         %8.1f us\n", times[1].toDouble() - times[3].toDouble());
     return 0;

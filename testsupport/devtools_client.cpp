@@ -123,7 +123,9 @@ QList<DevToolsClient::Page> DevToolsClient::pages(int timeoutMs) const
     QList<Page> result;
     for (const QJsonValue &entry : QJsonDocument::fromJson(buffer).array()) {
         const QJsonObject target = entry.toObject();
-        if (target.value(QStringLiteral("type")).toString() != QLatin1String("page"))
+        // The client's archive companions are inspector pages, not windows of the user.
+        if (target.value(QStringLiteral("type")).toString() != QLatin1String("page")
+            || target.value(QStringLiteral("url")).toString().startsWith(QLatin1String("devtools:")))
             continue;
         result.append({target.value(QStringLiteral("id")).toString(), target.value(QStringLiteral("url")).toString(),
                        target.value(QStringLiteral("title")).toString()});

@@ -21,7 +21,7 @@ public:
 
     explicit DevToolsClient(quint16 port) : m_port(port) {}
 
-    // The page targets (GET /json/list); empty on failure.
+    // The page targets (GET /json/list) but the inspector pages; empty on failure.
     QList<Page> pages(int timeoutMs = 5000) const;
     // Runtime.evaluate of expression in page, returned by value; Undefined on failure or when
     // the expression threw.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -54,6 +55,7 @@ struct Directory {
     // By lower-case name; the first record of a name wins, as the archive reader's search
     // finds it first.
     QHash<QString, Record> records;
+    QStringList topLevel;
 };
 
 std::shared_ptr<const Directory> readDirectory(const QString &path, const FileStamp &stamp)
@@ -67,6 +69,7 @@ std::shared_ptr<const Directory> readDirectory(const QString &path, const FileSt
                      qPrintable(path));
         return directory;
     }
+    QSet<QString> topLevel;
     for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
         unz_file_info64 info;
         char name[4096];
@@ -81,8 +84,15 @@ std::shared_ptr<const Directory> readDirectory(const QString &path, const FileSt
         record.position = {position.pos_in_zip_directory, position.num_of_file};
         record.readable = ZipHandler::IsReadableRecord(int64_t(info.uncompressed_size), int64_t(info.compressed_size),
                                                        int(info.compression_method), (info.flag & 0x1) != 0);
+        if (record.readable) {
+            const QString spelt = QString::fromUtf8(name);
+            const int slash = spelt.indexOf(QLatin1Char('/'));
+            topLevel.insert(slash < 0 ? spelt : spelt.left(slash + 1));
+        }
     }
     unzClose(zip);
+    directory->topLevel = QStringList(topLevel.begin(), topLevel.end());
+    directory->topLevel.sort();
     return directory;
 }
 
@@ -117,6 +127,11 @@ bool FindArchiveEntry(const std::wstring &archivePath, const QString &entryName,
     if (position)
         *position = found->position;
     return true;
+}
+
+QStringList ArchiveTopLevelNames(const std::wstring &archivePath)
+{
+    return directoryOf(archivePath)->topLevel;
 }
 
 }  // namespace vennic

@@ -5,6 +5,7 @@
 // thread may ask.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -25,5 +26,10 @@ struct ArchiveEntryPosition {
 // change time: one stat); otherwise the directory is read afresh first.
 bool FindArchiveEntry(const std::wstring &archivePath, const QString &entryName,
                       ArchiveEntryPosition *position = nullptr);
+
+// The first path segments of the archive's readable entries, spelt as the archive spells
+// them: a folder as "name/", a file at the top as "name". Sorted; empty for a missing or
+// unreadable archive. Follows the file as FindArchiveEntry does.
+QStringList ArchiveTopLevelNames(const std::wstring &archivePath);
 
 }  // namespace vennic

@@ -167,9 +167,8 @@ RequestDumpResourceProvider::Source RequestDumpResourceProvider::decide(const QU
     const QString host = url.host();
     if (host.isEmpty())
         return Source::None;
-    const auto &map = GetResourceFileMap();
-    auto mapped = map.find(host.toStdWString());
-    if (mapped == map.end())
+    std::pair<std::wstring, std::wstring> archive;
+    if (!FindResourceFile(host.toStdWString(), archive))
         return Source::None;
     const QString path = EntryName(url);
 
@@ -204,8 +203,8 @@ bool RequestDumpResourceProvider::WouldServe(const QUrl &url) const
     case Source::Image: return true;
     case Source::Archive: break;
     }
-    const auto &entry = GetResourceFileMap().at(url.host().toStdWString());
-    return FindArchiveEntry(entry.first, detail);
+    std::pair<std::wstring, std::wstring> archive;
+    return FindResourceFile(url.host().toStdWString(), archive) && FindArchiveEntry(archive.first, detail);
 }
 
 bool RequestDumpResourceProvider::OnRequest(const QUrl &url, const QMap<QByteArray, QByteArray> &headers,
@@ -262,8 +261,10 @@ bool RequestDumpResourceProvider::OnRequest(const QUrl &url, const QMap<QByteArr
     }
 
     const QString entryName = source == Source::Archive ? detail : EntryName(url);
-    const auto &entry = GetResourceFileMap().at(url.host().toStdWString());
-    auto handler = ZipHandler::CreateZipHandler(entryName.toStdWString(), entry.first, entry.second);
+    std::pair<std::wstring, std::wstring> archive;
+    if (!FindResourceFile(url.host().toStdWString(), archive))
+        return false;
+    auto handler = ZipHandler::CreateZipHandler(entryName.toStdWString(), archive.first, archive.second);
     if (!handler)
         return false;
     plainResponse(out, ArchiveMimeType(entryName));

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using vennic::RequestDumpResourceProvider;
 using vennic::ResourceResponse;
 using namespace vennic::testing;
@@ -239,6 +242,31 @@ TEST(ArchiveUrl, MapsBetweenNetworkAndArchiveSchemesKeepingTheRest)
     }
     EXPECT_EQ(vennic::ToArchiveUrl(QUrl("ftp://x.test/")).toString(), QStringLiteral("ftp://x.test/"));
     EXPECT_EQ(vennic::ToNetworkUrlText("about:blank"), QStringLiteral("about:blank"));
+}
+
+// The home archive's host is mapped while pages exist: requests answered on worker threads
+// look hosts up meanwhile, and never see a map being changed (the map grows through several
+// rehashes here while a reader runs).
+TEST_F(ProviderTest, HostsMappedWhileOtherThreadsAnswer)
+{
+    std::atomic<bool> mapping{true};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        const QUrl entry(QStringLiteral("http://prov.test/index.html"));
+        const QUrl unmapped(QStringLiteral("http://never.test/index.html"));
+        while (mapping) {
+            ResourceResponse answer;
+            if (!RequestDumpResourceProvider().OnRequest(entry, {}, answer) || bodyOf(answer) != "<p>home</p>"
+                || RequestDumpResourceProvider().WouldServe(unmapped) || vennic::GetResourceFileMap().count(L"prov.test") != 1)
+                ++wrong;
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+        vennic::InsertResourceFileMap(QStringLiteral("late%1.test").arg(i).toStdWString(), L"/nowhere.zip", L"pw");
+    mapping = false;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(vennic::GetResourceFileMap().count(L"late19999.test"), 1u);
 }
 
 }  // namespace

@@ -1,23 +1,29 @@
 #include "vennic/archive/resource_file_map.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
 namespace vennic {
 namespace {
 
-ResourceFileMap &fileMap()
+struct Shared {
+    QMutex mutex;
+    ResourceFileMap map;
+    std::string assetRoot;
+    std::function<void()> listener;
+};
+
+Shared &shared()
 {
-    static ResourceFileMap map;
-    return map;
+    static Shared state;
+    return state;
 }
 
-std::string &assetRoot()
+std::atomic<bool> &interceptionEnabled()
 {
-    static std::string root;
-    return root;
-}
-
-bool &interceptionEnabled()
-{
-    static bool enabled = true;
+    static std::atomic<bool> enabled{true};
     return enabled;
 }
 
@@ -25,22 +31,49 @@ bool &interceptionEnabled()
 
 void InsertResourceFileMap(std::wstring host, std::wstring archivePath, std::wstring password)
 {
-    fileMap().emplace(std::move(host), std::make_pair(std::move(archivePath), std::move(password)));
+    std::function<void()> listener;
+    {
+        QMutexLocker lock(&shared().mutex);
+        if (!shared().map.emplace(std::move(host), std::make_pair(std::move(archivePath), std::move(password))).second)
+            return;
+        listener = shared().listener;
+    }
+    if (listener)
+        listener();
 }
 
-const ResourceFileMap &GetResourceFileMap()
+ResourceFileMap GetResourceFileMap()
 {
-    return fileMap();
+    QMutexLocker lock(&shared().mutex);
+    return shared().map;
+}
+
+bool FindResourceFile(const std::wstring &host, std::pair<std::wstring, std::wstring> &archive)
+{
+    QMutexLocker lock(&shared().mutex);
+    const auto found = shared().map.find(host);
+    if (found == shared().map.end())
+        return false;
+    archive = found->second;
+    return true;
+}
+
+void SetResourceFileMapListener(std::function<void()> listener)
+{
+    QMutexLocker lock(&shared().mutex);
+    shared().listener = std::move(listener);
 }
 
 void SetResourceFileMapping(std::string root)
 {
-    assetRoot() = std::move(root);
+    QMutexLocker lock(&shared().mutex);
+    shared().assetRoot = std::move(root);
 }
 
 std::string GetResourceFileMapping()
 {
-    return assetRoot();
+    QMutexLocker lock(&shared().mutex);
+    return shared().assetRoot;
 }
 
 void SetArchiveInterceptionEnabled(bool enabled)

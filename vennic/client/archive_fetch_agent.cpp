@@ -24,13 +24,18 @@ const char kArchiveFetchAgent[] = R"JS(
     if (message.method === 'Fetch.requestPaused') {
       const paused = message.params;
       const headers = paused.request.headers || {};
-      toClient('request', {requestId: paused.requestId, url: paused.request.url, type: paused.resourceType,
-                           range: headers.Range || headers.range || ''});
+      toClient('request', {requestId: paused.requestId, url: paused.request.url,
+                           range: headers.Range || headers.range || '',
+                           resourceType: paused.resourceType || '', frameId: paused.frameId || ''});
     } else if (message.id !== undefined && awaited.delete(message.id)) {
-      toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : ''});
+      toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : '',
+                         result: message.result || {}});
     }
   };
   window.hvArchive = {send: send};
+  // Ready as soon as the document exists: C++ repeats its first command until the engine,
+  // which attaches the companion meanwhile, answers it; the load only says so again.
+  toClient('ready', {});
   window.addEventListener('load', function () { toClient('ready', {}); });
 })();
 )JS";

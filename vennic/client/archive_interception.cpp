@@ -4,6 +4,7 @@
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
+#include "vennic/client/archive_change_watcher.h"
 #include "vennic/client/archive_fetch_agent.h"
 #include "vennic/common/jsontext.h"
 
@@ -99,17 +100,6 @@ QByteArray escapedJson(const QJsonObject &object)
     return escaped(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QJsonArray fetchPatterns()
-{
-    QJsonArray patterns;
-    for (const auto &mapped : GetResourceFileMap()) {
-        const QString host = QString::fromStdWString(mapped.first);
-        patterns.append(QJsonObject{{"urlPattern", QString("*://" + host + "/*")}});
-        patterns.append(QJsonObject{{"urlPattern", QString("*://" + host + ":*/*")}});
-    }
-    return patterns;
-}
-
 // The whole body of an answer; false when it cannot be read.
 bool bodyOf(const ResourceResponse &response, QByteArray &body)
 {
@@ -192,13 +182,23 @@ bool g_fallbackLogged = false;
 
 class ArchiveInterception::Companion : public QWebEnginePage {
 public:
-    Companion(ArchiveInterception *owner) : QWebEnginePage(companionProfile(), owner), m_owner(owner) {}
+    // owner null: a companion made ahead (PrepareCompanion), until a page's interception takes it.
+    explicit Companion(ArchiveInterception *owner)
+        : QWebEnginePage(companionProfile(), owner ? static_cast<QObject *>(owner) : QCoreApplication::instance()),
+          m_owner(owner)
+    {
+    }
+    void adopt(ArchiveInterception *owner)
+    {
+        setParent(owner);
+        m_owner = owner;
+    }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
                                   const QString &) override
     {
-        if (!message.startsWith(QLatin1String(kArchiveFetchPrefix)))
+        if (!m_owner || !message.startsWith(QLatin1String(kArchiveFetchPrefix)))
             return;
         const QJsonArray line =
             ParseJsonText(message.midRef(int(sizeof kArchiveFetchPrefix) - 1).toUtf8()).array();
@@ -213,9 +213,36 @@ private:
     ArchiveInterception *m_owner;
 };
 
+namespace {
+
+// Where the engine serves the inspector's page: a companion made ahead loads it, so that its
+// renderer runs by the time a page's interception takes it.
+const char kInspectorPage[] = "devtools://devtools/bundled/devtools_app.html";
+
+}  // namespace
+
+QPointer<ArchiveInterception::Companion> &ArchiveInterception::spareCompanion()
+{
+    static QPointer<Companion> spare;
+    return spare;
+}
+
+void ArchiveInterception::PrepareCompanion()
+{
+    if (!IsArchiveInterceptionEnabled() || spareCompanion())
+        return;
+    spareCompanion() = new Companion(nullptr);
+    spareCompanion()->load(QUrl(QString::fromLatin1(kInspectorPage)));
+}
+
+void ArchiveInterception::DropPreparedCompanion()
+{
+    delete spareCompanion().data();
+}
+
 ArchiveInterception *ArchiveInterception::Start(QWebEnginePage *page)
 {
-    if (!page || GetResourceFileMap().empty() || !IsArchiveInterceptionEnabled())
+    if (!page || !IsArchiveInterceptionEnabled())
         return nullptr;
     return new ArchiveInterception(page);
 }
@@ -226,15 +253,11 @@ ArchiveInterception::ArchiveInterception(QWebEnginePage *page) : QObject(page), 
     connect(&m_deadline, &QTimer::timeout, this, [this] { settle(State::Fallback, "the companion page did not start"); });
     m_enableRetry.setInterval(kEnableRetryMs);
     connect(&m_enableRetry, &QTimer::timeout, this, &ArchiveInterception::enable);
-
-    m_companion = new Companion(this);
-    connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
-            [this] { release("the companion page ended"); });
 }
 
 ArchiveInterception::~ArchiveInterception()
 {
-    failReplies();
+    failCommands(QStringLiteral("the companion page ended"));
 }
 
 void ArchiveInterception::Attach()
@@ -243,6 +266,18 @@ void ArchiveInterception::Attach()
         return;
     m_attached = true;
     m_deadline.start(kStartDeadlineMs);
+    // The archives' patterns are worked out (off the main thread) while the companion loads.
+    connect(&ArchiveChangeWatcher::Instance(), &ArchiveChangeWatcher::changed, this,
+            &ArchiveInterception::followPatterns);
+    if (spareCompanion()) {
+        m_companion = spareCompanion();
+        spareCompanion() = nullptr;
+        m_companion->adopt(this);
+    } else {
+        m_companion = new Companion(this);
+    }
+    connect(m_companion, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { release("the companion page ended"); });
     m_page->setDevToolsPage(m_companion);
 }
 
@@ -256,7 +291,28 @@ void ArchiveInterception::whenSettled(std::function<void()> task)
 
 bool ArchiveInterception::holds(const QUrl &url) const
 {
-    return m_state == State::Starting && GetResourceFileMap().count(url.host().toStdWString()) > 0;
+    return m_state == State::Starting && RequestDumpResourceProvider::ForApplication().WouldServe(url);
+}
+
+bool ArchiveInterception::covers(const QUrl &url) const
+{
+    if (m_state != State::Active || !m_inForce.covers(url))
+        return false;
+    // Patterns being set may leave url out already: then the archive schemes answer it.
+    for (const auto &setting : m_setting) {
+        if (!setting.second.covers(url))
+            return false;
+    }
+    return true;
+}
+
+void ArchiveInterception::SendCommand(const QString &method, const QJsonObject &params, CommandDone done)
+{
+    if (m_state != State::Active || !m_companion) {
+        QTimer::singleShot(0, this, [done] { done(QJsonObject(), QStringLiteral("no archive companion is active")); });
+        return;
+    }
+    m_commands.emplace(sendCommand(method, escapedJson(params), true), std::move(done));
 }
 
 void ArchiveInterception::release(const char *reason)
@@ -267,8 +323,9 @@ void ArchiveInterception::release(const char *reason)
 
 void ArchiveInterception::dropCompanion()
 {
-    failReplies();
+    failCommands(QStringLiteral("the archive companion was released"));
     m_enableRetry.stop();
+    m_setting.clear();
     if (!m_companion)
         return;
     if (m_page->devToolsPage() == m_companion)
@@ -276,22 +333,14 @@ void ArchiveInterception::dropCompanion()
     m_companion->deleteLater();
 }
 
-bool ArchiveInterception::runCommand(const QString &method, const QJsonObject &params,
-                                      std::function<void(const QString &error)> reply)
+void ArchiveInterception::failCommands(const QString &why)
 {
-    if (m_state != State::Active || !m_companion)
-        return false;
-    m_replies[sendCommand(method, escapedJson(params), true)] = std::move(reply);
-    return true;
-}
-
-void ArchiveInterception::failReplies()
-{
-    // Whoever waits for an answer hears that none will come, from the event loop.
-    auto replies = std::move(m_replies);
-    m_replies.clear();
-    for (auto &reply : replies)
-        QTimer::singleShot(0, [reply = std::move(reply.second)] { reply(QStringLiteral("the companion page ended")); });
+    // Whoever waits for an answer hears that none will come, from the event loop: the
+    // companion may be going away under the caller.
+    auto commands = std::move(m_commands);
+    m_commands.clear();
+    for (auto &command : commands)
+        QTimer::singleShot(0, [done = std::move(command.second), why] { done(QJsonObject(), why); });
 }
 
 void ArchiveInterception::settle(State state, const char *reason)
@@ -319,42 +368,77 @@ void ArchiveInterception::settle(State state, const char *reason)
 void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject &data)
 {
     if (kind == QLatin1String("ready")) {
-        if (m_state != State::Starting || m_enableRetry.isActive())
-            return;
-        enable();
-        m_enableRetry.start();
+        m_ready = true;
+        followPatterns();
     } else if (kind == QLatin1String("reply")) {
         const int id = data.value(QStringLiteral("id")).toInt();
-        const auto waiting = m_replies.find(id);
-        if (waiting != m_replies.end()) {
-            auto reply = std::move(waiting->second);
-            m_replies.erase(waiting);
-            reply(data.value(QStringLiteral("error")).toString());
+        const QString error = data.value(QStringLiteral("error")).toString();
+        const auto command = m_commands.find(id);
+        if (command != m_commands.end()) {
+            CommandDone done = std::move(command->second);
+            m_commands.erase(command);
+            done(data.value(QStringLiteral("result")).toObject(), error);
             return;
         }
-        if (std::find(m_enableIds.begin(), m_enableIds.end(), id) == m_enableIds.end())
+        const auto setting = m_setting.find(id);
+        if (setting == m_setting.end())
             return;
         m_enableRetry.stop();
-        m_enableIds.clear();
-        const QString error = data.value(QStringLiteral("error")).toString();
-        if (error.isEmpty())
-            settle(State::Active, nullptr);
-        else
-            settle(State::Fallback, "the engine refused request interception");
+        if (!error.isEmpty()) {
+            release("the engine refused request interception");
+            return;
+        }
+        m_inForce = std::move(setting->second);
+        // Earlier ones (repeats sent before the companion was attached among them) are
+        // overtaken.
+        m_setting.erase(m_setting.begin(), std::next(setting));
+        settle(State::Active, nullptr);
     } else if (kind == QLatin1String("request") && m_state == State::Active) {
+        ++m_pausedRequests;
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),
                data.value(QStringLiteral("range")).toString().toLatin1(),
-               data.value(QStringLiteral("type")).toString() == QLatin1String("Document"));
+               data.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document"),
+               data.value(QStringLiteral("frameId")).toString());
     }
+}
+
+void ArchiveInterception::followPatterns()
+{
+    const ArchiveChangeWatcher &watcher = ArchiveChangeWatcher::Instance();
+    if (!m_companion || !m_ready || !watcher.known() || m_state == State::Fallback)
+        return;
+    if (m_state == State::Starting) {
+        // Messages sent before the engine has attached the companion are dropped: repeated
+        // until one is answered.
+        if (!m_enableRetry.isActive()) {
+            enable();
+            m_enableRetry.start();
+        }
+        return;
+    }
+    const ArchiveFetchPatterns &latest = m_setting.empty() ? m_inForce : m_setting.rbegin()->second;
+    if (watcher.patterns() != latest)
+        sendPatterns(watcher.patterns());
 }
 
 void ArchiveInterception::enable()
 {
-    m_enableIds.push_back(
-        sendCommand(QStringLiteral("Fetch.enable"), escapedJson(QJsonObject{{"patterns", fetchPatterns()}}), true));
+    sendPatterns(ArchiveChangeWatcher::Instance().patterns());
 }
 
-void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document)
+int ArchiveInterception::sendPatterns(const ArchiveFetchPatterns &patterns)
+{
+    // No archive present: nothing pauses.
+    const int id = patterns.empty()
+                       ? sendCommand(QStringLiteral("Fetch.disable"), escapedJson(QJsonObject()), true)
+                       : sendCommand(QStringLiteral("Fetch.enable"),
+                                     escapedJson(QJsonObject{{"patterns", patterns.patterns()}}), true);
+    m_setting.emplace(id, patterns);
+    return id;
+}
+
+void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
+                                 const QString &frameId)
 {
     // Decided from the directories in memory; only what an archive holds is read, off the
     // main thread, and answered when it is ready.
@@ -364,7 +448,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
     }
     RunOffMainThread<QByteArray>(
         this, [requestId, url, range] { return fulfilment(requestId, url, range); },
-        [this, requestId, url, document](QByteArray &params) {
+        [this, requestId, url, document, frameId](QByteArray &params) {
             if (params.isEmpty()) {
                 // Not readable after all: the network answers from now on.
                 ArchiveReadFailures::Remember(url);
@@ -373,7 +457,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
             }
             sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
             if (document)
-                emit documentAnswered(url);
+                emit archiveDocumentServed(frameId, url);
         });
 }
 

@@ -6,9 +6,12 @@
 // Qt WebEngine lets no handler take http or https, but it lets a page be inspected by another
 // page (QWebEnginePage::setDevToolsPage). A small companion page takes that place without the
 // inspector application (its scripts are never loaded) and speaks the DevTools protocol's
-// Fetch domain: the mapped hosts' requests pause, and each is answered here from
-// RequestDumpResourceProvider (read off the main thread) or continued to the network. No debugging port is opened: the protocol stays inside this process and its own
-// companion renderer.
+// Fetch domain: requests for the paths the archives hold pause (ArchiveFetchPatterns), and
+// each is answered here from RequestDumpResourceProvider (read off the main thread) or
+// continued to the network; the hosts' other requests never reach the relay. No debugging
+// port is opened: the protocol stays inside this process and its own companion renderer.
+
+#include "vennic/client/archive_fetch_patterns.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -33,10 +36,19 @@ public:
         Fallback,  // the archive schemes answer archive hosts for this page
     };
 
-    // Prepares interception for page (its parent) when archive hosts are mapped and interception
-    // is enabled; null otherwise (the page then uses the archive schemes).
+    // The answer to a protocol command: its result, or the engine's error text (not empty).
+    using CommandDone = std::function<void(const QJsonObject &result, const QString &error)>;
+
+    // Prepares interception for page (its parent) when interception is enabled; null
+    // otherwise (the page then uses the archive schemes). The companion is made on Attach.
     static ArchiveInterception *Start(QWebEnginePage *page);
     ~ArchiveInterception() override;
+
+    // Starts a companion ahead of any page, for the first page's interception to take (the
+    // engine's renderer for it starts meanwhile); nothing when interception is off.
+    static void PrepareCompanion();
+    // Ends the companion made ahead if no page took it (before the engine ends).
+    static void DropPreparedCompanion();
 
     // Gives the companion the inspector place of the page (once), before the page's first
     // archive page loads; until then the page's requests to archive hosts use the archive
@@ -45,37 +57,46 @@ public:
     State state() const { return m_state; }
     // Runs task on the main thread once the state is no longer Starting (at once if so).
     void whenSettled(std::function<void()> task);
-    // Whether a main-frame navigation to url must wait for interception: an archive host's
-    // page while Starting.
+    // Whether a main-frame navigation to url must wait for interception: an address an
+    // archive answers, while Starting.
     bool holds(const QUrl &url) const;
+    // Whether a request for url pauses and is answered by this relay: Active, and the
+    // patterns in force (also any being set) name it.
+    bool covers(const QUrl &url) const;
+    // Sends a protocol command through the companion (Active only); done gets its answer on
+    // the main thread, or an error without sending when there is no active companion.
+    void SendCommand(const QString &method, const QJsonObject &params, CommandDone done);
+    // How many paused requests reached this relay (tests: only archive paths do).
+    int pausedRequests() const { return m_pausedRequests; }
+
     // Leaves the inspector place of the page (the developer tools take it); the archive
     // schemes answer from now on.
     void release(const char *reason);
-    // Sends one protocol command (params a JSON object) on the page's companion while
-    // interception is Active; false otherwise, and reply never runs. reply runs once, on the
-    // main thread, with the command's error text (empty when it succeeded), or with an error
-    // when the companion goes first.
-    bool runCommand(const QString &method, const QJsonObject &params,
-                     std::function<void(const QString &error)> reply);
 
 signals:
-    // A document request of the page (any frame) was answered from an archive.
-    void documentAnswered(const QUrl &url);
+    // A document (main frame or sub-frame, frameId the protocol's) was answered from an
+    // archive: what the client itself served, for whoever records it per document.
+    void archiveDocumentServed(const QString &frameId, const QUrl &url);
 
 private:
     explicit ArchiveInterception(QWebEnginePage *page);
     void onCompanionLine(const QString &kind, const QJsonObject &data);
     void enable();
-    void answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document);
+    // Sets the watcher's current patterns in the engine, when they differ from those set.
+    void followPatterns();
+    void answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
+                const QString &frameId);
     void continueRequest(const QString &requestId);
     // Sends a protocol command whose params are JSON text, already escaped as the inside of a
     // string literal; answers its id. Its reply comes back as a "reply" line when awaited.
     int sendCommand(const QString &method, const QByteArray &escapedParams, bool awaitReply = false);
+    int sendPatterns(const ArchiveFetchPatterns &patterns);
     void settle(State state, const char *reason);
     void dropCompanion();
-    void failReplies();
+    void failCommands(const QString &why);
 
     class Companion;
+    static QPointer<Companion> &spareCompanion();
     QWebEnginePage *m_page;
     QPointer<Companion> m_companion;
     State m_state = State::Starting;
@@ -83,9 +104,12 @@ private:
     QTimer m_enableRetry;
     int m_nextId = 1;
     bool m_attached = false;
-    std::vector<int> m_enableIds;
+    bool m_ready = false;                         // the companion's document exists
+    std::map<int, ArchiveFetchPatterns> m_setting;  // patterns sent, by command id, not yet answered
+    ArchiveFetchPatterns m_inForce;
+    std::map<int, CommandDone> m_commands;
+    int m_pausedRequests = 0;
     std::vector<std::function<void()>> m_waiting;
-    std::map<int, std::function<void(const QString &error)>> m_replies;  // by command id
 };
 
 }  // namespace vennic

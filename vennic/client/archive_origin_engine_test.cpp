@@ -2,6 +2,8 @@
 // of the host's network has, the archive page has too, and no other origin reads an entry.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/archive_change_watcher.h"
+#include "vennic/client/archive_interception.h"
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -120,6 +122,8 @@ protected:
                                                  {{"page.html", kPageHtml}, {"entry.js", kEntryScript}}));
             vennic::InsertResourceFileMap(QString::fromLatin1(host).toStdWString(), archive.toStdWString(), L"pw");
         }
+        // A host whose archive is not there.
+        vennic::InsertResourceFileMap(L"absent.test", dir->filePath("absent.zip").toStdWString(), L"pw");
     }
     static void TearDownTestSuite()
     {
@@ -178,6 +182,29 @@ protected:
             return !result.isEmpty();
         });
         return result.toStdString();
+    }
+
+    // What the page's XMLHttpRequest GET of path gives: "<status> <body>", or "error".
+    std::string get(const RefPtr<Browser> &page, const QString &path)
+    {
+        static int calls = 0;
+        const QString name = QStringLiteral("got%1").arg(++calls);
+        runScript(page->GetQtPage(),
+                  QStringLiteral("(function(){ var x = new XMLHttpRequest(); x.open('GET', '%1');"
+                                 " x.onload = function(){ window.%2 = x.status + ' ' + x.responseText; };"
+                                 " x.onerror = function(){ window.%2 = 'error'; }; x.send(); })(); 0")
+                      .arg(path, name));
+        QString text;
+        waitUntil([&] {
+            text = runScript(page->GetQtPage(), "window." + name).toString();
+            return !text.isEmpty();
+        });
+        return text.toStdString();
+    }
+
+    static ArchiveInterception *relayOf(const RefPtr<Browser> &page)
+    {
+        return page->GetQtPage()->findChild<ArchiveInterception *>();
     }
 
     const LoopbackHttpServer::Request *lastRequest(const QByteArray &target) const
@@ -261,6 +288,49 @@ TEST_P(ArchiveOriginTest, ArchivePageBehavesAsTheHostsNetworkPage)
         EXPECT_NE(request.target.toStdString(), "/page.html");
         EXPECT_NE(request.target.toStdString(), "/entry.js");
     }
+}
+
+// The relay stands only on the road of what the archives hold: the host's other requests go
+// to the network without pausing, and a host whose archive is missing pauses nothing.
+TEST_P(ArchiveOriginTest, OnlyArchivePathsPause)
+{
+    if (GetParam().secure)
+        ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
+    auto page = openLoaded(hostOrigin() + "/page.html");
+    ASSERT_TRUE(page);
+    ArchiveInterception *relay = relayOf(page);
+    ASSERT_TRUE(relay);
+    ASSERT_EQ(relay->state(), ArchiveInterception::State::Active);
+
+    const int before = relay->pausedRequests();
+    EXPECT_EQ(get(page, "/api/data"), "200 {\"v\":1}");
+    EXPECT_EQ(get(page, "/netpage.html"), "200 " + kPageHtml.toStdString());
+    EXPECT_EQ(get(page, "/missing/entry.js"), "404 not found");
+    EXPECT_EQ(get(page, "/page.html/more"), "404 not found");
+    EXPECT_EQ(relay->pausedRequests(), before);
+    EXPECT_EQ(get(page, "/entry.js?v=3"), "200 " + kEntryScript.toStdString());
+    EXPECT_EQ(relay->pausedRequests(), before + 1);
+    EXPECT_FALSE(lastRequest("/entry.js?v=3"));
+
+    const QString patterns =
+        QJsonDocument(ArchiveChangeWatcher::Instance().patterns().patterns()).toJson(QJsonDocument::Compact);
+    EXPECT_FALSE(patterns.contains("absent.test")) << patterns.toStdString();
+    EXPECT_TRUE(patterns.contains(QString::fromLatin1(GetParam().host) + "/entry.js")) << patterns.toStdString();
+
+    // The relay carries other protocol commands for its page, each answered once.
+    QJsonObject result;
+    QString error = "unanswered";
+    relay->SendCommand("Runtime.evaluate", QJsonObject{{"expression", "document.title"}, {"returnByValue", true}},
+                       [&](const QJsonObject &answer, const QString &failure) {
+                           result = answer;
+                           error = failure;
+                       });
+    ASSERT_TRUE(waitUntil([&] { return error != "unanswered"; }));
+    EXPECT_EQ(error.toStdString(), "");
+    EXPECT_EQ(result.value("result").toObject().value("value").toString().toStdString(), "probe");
+    relay->SendCommand("No.suchCommand", QJsonObject(), [&](const QJsonObject &, const QString &failure) { error = failure; });
+    ASSERT_TRUE(waitUntil([&] { return error.isEmpty() == false; }));
+    EXPECT_TRUE(error.contains("No.suchCommand") || error.contains("not found")) << error.toStdString();
 }
 
 TEST_P(ArchiveOriginTest, AnotherOriginCannotReadArchiveEntries)
@@ -358,13 +428,16 @@ TEST_P(ArchiveOriginTest, SwitchedOffArchiveHostsUseTheArchiveSchemes)
 }
 
 // The home archive is replaced while the client runs: an open page gets the new archive's
-// entries at once, and what the new archive lacks goes to the network.
+// entries at once, what the new archive lacks goes to the network, and once the relay follows
+// the new archive only its paths pause.
 TEST_P(ArchiveOriginTest, ReplacedArchiveIsServedAtOnce)
 {
     if (GetParam().secure)
         ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
     auto page = openLoaded(hostOrigin() + "/page.html");
     ASSERT_TRUE(page);
+    ArchiveInterception *relay = relayOf(page);
+    ASSERT_TRUE(relay);
     const QString archive = dir->filePath(QString::fromLatin1(GetParam().host) + ".zip");
     const QString saved = archive + ".saved";
     const QString fresh = archive + ".fresh.zip";
@@ -372,23 +445,23 @@ TEST_P(ArchiveOriginTest, ReplacedArchiveIsServedAtOnce)
     ASSERT_TRUE(vennic::testing::MakeZip(dir->path(), fresh, "pw", {{"page.html", kPageHtml}, {"fresh.js", "fresh"}}));
     ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(archive).constData()), 0);
 
-    const QString get = "(function(name, path){ var x = new XMLHttpRequest(); x.open('GET', path);"
-                        " x.onload = function(){ window[name] = x.status + ' ' + x.responseText; };"
-                        " x.onerror = function(){ window[name] = 'error'; }; x.send(); })";
-    auto result = [&](const QString &name, const QString &path) {
-        runScript(page->GetQtPage(), QStringLiteral("%1('%2', '%3'); 0").arg(get, name, path));
-        QString text;
-        waitUntil([&] {
-            text = runScript(page->GetQtPage(), "window." + name).toString();
-            return !text.isEmpty();
-        });
-        return text.toStdString();
-    };
-    EXPECT_EQ(result("fresh", "/fresh.js"), "200 fresh");
-    EXPECT_EQ(result("removed", "/entry.js"), "404 not found");
+    EXPECT_EQ(get(page, "/fresh.js"), "200 fresh");
+    EXPECT_EQ(get(page, "/entry.js"), "404 not found");
     EXPECT_TRUE(lastRequest("/entry.js"));
     EXPECT_FALSE(lastRequest("/fresh.js"));
+
+    const QUrl freshUrl(hostOrigin() + "/fresh.js"), removedUrl(hostOrigin() + "/entry.js");
+    ASSERT_TRUE(waitUntil([&] { return relay->covers(freshUrl) && !relay->covers(removedUrl); }));
+    const int before = relay->pausedRequests();
+    EXPECT_EQ(get(page, "/entry.js?again"), "404 not found");
+    EXPECT_EQ(relay->pausedRequests(), before);
+    EXPECT_EQ(get(page, "/fresh.js?again"), "200 fresh");
+    EXPECT_EQ(relay->pausedRequests(), before + 1);
+    EXPECT_FALSE(lastRequest("/fresh.js?again"));
+
     ASSERT_EQ(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(archive).constData()), 0);
+    // The next test starts from the first archive's patterns.
+    ASSERT_TRUE(waitUntil([&] { return relay->covers(removedUrl) && !relay->covers(freshUrl); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest,

@@ -1,5 +1,6 @@
 #include "vennic/client/browser_host.h"
 
+#include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
@@ -165,6 +166,23 @@ void BrowserHost::StartDownload(const QString &url)
     auto browser = m_browser.lock();
     if (browser && browser->d->page && !url.isEmpty())
         browser->d->page->download(QUrl(url));
+}
+
+void BrowserHost::PrepareArchiveInterception()
+{
+    ArchiveInterception::PrepareCompanion();
+}
+
+void BrowserHost::DropPreparedArchiveInterception()
+{
+    ArchiveInterception::DropPreparedCompanion();
+}
+
+void BrowserHost::StartArchiveInterception()
+{
+    auto browser = m_browser.lock();
+    if (browser && browser->d->page)
+        browser->d->page->StartArchiveInterception();
 }
 
 void BrowserHost::Print()

@@ -53,6 +53,15 @@ public:
     void NotifyMoveOrResizeStarted();
     void StartDownload(const QString &url);
     void Print();
+    // Starts, ahead of any page, what the first page's archive interception needs (its
+    // companion's renderer), so that a first archive page waits less; nothing when
+    // interception is off.
+    static void PrepareArchiveInterception();
+    // Ends what PrepareArchiveInterception made if no page took it; before the engine ends.
+    static void DropPreparedArchiveInterception();
+    // Makes the page ready to show archive pages under their own address now, instead of at
+    // its first archive page, which then does not wait for it.
+    void StartArchiveInterception();
 
 private:
     friend class Browser;

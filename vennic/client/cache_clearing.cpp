@@ -46,11 +46,12 @@ void CacheClearing::Start(QWebEnginePage *page, ArchiveInterception *companion, 
         return;
     clearing->m_running = true;
     QPointer<CacheClearing> guard(clearing);
-    const auto answered = [guard](const QString &error) {
-        if (guard)
-            guard->answered(error);
-    };
-    if (companion && companion->runCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(), answered)) {
+    if (companion && companion->state() == ArchiveInterception::State::Active) {
+        companion->SendCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
+                               [guard](const QJsonObject &, const QString &error) {
+                                   if (guard)
+                                       guard->answered(error);
+                               });
         clearing->m_deadline.start(kAnswerDeadlineMs);
         return;
     }

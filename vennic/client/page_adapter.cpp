@@ -190,8 +190,8 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     if (!m_archive) {
         m_archive = ArchiveInterception::Start(this);
         if (m_archive)
-            connect(m_archive, &ArchiveInterception::documentAnswered, this,
-                    [this](const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
+            connect(m_archive, &ArchiveInterception::archiveDocumentServed, this,
+                    [this](const QString &, const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
     }
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
@@ -232,9 +232,15 @@ void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
     });
 }
 
-bool PageAdapter::ServesArchivesByScheme() const
+bool PageAdapter::ServesArchiveByScheme(const QUrl &url) const
 {
-    return !m_archive || m_archive->state() != ArchiveInterception::State::Active;
+    return !m_archive || !m_archive->covers(url);
+}
+
+void PageAdapter::StartArchiveInterception()
+{
+    if (m_archive)
+        m_archive->Attach();
 }
 
 void PageAdapter::ShowDevTools(QWebEnginePage *devtoolsPage)
@@ -354,7 +360,7 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         return false;
     if (isMainFrame && holdForCacheClearing(url, type))
         return false;
-    if (m_archive && isMainFrame && holdForInterception(url))
+    if (m_archive && isMainFrame && holdForInterception(url, type))
         return false;
     // Qt asks here before it hands a URL of an unknown scheme to the system.
     if (!isEngineScheme(url.scheme())) {
@@ -371,12 +377,17 @@ bool PageAdapter::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return true;
 }
 
-bool PageAdapter::holdForInterception(const QUrl &url)
+bool PageAdapter::holdForInterception(const QUrl &url, NavigationType type)
 {
     // Interception starts with the page's first archive page, so other pages cost no companion.
     if (!m_archive->holds(url))
         return false;
     m_archive->Attach();
+    // A form submission or a redirect may carry a body, which a navigation issued again
+    // would lose: it goes on now, and an archive answers it under the archive schemes.
+    if (type == NavigationTypeFormSubmitted || type == NavigationTypeRedirect || type == NavigationTypeReload
+        || type == NavigationTypeBackForward)
+        return false;
     // An archive page loaded now would get the archive schemes' origin: it loads again once
     // interception is ready. Popups, which the engine navigates itself, arrive here.
     const QWebEngineHttpRequest request(url);

@@ -29,9 +29,14 @@ public:
     // Loads the request; an archive host's page waits until archive-host interception has
     // settled.
     void Load(const QWebEngineHttpRequest &request);
-    // Whether this page's archive-host requests go to the archive schemes (interception
-    // off, not started yet, or failed).
-    bool ServesArchivesByScheme() const;
+    // Whether a request for url, if an archive answers it, goes to the archive schemes:
+    // interception off, not started yet or failed, or its patterns do not name url (yet).
+    bool ServesArchiveByScheme(const QUrl &url) const;
+    // Attaches archive interception now, so that a first archive page does not wait for it.
+    void StartArchiveInterception();
+    // The page's archive interception, which also carries other protocol commands for the
+    // page (ArchiveInterception::SendCommand); null when interception is off.
+    ArchiveInterception *archiveInterception() const { return m_archive; }
     // Shows the developer tools in devtoolsPage. They take the place of the interception
     // companion, so archive hosts fall back to the archive schemes for this page.
     void ShowDevTools(QWebEnginePage *devtoolsPage);
@@ -76,7 +81,7 @@ private:
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
     // Starts interception; true when the main-frame navigation to url must wait for it.
-    bool holdForInterception(const QUrl &url);
+    bool holdForInterception(const QUrl &url, NavigationType type);
     // Loads the request; an archive host's page waits until interception has settled.
     void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     // true when the main-frame navigation to url must wait for the cache clearing under way.

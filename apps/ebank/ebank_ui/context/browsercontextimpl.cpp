@@ -9,6 +9,7 @@
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/resource_file_map.h"
+#include "vennic/client/browser_host.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,6 +23,10 @@ BrowserContextImpl::BrowserContextImpl() : d(new BrowserContextImplPrivate)
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
     ebank_ui::SetBuiltInPageHost(BuildSettings::instance().contentNetworkHost());
+    // The main window's first page comes from an archive: the renderer of its relay starts
+    // now, while the rest of the start-up runs.
+    vennic::SetArchiveInterceptionEnabled(!BuildSettings::instance().archiveSchemeFallback());
+    vennic::BrowserHost::PrepareArchiveInterception();
     d->loadDwonloadInfo();
     d->m_host.reset(new vennic::KovBrowserHost(this));
 }
@@ -30,6 +35,7 @@ BrowserContextImpl::~BrowserContextImpl()
 {
     d->flushDownloadInfo();
     d->m_browsers.clear();
+    vennic::BrowserHost::DropPreparedArchiveInterception();
 
     // Windows are destroyed directly: the main window is not shown again and the loop is
     // not quit. A window's destructor may still reach the context, so the roles and the

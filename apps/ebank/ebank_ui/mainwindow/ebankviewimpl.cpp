@@ -206,9 +206,12 @@ void EBankViewImpl::OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser)
 {
     SinglePageWindow::OnBrowserCreated(browser);
     // The new page's view is placed over the host; the text stays in front of it until the
-    // page has something of the bank's to show.
+    // page has something of the bank's to show. Its first page comes from the home archive:
+    // the archive relay starts meanwhile, so that page waits for it as little as it can.
     if (m_openingLabel)
         m_openingLabel->raise();
+    if (!m_startupDone && browser)
+        browser->GetHost()->StartArchiveInterception();
 }
 
 void EBankViewImpl::OnSetAddress(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url)
