@@ -2,6 +2,7 @@
 // starts it while clearing runs, loads once clearing has ended, and comes from the network.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
+#include "vennic/client/archive_interception.h"
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -69,7 +70,7 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
     };
     ASSERT_TRUE(title("archive"));
     // The archive page runs interception: its companion carries the clearing.
-    ASSERT_FALSE(static_cast<PageAdapter *>(page)->ServesArchivesByScheme());
+    ASSERT_EQ(static_cast<PageAdapter *>(page)->archiveInterception()->state(), ArchiveInterception::State::Active);
     browser->GetMainFrame()->LoadURL(origin + kFreshPath);
     ASSERT_TRUE(title("fresh"));
     ASSERT_EQ(freshServed(), 1);
