@@ -60,6 +60,8 @@ public:
     // Whether a main-frame navigation to url must wait for interception: an address an
     // archive answers, while Starting.
     bool holds(const QUrl &url) const;
+    // Whether the companion has been given its place and has not settled yet.
+    bool attaching() const { return m_attached && m_state == State::Starting; }
     // Whether a request for url pauses and is answered by this relay: Active, and the
     // patterns in force (also any being set) name it.
     bool covers(const QUrl &url) const;

@@ -220,7 +220,9 @@ void PageAdapter::Load(const QWebEngineHttpRequest &request)
 
 void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
 {
-    if (!m_archive || !m_archive->holds(request.url())) {
+    // A companion attaching while a load runs puts the page back on an empty document: any
+    // load asked for meanwhile waits until it has settled, not only an archive page.
+    if (!m_archive || !(m_archive->holds(request.url()) || m_archive->attaching())) {
         load(request);
         return;
     }

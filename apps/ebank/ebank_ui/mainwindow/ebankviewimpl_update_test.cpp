@@ -447,13 +447,13 @@ TEST_F(MainWindowUpdateTest, UnusableNoticeOpensTheDownloadPageOrCloses)
     EXPECT_TRUE(opened.isEmpty());
     // Out of the way of the question, and back when the user stays: this version stays unusable.
     EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
-    QTRY_VERIFY(notice->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(kDownloadPage)));
     EXPECT_EQ(questions.asked, 2);
     EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
-    QTRY_VERIFY(notice->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
 }
 
 TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
