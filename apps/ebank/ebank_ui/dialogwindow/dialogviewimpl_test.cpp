@@ -169,7 +169,8 @@ TEST_F(DialogViewImplTest, EscapeClosesTheWindowOfTheClientsOwnPageOnly)
     EXPECT_TRUE(context.callsNamed("DelPage").empty());  // about:blank
 
     const QString own = QStringLiteral("http://cdn.example.test/halvor/dist/settings.html");
-    page->GetQtPage()->setUrl(QUrl(own));
+    // Shown without the network: a failing load could move the address on before the key comes.
+    page->GetQtPage()->setHtml(QStringLiteral("<p>settings</p>"), QUrl(own));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->GetMainFrame()->GetURL() == own; }, 10000))
         << page->GetMainFrame()->GetURL().toStdString();
     view->OnKeyboardEmitted(page, 70);
