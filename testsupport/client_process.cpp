@@ -147,6 +147,15 @@ void ClientProcess::spin(int ms)
     loop.exec();
 }
 
+bool waitWhileRunning(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && client.running() && timer.elapsed() < timeoutMs)
+        ClientProcess::spin(100);
+    return done();
+}
+
 void ClientProcess::readAll()
 {
     m_stdout += m_process.readAllStandardOutput();

@@ -83,4 +83,61 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGives
     }
 }
 
+// A page the network served on the content host opens a built-in page in a window of its own
+// and calls a command through the window's handle: the built-in page could be scripted by it,
+// so the call goes unanswered.
+TEST(ClientTrustE2eTest, APageTheNetworkServedCannotCallThroughABuiltInPageItOpened)
+{
+    const struct {
+        const char *what;
+        const char *open;  // opens the built-in page as window.w
+    } cases[] = {
+        {"opened there", "window.w = window.open('/halvor/dist/settings.html')"},
+        {"a blank window sent there", "window.w = window.open(''); w.location.href = '/halvor/dist/settings.html'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer observer;
+        observer.setResponse(QStringLiteral("/hostile.html"), LoopbackHttpServer::ok(kHostilePage, "text/html"));
+        ClientProcess::User user;
+        ASSERT_TRUE(user.writeSettings(observer.port()));
+        const QString firstAddress = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + "/hostile.html";
+        ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), firstAddress}}).toJson()));
+        ClientProcess::Options options;
+        options.contentHostPort = observer.port();
+        options.remoteDebugging = true;
+        ClientProcess client(user, options);
+        DevToolsClient::Page page;
+        ASSERT_TRUE(waitForClientPage(client, QStringLiteral("/hostile.html"), page));
+        DevToolsClient devtools(client.devToolsPort());
+        ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                                        QStringLiteral("object")),
+                  QJsonValue(QStringLiteral("object")));
+
+        devtools.evaluate(page, QStringLiteral("window.__answer = null; ") + QLatin1String(c.open) + QStringLiteral("; 0"));
+        ASSERT_EQ(devtools.waitForValue(page,
+                                        QStringLiteral("!!w && w.location.pathname == '/halvor/dist/settings.html'"
+                                                       " && w.document.readyState == 'complete' && typeof w.hvClient"),
+                                        QStringLiteral("object")),
+                  QJsonValue(QStringLiteral("object")));
+        devtools.evaluate(page, QStringLiteral("w.hvClient.getUUID().then(v => { window.__answer = v; }); 0"));
+        const auto refusedLine = [&] {
+            for (const QString &line : client.errorText().split(QLatin1Char('\n'))) {
+                if (line.contains(QStringLiteral("Page command refused")) && line.contains(QStringLiteral("getUUID")))
+                    return true;
+            }
+            return false;
+        };
+        bool refused = false;
+        for (int i = 0; i < 600 && !refused && client.running(); ++i) {
+            ClientProcess::spin(100);
+            refused = refusedLine();
+        }
+        EXPECT_TRUE(refused) << client.errorText().right(2000).toStdString();
+        EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.__answer")), QJsonValue(QJsonValue::Null));
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+    }
+}
+
 }  // namespace

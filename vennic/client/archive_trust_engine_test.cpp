@@ -16,6 +16,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vennic;
@@ -169,6 +170,61 @@ TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
         ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > before; }));
         EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), QLatin1String(next) == "/page.html")
             << page->GetMainFrame()->GetURL().toStdString();
+    }
+}
+
+// Windows that opened one another reach each other's documents of their own origin. An archive
+// page keeps its standing only while no document of its origin the client did not serve could
+// script it, and a document that was exposed so stays without it, since script put into it
+// outlives the page that put it there. Pages of another origin cannot script it.
+TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughItsWindows)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    delegate.popupParent = &parent;
+    const struct {
+        const char *what;
+        QString opener;
+        QString open;           // opens the popup as window.w
+        const char *popupTitle;
+        bool openerStanding;
+        bool popupStanding;     // also once the opener is gone
+    } cases[] = {
+        {"the network's page opens the archive page", app("/net.html"), "window.w = window.open('/page.html')",
+         "archive", false, false},
+        {"the network's page sends its blank popup there", app("/net.html"),
+         "window.w = window.open(''); w.location.href = '/page.html'", "archive", false, false},
+        {"the archive page opens the network's page", app("/page.html"), "window.w = window.open('/net.html')",
+         "network", false, false},
+        {"the archive page opens an archive page", app("/page.html"), "window.w = window.open('/page.html')",
+         "archive", true, true},
+        {"the archive page opens a blank popup", app("/page.html"),
+         "window.w = window.open(''); w.document.title = 'blank'", "blank", true, false},  // a blank page is no archive page
+        {"another site opens the archive page", origin(vennic::testing::kOtherHost) + "/net.html",
+         "window.w = window.open('" + app("/page.html") + "')", "archive", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto opener = openLoaded(c.opener);
+        ASSERT_TRUE(opener);
+        runScript(opener->GetQtPage(), c.open + "; 0");
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
+        auto popup = handler->GetBrowserList().back();
+        ASSERT_TRUE(waitUntil([&] {
+            return runScript(popup->GetQtPage(), "document.readyState == 'complete' && document.title").toString()
+                   == QLatin1String(c.popupTitle);
+        }));
+        const bool sameOrigin = !c.opener.startsWith(origin(vennic::testing::kOtherHost));
+        if (sameOrigin) {  // what the standing is about: the two script each other
+            EXPECT_EQ(runScript(opener->GetQtPage(), "w.document.title").toString(), QLatin1String(c.popupTitle));
+        }
+        EXPECT_EQ(opener->GetMainFrame()->IsServedFromArchive(), c.openerStanding);
+        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        opener->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 1; }));
+        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        popup->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
     }
 }
 

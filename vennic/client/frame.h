@@ -29,6 +29,8 @@ public:
     // Whether the client itself answered the document the frame shows from a built-in archive.
     // It belongs to the document: an address the page gives itself changes nothing, and what
     // the network or a service worker answers under an archive address is not the archive's.
+    // Nor is a document that one the client did not serve could script through the windows
+    // pages opened: there it stays the network's.
     bool IsServedFromArchive() const;
     RefPtr<Browser> GetBrowser() const;
 
