@@ -99,4 +99,8 @@ private:
     quint16 m_devToolsPort = 0;
 };
 
+// Keeps the caller's event loop running until done() holds, client ended or timeoutMs passed;
+// whether done() holds.
+bool waitWhileRunning(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000);
+
 }  // namespace testsupport
