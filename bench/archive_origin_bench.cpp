@@ -9,6 +9,7 @@
 //
 // Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes.
 #include "bench/bench_wait.h"
+#include "bench/offscreen_engine.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
@@ -145,13 +146,9 @@ QString timingScript(const QString &prefix)
 
 int runMode(int argc, char **argv, bool intercepted)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--process-per-site --host-resolver-rules=\"MAP app.test 127.0.0.1, "
-                                          "MAP net.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
+    bench::prepareOffscreenEngine("--process-per-site --host-resolver-rules=\"MAP app.test 127.0.0.1, "
+                                  "MAP net.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
     vennic::RegisterArchiveSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 // archive schemes (no interception: the archive is read the same way, the page has a custom
 // origin). Without HALVOR_BENCH_MODE the program is its own driver.
 #include "bench/bench_wait.h"
+#include "bench/offscreen_engine.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/resource_file_map.h"
@@ -108,12 +109,7 @@ QMap<QString, QByteArray> files()
 
 void prepareEngine()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP app.test 127.0.0.1, MAP * ~NOTFOUND, "
-                                          "EXCLUDE 127.0.0.1\"");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    bench::prepareOffscreenEngine("--host-resolver-rules=\"MAP app.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
 }
 
 // The client's engine path: the archive mapped to its host, pages under http://app.test.

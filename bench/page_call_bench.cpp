@@ -7,6 +7,7 @@
 #include "apps/ebank/bridge/page_bridge.h"
 #include "apps/ebank/bridge/recording_client_delegate.h"
 #include "bench/bench_wait.h"
+#include "bench/offscreen_engine.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -107,12 +108,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
+    bench::prepareOffscreenEngine();
     vennic::RegisterArchiveSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     QTcpServer server;

@@ -5,6 +5,7 @@
 // loopback server, timed in the page over several alternating rounds; medians are printed side
 // by side.
 #include "bench/bench_wait.h"
+#include "bench/offscreen_engine.h"
 #include "testsupport/loopback_http_server.h"
 #include "vennic/app/archive_schemes.h"
 #include "vennic/app/kov_util.h"
@@ -85,12 +86,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"");
+    bench::prepareOffscreenEngine();
     vennic::RegisterArchiveSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     testsupport::LoopbackHttpServer server;

@@ -5,6 +5,7 @@
 // owner read-write only.
 #include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
+#include "testsupport/file_modes.h"
 #include "testsupport/loopback_http_server.h"
 
 #include <QDir>
@@ -17,16 +18,9 @@
 
 using testsupport::ClientProcess;
 using testsupport::LoopbackHttpServer;
+using testsupport::permissionBits;
 
 namespace {
-
-int mode(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 TEST(ClientFilesE2eTest, FoldersAndFilesAreTheUsersAlone)
 {
@@ -54,13 +48,13 @@ TEST(ClientFilesE2eTest, FoldersAndFilesAreTheUsersAlone)
     }
 
     for (const QString &folder : {cache, data})
-        EXPECT_EQ(mode(folder), 0700) << folder.toStdString();
+        EXPECT_EQ(permissionBits(folder), 0700) << folder.toStdString();
     const QStringList files = QDir(data).entryList(QDir::Files | QDir::Hidden);
     for (const char *name : {"profile.ini", "TimeLine.txt", "BrowserConfig.json", "home.zip", "useClientCerSSL.json"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(QDir(data).entryList({QStringLiteral("*.log")}).isEmpty());
     for (const QString &name : files)
-        EXPECT_EQ(mode(data + QLatin1Char('/') + name), 0600) << name.toStdString();
+        EXPECT_EQ(permissionBits(data + QLatin1Char('/') + name), 0600) << name.toStdString();
 }
 
 }  // namespace

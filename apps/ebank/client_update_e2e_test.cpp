@@ -1,6 +1,7 @@
 // The real client against a loopback update service, as a new user starts it: the first start
 // is offered an update and stores the device report's token; the next start, with this version
 // disabled by the service, shows the version-disabled notice.
+#include "apps/ebank/update_service_offer.h"
 #include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/loopback_http_server.h"
@@ -8,10 +9,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
 #include <QUrlQuery>
 
@@ -21,33 +19,17 @@
 
 using testsupport::ClientProcess;
 using testsupport::LoopbackHttpServer;
+using testsupport::waitWhileRunning;
 
 namespace {
 
 const QString kApi = QStringLiteral("/upgrade/gmapi/api/v2/");
 const QByteArray kToken = "tok-e2e-5d1c7a";
 
-QByteArray offer(const QString &link)
-{
-    const QJsonObject current{{"version", 3}, {"link", link}, {"name", "3.0"}, {"description", "新版本"}};
-    const QJsonObject result{{"update_type", 1}, {"current_version", current},
-                             {"minimal_version", QJsonObject{{"version", 2}}}};
-    return QJsonDocument(QJsonObject{{"code", "000000"}, {"result", result}}).toJson();
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && client.running() && timer.elapsed() < timeoutMs)
-        ClientProcess::spin(100);
-    return done();
 }
 
 TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
@@ -63,7 +45,7 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
     service.setResponse(kApi + QStringLiteral("software-versions"),
                         LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
     service.setResponse(kApi + QStringLiteral("software-updates/latest"),
-                        LoopbackHttpServer::ok(offer(link), "application/json"));
+                        LoopbackHttpServer::ok(updateOffer(link), "application/json"));
     service.setResponse(kApi + QStringLiteral("report-device"),
                         LoopbackHttpServer::ok("{\"result\":{\"token\":\"" + kToken + "\"}}", "application/json"));
 
@@ -71,9 +53,10 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
         ClientProcess client(user);
         ASSERT_TRUE(testsupport::clientIsUp(client));
         const QString profile = data + QStringLiteral("profile.ini");
-        ASSERT_TRUE(waitFor([&] { return readAll(profile).contains(kToken); }, client))
+        ASSERT_TRUE(waitWhileRunning([&] { return readAll(profile).contains(kToken); }, client))
             << client.errorText().right(3000).toStdString();
-        ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+        ASSERT_TRUE(waitWhileRunning(
+            [&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
             << client.errorText().right(3000).toStdString();
 
         // The update query as the service checks it: its signature recomputed from its own parts.
@@ -108,7 +91,7 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
                         LoopbackHttpServer::ok("{\"code\":\"100404\"}", "application/json"));
     ClientProcess client(user);
     ASSERT_TRUE(testsupport::clientIsUp(client));
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(waitWhileRunning(
         [&] { return client.errorText().contains(QStringLiteral("version-disabled notice shown")); }, client))
         << client.errorText().right(3000).toStdString();
     client.signal(SIGTERM);

@@ -3,13 +3,13 @@
 // question that follows is above the download window (which stays on top of everything while
 // it runs), and the ended window does not stay behind; a page's download notice and alert come
 // up while the page goes on running.
+#include "apps/ebank/update_service_offer.h"
 #include "testsupport/client_page.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/client_process.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/x11_desktop.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,28 +20,12 @@
 using testsupport::ClientProcess;
 using testsupport::DevToolsClient;
 using testsupport::LoopbackHttpServer;
+using testsupport::waitWhileRunning;
 using testsupport::X11Desktop;
 
 namespace {
 
 const QString kApi = QStringLiteral("/upgrade/gmapi/api/v2/");
-
-QByteArray offer(const QString &link)
-{
-    const QJsonObject current{{"version", 3}, {"link", link}, {"name", "3.0"}, {"description", "新版本"}};
-    const QJsonObject result{{"update_type", 1}, {"current_version", current},
-                             {"minimal_version", QJsonObject{{"version", 2}}}};
-    return QJsonDocument(QJsonObject{{"code", "000000"}, {"result", result}}).toJson();
-}
-
-bool waitFor(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs = 90000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && client.running() && timer.elapsed() < timeoutMs)
-        ClientProcess::spin(100);
-    return done();
-}
 
 // The client's viewable windows of size, bottom to top.
 QList<quint32> viewableOfSize(const X11Desktop &desktop, qint64 pid, const QSize &size)
@@ -59,7 +43,7 @@ quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<boo
                   const ClientProcess &client)
 {
     quint32 box = 0;
-    waitFor(
+    waitWhileRunning(
         [&] {
             const quint32 active = desktop.activeWindow();
             box = active && desktop.processOf(active) == pid && is(active) ? active : 0;
@@ -114,7 +98,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         service.setResponse(kApi + QStringLiteral("software-versions"),
                             LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
         service.setResponse(kApi + QStringLiteral("software-updates/latest"),
-                            LoopbackHttpServer::ok(offer(service.url(package).toString()), "application/json"));
+                            LoopbackHttpServer::ok(updateOffer(service.url(package).toString()), "application/json"));
         if (c.served)
             service.setResponse(package, LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
 
@@ -123,12 +107,13 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         ClientProcess client(user, options);
         ASSERT_TRUE(testsupport::clientIsUp(client));
         const qint64 pid = client.process().processId();
-        ASSERT_TRUE(waitFor([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
+        ASSERT_TRUE(waitWhileRunning(
+            [&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
             << client.errorText().right(3000).toStdString();
         // The offer and, later, the download window are the client's 480 x 320 windows.
         const QSize updateWindowSize(480, 320);
-        ASSERT_TRUE(
-            waitFor([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; }, client, 20000));
+        ASSERT_TRUE(waitWhileRunning([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; },
+                                     client, 20000));
         const quint32 offerWindow = viewableOfSize(desktop, pid, updateWindowSize).value(0);
         quint32 mainWindow = 0;
         for (quint32 window : desktop.windowsOfProcess(pid)) {
@@ -155,7 +140,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 
         // Dismissed: the box goes and nothing of the update is left on screen.
         ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
-        EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(box); }, client, 20000));
+        EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(box); }, client, 20000));
         EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
         EXPECT_TRUE(client.running());
 
@@ -198,7 +183,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     auto ticks = [&] { return devtools.evaluate(page, QStringLiteral("window.ticks")).toInt(); };
     auto pageRuns = [&] {
         const int before = ticks();
-        return waitFor([&] { return ticks() > before; }, client, 10000);
+        return waitWhileRunning([&] { return ticks() > before; }, client, 10000);
     };
 
     // A download: its notice when it has finished, with the page still running.
@@ -211,7 +196,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
-    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(notice); }, client, 20000));
+    EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(notice); }, client, 20000));
 
     // An alert: the page goes on at once, the box is up above its window.
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("alert('请核对收款人信息'); 'after'")),
@@ -224,7 +209,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));
-    EXPECT_TRUE(waitFor([&] { return !desktop.isViewable(alert); }, client, 20000));
+    EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(alert); }, client, 20000));
 
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0);

@@ -1,5 +1,6 @@
 // Owner-only folders and files under a umask that would leave them open to everyone.
 #include "platform/ownerfiles/ownerfiles.h"
+#include "testsupport/file_modes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,16 +11,9 @@
 
 #include <sys/stat.h>
 
-namespace {
+using testsupport::permissionBits;
 
-// The permission bits as stat gives them; -1 when there is nothing.
-int mode(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
+namespace {
 
 class OwnerFiles : public ::testing::Test
 {
@@ -45,17 +39,17 @@ TEST_F(OwnerFiles, FoldersCreatedAndTheFolderItselfAreOwnerOnlyParentsThatExiste
                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString data = path(QStringLiteral("home/.cache/halvor/DorvanClient/data"));
     ASSERT_TRUE(ownerfiles::MakeFolder(data));
-    EXPECT_EQ(mode(path(QStringLiteral("home/.cache"))), 0705);
+    EXPECT_EQ(permissionBits(path(QStringLiteral("home/.cache"))), 0705);
     for (const char *folder : {"home/.cache/halvor", "home/.cache/halvor/DorvanClient",
                                "home/.cache/halvor/DorvanClient/data"})
-        EXPECT_EQ(mode(path(QString::fromLatin1(folder))), 0700) << folder;
+        EXPECT_EQ(permissionBits(path(QString::fromLatin1(folder))), 0700) << folder;
 
     // A folder an earlier version left open is closed when it is asked for again.
     const QString old = path(QStringLiteral("home/.cache/halvor/DorvanClient/config"));
     ASSERT_TRUE(QDir().mkdir(old));
-    ASSERT_EQ(mode(old), 0755);
+    ASSERT_EQ(permissionBits(old), 0755);
     EXPECT_TRUE(ownerfiles::MakeFolder(old));
-    EXPECT_EQ(mode(old), 0700);
+    EXPECT_EQ(permissionBits(old), 0700);
 
     EXPECT_FALSE(ownerfiles::MakeFolder(QString()));
     ASSERT_TRUE(QFile(path(QStringLiteral("plain"))).open(QIODevice::WriteOnly));
@@ -66,21 +60,21 @@ TEST_F(OwnerFiles, FilesAreOwnerReadWriteOnlyAlsoThroughASaveFile)
 {
     QFile plain(path(QStringLiteral("log.txt")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    ASSERT_EQ(mode(plain.fileName()), 0644);
+    ASSERT_EQ(permissionBits(plain.fileName()), 0644);
     EXPECT_TRUE(ownerfiles::Restrict(plain));
-    EXPECT_EQ(mode(plain.fileName()), 0600);
+    EXPECT_EQ(permissionBits(plain.fileName()), 0600);
 
     QSaveFile saved(path(QStringLiteral("profile.ini")));
     ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
     EXPECT_TRUE(ownerfiles::Restrict(saved));
     saved.write("AuthToken=t\n");
     ASSERT_TRUE(saved.commit());
-    EXPECT_EQ(mode(saved.fileName()), 0600);
+    EXPECT_EQ(permissionBits(saved.fileName()), 0600);
 
     ASSERT_TRUE(QFile::setPermissions(plain.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther));
     EXPECT_TRUE(ownerfiles::RestrictFile(plain.fileName()));
-    EXPECT_EQ(mode(plain.fileName()), 0600);
+    EXPECT_EQ(permissionBits(plain.fileName()), 0600);
     EXPECT_FALSE(ownerfiles::RestrictFile(path(QStringLiteral("missing"))));
 }
 

@@ -7,6 +7,7 @@
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
@@ -15,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -102,10 +101,7 @@ protected:
         dir = new QTemporaryDir;
         plain = new LoopbackHttpServer;
         secure = new LoopbackHttpServer;
-        QFile certificate(vennic::testing::g_secureHostCertificate.certificateFile);
-        QFile key(vennic::testing::g_secureHostCertificate.keyFile);
-        if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly))
-            secure->useTls(QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+        vennic::testing::serveAsSecureHost(secure);
         for (LoopbackHttpServer *server : {plain, secure}) {
             auto data = LoopbackHttpServer::ok("{\"v\":1}", "application/json");
             data.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sid=7; Path=/")));
@@ -135,11 +131,7 @@ protected:
     void SetUp() override { handler = std::make_shared<ClientHandler>(&delegate); }
     void TearDown() override
     {
-        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
-            browser->GetHost()->CloseBrowser(true);
-        waitUntil([&] { return handler->GetBrowserList().empty(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->DetachDelegate();
+        vennic::testing::closeAllPages(handler);
     }
 
     LoopbackHttpServer *server() const { return GetParam().secure ? secure : plain; }
@@ -152,14 +144,7 @@ protected:
     QString hostOrigin() const { return origin(GetParam().host); }
 
     // A page loaded to its end, or null.
-    RefPtr<Browser> openLoaded(const QString &url)
-    {
-        const int before = delegate.loadEnds;
-        WindowInfo info;
-        info.bounds = QRect(0, 0, 640, 480);
-        auto browser = BrowserHost::CreateBrowserSync(info, handler, url, BrowserSettings(), nullptr, nullptr);
-        return waitUntil([&] { return delegate.loadEnds > before; }) ? browser : nullptr;
-    }
+    RefPtr<Browser> openLoaded(const QString &url) { return vennic::testing::openLoadedPage(handler, delegate, url); }
 
     QJsonObject probe(const RefPtr<Browser> &browser, const QString &tag)
     {

@@ -1,7 +1,12 @@
 #pragma once
 // Tests only: the hosts of the archive-origin tests and the https host's certificate.
 
+#include "testsupport/loopback_http_server.h"
 #include "testsupport/test_certificates.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
 
 namespace vennic {
 namespace testing {
@@ -13,6 +18,16 @@ constexpr char kOtherHost[] = "other.test";    // another website
 extern testsupport::TestCertificate g_secureHostCertificate;
 // Whether the engine trusts g_secureHostCertificate (made and added to its NSS database).
 extern bool g_secureHostTrusted;
+
+// Makes server answer over https with g_secureHostCertificate; it stays on http when the
+// certificate's files cannot be read.
+inline void serveAsSecureHost(testsupport::LoopbackHttpServer *server)
+{
+    QFile certificate(g_secureHostCertificate.certificateFile);
+    QFile key(g_secureHostCertificate.keyFile);
+    if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly))
+        server->useTls(QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+}
 
 }  // namespace testing
 }  // namespace vennic

@@ -6,14 +6,12 @@
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/web_page.h"
 
-#include <QFile>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -37,10 +35,7 @@ protected:
         dir = new QTemporaryDir;
         server = new LoopbackHttpServer;
         secure = new LoopbackHttpServer;
-        QFile certificate(vennic::testing::g_secureHostCertificate.certificateFile);
-        QFile key(vennic::testing::g_secureHostCertificate.keyFile);
-        if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly))
-            secure->useTls(QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+        vennic::testing::serveAsSecureHost(secure);
         secure->setResponse("/net.html", LoopbackHttpServer::ok(kNetworkPage, "text/html"));
         secure->setResponse("/sw.js", LoopbackHttpServer::ok("self.onfetch = function () {};", "text/javascript"));
         server->setResponse("/net.html", LoopbackHttpServer::ok(kNetworkPage, "text/html"));
@@ -71,24 +66,13 @@ protected:
     void TearDown() override
     {
         vennic::SetArchiveInterceptionEnabled(true);
-        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
-            browser->GetHost()->CloseBrowser(true);
-        waitUntil([&] { return handler->GetBrowserList().empty(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->DetachDelegate();
+        vennic::testing::closeAllPages(handler);
     }
 
     static QString origin(const char *host) { return QStringLiteral("http://%1:%2").arg(host).arg(server->port()); }
     static QString app(const QString &path) { return origin(vennic::testing::kPlainHost) + path; }
 
-    RefPtr<Browser> openLoaded(const QString &url)
-    {
-        const int before = delegate.loadEnds;
-        WindowInfo info;
-        info.bounds = QRect(0, 0, 640, 480);
-        auto browser = BrowserHost::CreateBrowserSync(info, handler, url, BrowserSettings(), nullptr, nullptr);
-        return waitUntil([&] { return delegate.loadEnds > before; }) ? browser : nullptr;
-    }
+    RefPtr<Browser> openLoaded(const QString &url) { return vennic::testing::openLoadedPage(handler, delegate, url); }
     static QString title(const RefPtr<Browser> &browser)
     {
         return runScript(browser->GetQtPage(), "document.title").toString();

@@ -3,6 +3,7 @@
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
@@ -66,20 +67,11 @@ protected:
 
     void TearDown() override
     {
-        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
-            browser->GetHost()->CloseBrowser(true);
-        waitUntil([&] { return handler->GetBrowserList().empty(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->DetachDelegate();
+        vennic::testing::closeAllPages(handler);
         KovUtil::SetBeforeNavUrlBlockFilter([](const std::wstring &) { return false; });
     }
 
-    RefPtr<Browser> open(const QString &url)
-    {
-        WindowInfo info;
-        info.bounds = QRect(0, 0, 640, 480);
-        return BrowserHost::CreateBrowserSync(info, handler, url, BrowserSettings(), nullptr, nullptr);
-    }
+    RefPtr<Browser> open(const QString &url) { return vennic::testing::openPage(handler, url); }
 
     QString cdn(const QString &path) const
     {

@@ -2,6 +2,7 @@
 // thread with a script dialog.
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
@@ -63,20 +64,13 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto &browser : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
-            browser->GetHost()->CloseBrowser(true);
-        waitUntil([&] { return handler->GetBrowserList().empty(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->DetachDelegate();
+        vennic::testing::closeAllPages(handler);
     }
 
     RefPtr<Browser> openLoaded()
     {
-        WindowInfo info;
-        info.bounds = QRect(0, 0, 640, 480);
         const int loadsBefore = delegate.loadEnds;
-        auto browser = BrowserHost::CreateBrowserSync(info, handler, server->url("/page.html").toString(),
-                                                      BrowserSettings(), nullptr, nullptr);
+        auto browser = vennic::testing::openPage(handler, server->url("/page.html").toString());
         EXPECT_TRUE(waitUntil([&] { return delegate.loadEnds > loadsBefore; }));
         return browser;
     }

@@ -7,6 +7,7 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
 #include "platform/logger/filelogger.h"
+#include "testsupport/file_modes.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,15 +17,9 @@
 
 #include <sys/stat.h>
 
-namespace {
+using testsupport::permissionBits;
 
-int mode(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
+namespace {
 
 TEST(ClientFilesPermissions, FoldersAreOwnerOnlyAndFilesOwnerReadWriteOnly)
 {
@@ -37,8 +32,8 @@ TEST(ClientFilesPermissions, FoldersAreOwnerOnlyAndFilesOwnerReadWriteOnly)
         QFile old(DataPaths::browserConfigFile());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     }
-    ASSERT_EQ(mode(DataPaths::cacheFolder()), 0755);
-    ASSERT_EQ(mode(DataPaths::browserConfigFile()), 0644);
+    ASSERT_EQ(permissionBits(DataPaths::cacheFolder()), 0755);
+    ASSERT_EQ(permissionBits(DataPaths::browserConfigFile()), 0644);
 
     Config::GetInstance()->init();
     pubFunc *pub = pubFunc::GetInstance();
@@ -53,11 +48,11 @@ TEST(ClientFilesPermissions, FoldersAreOwnerOnlyAndFilesOwnerReadWriteOnly)
 
     for (const QString &folder : {DataPaths::cacheFolder(), DataPaths::dataFolder(), DataPaths::storeFolder(),
                                   DataPaths::updateFolder()})
-        EXPECT_EQ(mode(folder), 0700) << folder.toStdString();
+        EXPECT_EQ(permissionBits(folder), 0700) << folder.toStdString();
     for (const QString &file : {DataPaths::settingsFile(), DataPaths::hostStoreFile(QStringLiteral("ebank.dorvan.test")),
                                 DataPaths::downloadRecordFile(), DataPaths::browserConfigFile(),
                                 DataPaths::logFile(QDate::currentDate()), Config::GetInstance()->GetConfigFilePath()})
-        EXPECT_EQ(mode(file), 0600) << file.toStdString();
+        EXPECT_EQ(permissionBits(file), 0600) << file.toStdString();
     ::umask(previousMask);
 }
 
