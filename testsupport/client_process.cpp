@@ -239,13 +239,4 @@ quint16 ClientProcess::devToolsPort(int timeoutMs)
     }
 }
 
-bool waitWhileRunning(const std::function<bool()> &done, const ClientProcess &client, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && client.running() && timer.elapsed() < timeoutMs)
-        ClientProcess::spin(100);
-    return done();
-}
-
 }  // namespace testsupport
