@@ -91,9 +91,13 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedCannotCallThroughABuiltInPageItOpe
     const struct {
         const char *what;
         const char *open;  // opens the built-in page as window.w
+        bool reaches;      // the handle reaches the built-in page's document
     } cases[] = {
-        {"opened there", "window.w = window.open('/halvor/dist/settings.html')"},
-        {"a blank window sent there", "window.w = window.open(''); w.location.href = '/halvor/dist/settings.html'"},
+        {"opened there", "window.w = window.open('/halvor/dist/settings.html')", true},
+        // The client loads the built-in page afresh once the window's relay is ready, which
+        // leaves the opener's handle without it: the call cannot even be made.
+        {"a blank window sent there", "window.w = window.open(''); w.location.href = '/halvor/dist/settings.html'",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,6 +119,18 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedCannotCallThroughABuiltInPageItOpe
                   QJsonValue(QStringLiteral("object")));
 
         devtools.evaluate(page, QStringLiteral("window.__answer = null; ") + QLatin1String(c.open) + QStringLiteral("; 0"));
+        if (!c.reaches) {
+            DevToolsClient::Page builtIn;
+            ASSERT_TRUE(waitForClientPage(client, QStringLiteral("/halvor/dist/settings.html"), builtIn));
+            devtools.evaluate(page, QStringLiteral("try { w.hvClient.getUUID().then(v => { window.__answer = v; }); }"
+                                                   " catch (e) {} 0"));
+            ClientProcess::spin(3000);
+            EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.__answer")), QJsonValue(QJsonValue::Null));
+            EXPECT_FALSE(client.errorText().contains(QStringLiteral("getUUID")));
+            client.signal(SIGTERM);
+            EXPECT_EQ(client.waitForExit(60000), 0);
+            continue;
+        }
         ASSERT_EQ(devtools.waitForValue(page,
                                         QStringLiteral("!!w && w.location.pathname == '/halvor/dist/settings.html'"
                                                        " && w.document.readyState == 'complete' && typeof w.hvClient"),

@@ -171,21 +171,22 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         QString opener;
         QString open;           // opens the popup as window.w
         const char *popupTitle;
+        bool reaches;           // the opener's handle reaches the popup's document
         bool openerStanding;
         bool popupStanding;     // also once the opener is gone
     } cases[] = {
         {"the network's page opens the archive page", app("/net.html"), "window.w = window.open('/page.html')",
-         "archive", false, false},
+         "archive", true, false, false},
         {"the network's page sends its blank popup there", app("/net.html"),
-         "window.w = window.open(''); w.location.href = '/page.html'", "archive", false, false},
+         "window.w = window.open(''); w.location.href = '/page.html'", "archive", false, false, false},
         {"the archive page opens the network's page", app("/page.html"), "window.w = window.open('/net.html')",
-         "network", false, false},
+         "network", true, false, false},
         {"the archive page opens an archive page", app("/page.html"), "window.w = window.open('/page.html')",
-         "archive", true, true},
+         "archive", true, true, true},
         {"the archive page opens a blank popup", app("/page.html"),
-         "window.w = window.open(''); w.document.title = 'blank'", "blank", true, false},  // a blank page is no archive page
+         "window.w = window.open(''); w.document.title = 'blank'", "blank", true, true, false},  // a blank page is no archive page
         {"another site opens the archive page", origin(vennic::testing::kOtherHost) + "/net.html",
-         "window.w = window.open('" + app("/page.html") + "')", "archive", false, true},
+         "window.w = window.open('" + app("/page.html") + "')", "archive", true, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,7 +201,10 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         }));
         const bool sameOrigin = !c.opener.startsWith(origin(vennic::testing::kOtherHost));
         if (sameOrigin) {  // what the standing is about: the two script each other
-            EXPECT_EQ(runScript(opener->GetQtPage(), "w.document.title").toString(), QLatin1String(c.popupTitle));
+            // A blank popup its opener sends to an archive page is loaded afresh once the
+            // popup's relay is ready, which leaves the opener's handle without its document.
+            EXPECT_EQ(runScript(opener->GetQtPage(), "w.document.title").toString() == QLatin1String(c.popupTitle),
+                      c.reaches);
         }
         EXPECT_EQ(opener->GetMainFrame()->IsServedFromArchive(), c.openerStanding);
         EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
