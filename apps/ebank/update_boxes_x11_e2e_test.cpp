@@ -53,6 +53,15 @@ quint32 activeBox(const X11Desktop &desktop, qint64 pid, const std::function<boo
     return box;
 }
 
+// The client's windows and the active one, for a failure message.
+QString windowsSeen(const X11Desktop &desktop, qint64 pid)
+{
+    QString seen = QStringLiteral("active: ") + desktop.title(desktop.activeWindow()) + QStringLiteral("; windows:");
+    for (quint32 window : desktop.windowsOfProcess(pid))
+        seen += QStringLiteral(" [") + desktop.title(window) + (desktop.isViewable(window) ? "" : " hidden") + "]";
+    return seen + QLatin1Char('\n');
+}
+
 // No window of the client is stacked above window.
 ::testing::AssertionResult nothingOfTheClientAbove(const X11Desktop &desktop, qint64 pid, quint32 window)
 {
@@ -163,7 +172,10 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
     config.insert(QStringLiteral("address"), address);
     ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
-    server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body><p>bank page</p><script>window.ticks=0;"
+    // The statement's link fills the page, where the user clicks it.
+    server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body style='margin:0'><a href='/files/statement.pdf'"
+                                                        " style='display:block;height:100vh'>statement</a>"
+                                                        "<script>window.ticks=0;"
                                                         "setInterval(function(){window.ticks++;},50);</script>"
                                                         "</body></html>",
                                                         "text/html"));
@@ -186,12 +198,25 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
         return waitWhileRunning([&] { return ticks() > before; }, client, 10000);
     };
 
-    // A download: its notice when it has finished, with the page still running.
-    devtools.evaluate(page, QStringLiteral("var a=document.createElement('a');a.href='/files/statement.pdf';"
-                                           "document.body.appendChild(a);a.click();1"));
+    // A download the user starts with a click: its notice when it has finished, with the page
+    // still running.
+    ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState"), QStringLiteral("complete")),
+              QJsonValue(QStringLiteral("complete")));
+    quint32 mainWindow = 0;
+    ASSERT_TRUE(waitWhileRunning(
+        [&] {
+            for (quint32 window : desktop.windowsOfProcess(pid)) {
+                if (desktop.isViewable(window) && desktop.geometry(window).height() > 300)
+                    mainWindow = window;
+            }
+            return mainWindow != 0;
+        },
+        client, 20000));
+    const QRect area = desktop.geometry(mainWindow);
+    ASSERT_TRUE(desktop.click(mainWindow, QPoint(area.width() / 2, area.height() / 2)));
     const quint32 notice = activeBox(
         desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
-    ASSERT_NE(notice, 0u) << client.errorText().right(3000).toStdString();
+    ASSERT_NE(notice, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
     keepScreen(desktop, "download-notice");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
     EXPECT_TRUE(pageRuns());
