@@ -22,6 +22,22 @@ namespace {
 
 const QByteArray kHostilePage = "<html><head><title>hostile</title></head><body>hostile</body></html>";
 
+// Waits until the client has written that it refused the page command (it writes so when the
+// call arrives), or has ended, or a minute has passed.
+bool waitForRefusal(ClientProcess &client, const char *command)
+{
+    const auto refused = [&] {
+        for (const QString &line : client.errorText().split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("Page command refused")) && line.contains(QLatin1String(command)))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 600 && !refused() && client.running(); ++i)
+        ClientProcess::spin(100);
+    return refused();
+}
+
 TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGivesItself)
 {
     const struct {
@@ -63,19 +79,7 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGives
                       QJsonValue(32));
         } else {
             // The refusal is written when the call arrives; the page never hears back.
-            const auto refusedLine = [&] {
-                for (const QString &line : client.errorText().split(QLatin1Char('\n'))) {
-                    if (line.contains(QStringLiteral("Page command refused")) && line.contains(QStringLiteral("getUUID")))
-                        return true;
-                }
-                return false;
-            };
-            bool refused = false;
-            for (int i = 0; i < 600 && !refused && client.running(); ++i) {
-                ClientProcess::spin(100);
-                refused = refusedLine();
-            }
-            EXPECT_TRUE(refused) << client.errorText().right(2000).toStdString();
+            EXPECT_TRUE(waitForRefusal(client, "getUUID")) << client.errorText().right(2000).toStdString();
             EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.__answer")), QJsonValue(QJsonValue::Null));
         }
         client.signal(SIGTERM);
@@ -137,19 +141,7 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedCannotCallThroughABuiltInPageItOpe
                                         QStringLiteral("object")),
                   QJsonValue(QStringLiteral("object")));
         devtools.evaluate(page, QStringLiteral("w.hvClient.getUUID().then(v => { window.__answer = v; }); 0"));
-        const auto refusedLine = [&] {
-            for (const QString &line : client.errorText().split(QLatin1Char('\n'))) {
-                if (line.contains(QStringLiteral("Page command refused")) && line.contains(QStringLiteral("getUUID")))
-                    return true;
-            }
-            return false;
-        };
-        bool refused = false;
-        for (int i = 0; i < 600 && !refused && client.running(); ++i) {
-            ClientProcess::spin(100);
-            refused = refusedLine();
-        }
-        EXPECT_TRUE(refused) << client.errorText().right(2000).toStdString();
+        EXPECT_TRUE(waitForRefusal(client, "getUUID")) << client.errorText().right(2000).toStdString();
         EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.__answer")), QJsonValue(QJsonValue::Null));
         client.signal(SIGTERM);
         EXPECT_EQ(client.waitForExit(60000), 0);
