@@ -9,6 +9,7 @@
 #include "testsupport/loopback_http_server.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ using testsupport::LoopbackHttpServer;
 using testsupport::permissionBits;
 
 namespace {
+
+const char *const kWrittenAtStart[] = {"profile.ini", "TimeLine.txt", "BrowserConfig.json", "home.zip",
+                                       "useClientCerSSL.json"};
 
 TEST(ClientFilesE2eTest, FoldersAndFilesAreTheUsersAlone)
 {
@@ -43,6 +47,17 @@ TEST(ClientFilesE2eTest, FoldersAndFilesAreTheUsersAlone)
         ClientProcess client(user);
         ::umask(previousMask);
         ASSERT_TRUE(testsupport::clientIsUp(client));
+        // The start-up tasks write their files after the window is up.
+        ASSERT_TRUE(testsupport::waitWhileRunning(
+            [&] {
+                for (const char *name : kWrittenAtStart) {
+                    if (!QFileInfo::exists(data + QLatin1Char('/') + QLatin1String(name)))
+                        return false;
+                }
+                return true;
+            },
+            client, 60000))
+            << QDir(data).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
         client.signal(SIGTERM);
         EXPECT_EQ(client.waitForExit(60000), 0);
     }
@@ -50,7 +65,7 @@ TEST(ClientFilesE2eTest, FoldersAndFilesAreTheUsersAlone)
     for (const QString &folder : {cache, data})
         EXPECT_EQ(permissionBits(folder), 0700) << folder.toStdString();
     const QStringList files = QDir(data).entryList(QDir::Files | QDir::Hidden);
-    for (const char *name : {"profile.ini", "TimeLine.txt", "BrowserConfig.json", "home.zip", "useClientCerSSL.json"})
+    for (const char *name : kWrittenAtStart)
         EXPECT_TRUE(files.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(QDir(data).entryList({QStringLiteral("*.log")}).isEmpty());
     for (const QString &name : files)
