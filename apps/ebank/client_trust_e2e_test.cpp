@@ -22,6 +22,22 @@ namespace {
 
 const QByteArray kHostilePage = "<html><head><title>hostile</title></head><body>hostile</body></html>";
 
+// Sets up a user whose client opens firstPath of the content host, which observer serves
+// (the hostile page at /hostile.html), with the engine's debugging port for the test.
+::testing::AssertionResult startOnContentHost(LoopbackHttpServer &observer, ClientProcess::User &user,
+                                              ClientProcess::Options &options, const char *firstPath)
+{
+    observer.setResponse(QStringLiteral("/hostile.html"), LoopbackHttpServer::ok(kHostilePage, "text/html"));
+    const QString firstAddress =
+        QStringLiteral("http://") + ClientProcess::contentNetworkHost() + QLatin1String(firstPath);
+    if (!user.writeSettings(observer.port())
+        || !user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), firstAddress}}).toJson()))
+        return ::testing::AssertionFailure() << "the user's settings could not be written";
+    options.contentHostPort = observer.port();
+    options.remoteDebugging = true;
+    return ::testing::AssertionSuccess();
+}
+
 // Waits until the client has written that it refused the page command (it writes so when the
 // call arrives), or has ended, or a minute has passed.
 bool waitForRefusal(ClientProcess &client, const char *command)
@@ -55,15 +71,9 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGives
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackHttpServer observer;
-        observer.setResponse(QStringLiteral("/hostile.html"), LoopbackHttpServer::ok(kHostilePage, "text/html"));
         ClientProcess::User user;
-        ASSERT_TRUE(user.writeSettings(observer.port()));
-        const QString firstAddress =
-            QStringLiteral("http://") + ClientProcess::contentNetworkHost() + QLatin1String(c.firstPath);
-        ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), firstAddress}}).toJson()));
         ClientProcess::Options options;
-        options.contentHostPort = observer.port();
-        options.remoteDebugging = true;
+        ASSERT_TRUE(startOnContentHost(observer, user, options, c.firstPath));
         ClientProcess client(user, options);
         DevToolsClient::Page page;
         ASSERT_TRUE(waitForClientPage(client, QString::fromLatin1(c.firstPath), page));
@@ -106,14 +116,9 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedCannotCallThroughABuiltInPageItOpe
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackHttpServer observer;
-        observer.setResponse(QStringLiteral("/hostile.html"), LoopbackHttpServer::ok(kHostilePage, "text/html"));
         ClientProcess::User user;
-        ASSERT_TRUE(user.writeSettings(observer.port()));
-        const QString firstAddress = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + "/hostile.html";
-        ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), firstAddress}}).toJson()));
         ClientProcess::Options options;
-        options.contentHostPort = observer.port();
-        options.remoteDebugging = true;
+        ASSERT_TRUE(startOnContentHost(observer, user, options, "/hostile.html"));
         ClientProcess client(user, options);
         DevToolsClient::Page page;
         ASSERT_TRUE(waitForClientPage(client, QStringLiteral("/hostile.html"), page));
