@@ -100,8 +100,10 @@ ClientProcess::ClientProcess(const User &user, const Options &options)
         env.remove(QLatin1String(name));
 
     QString rules;
-    if (options.contentHostPort)
-        rules += QStringLiteral("MAP %1 127.0.0.1:%2, ").arg(contentNetworkHost()).arg(options.contentHostPort);
+    if (options.contentHostPort) {
+        for (const QString &host : QStringList{contentNetworkHost()} + options.otherSiteHosts)
+            rules += QStringLiteral("MAP %1 127.0.0.1:%2, ").arg(host).arg(options.contentHostPort);
+    }
     rules += QStringLiteral("MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
     QString flags = QStringLiteral("--host-resolver-rules=\"%1\" --disable-gpu --no-first-run"
                                    " --disable-background-networking --disable-component-update")

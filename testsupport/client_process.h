@@ -47,6 +47,8 @@ public:
         QStringList arguments;
         // Port the content-network host is pinned to; 0 leaves it unresolvable.
         quint16 contentHostPort = 0;
+        // Further host names pinned to contentHostPort (other sites' pages).
+        QStringList otherSiteHosts;
         // Opens the engine's remote debugging server on 127.0.0.1 (see devToolsPort()).
         bool remoteDebugging = false;
         // Bytes a file of the client's may grow to, 0 for no limit. A write past it fails (EFBIG)

@@ -23,6 +23,11 @@ const char kArchiveFetchAgent[] = R"JS(
     const message = JSON.parse(text);
     if (message.method === 'Fetch.requestPaused') {
       const paused = message.params;
+      if (paused.responseStatusCode !== undefined || paused.responseErrorReason !== undefined) {
+        toClient('answer', {requestId: paused.requestId, url: paused.request.url,
+                            status: paused.responseStatusCode || 0, headers: paused.responseHeaders || []});
+        return;
+      }
       const headers = paused.request.headers || {};
       toClient('request', {requestId: paused.requestId, url: paused.request.url,
                            range: headers.Range || headers.range || '',

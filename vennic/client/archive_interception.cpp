@@ -6,6 +6,7 @@
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/client/archive_change_watcher.h"
 #include "vennic/client/archive_fetch_agent.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
@@ -291,7 +292,8 @@ void ArchiveInterception::whenSettled(std::function<void()> task)
 
 bool ArchiveInterception::holds(const QUrl &url) const
 {
-    return m_state == State::Starting && RequestDumpResourceProvider::ForApplication().WouldServe(url);
+    return m_state == State::Starting
+           && (RequestDumpResourceProvider::ForApplication().WouldServe(url) || ShowsOnlyClientDocuments(url));
 }
 
 bool ArchiveInterception::covers(const QUrl &url) const
@@ -304,6 +306,11 @@ bool ArchiveInterception::covers(const QUrl &url) const
             return false;
     }
     return true;
+}
+
+bool ArchiveInterception::checksDocumentAnswers(const QUrl &url) const
+{
+    return m_state == State::Active && m_documentHostsInForce.contains(url.host());
 }
 
 void ArchiveInterception::SendCommand(const QString &method, const QJsonObject &params, CommandDone done)
@@ -326,6 +333,7 @@ void ArchiveInterception::dropCompanion()
     failCommands(QStringLiteral("the archive companion was released"));
     m_enableRetry.stop();
     m_setting.clear();
+    m_documentHostsSetting.clear();
     if (!m_companion)
         return;
     if (m_page->devToolsPage() == m_companion)
@@ -389,10 +397,17 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
             return;
         }
         m_inForce = std::move(setting->second);
+        m_documentHostsInForce = m_documentHostsSetting[id];
         // Earlier ones (repeats sent before the companion was attached among them) are
         // overtaken.
         m_setting.erase(m_setting.begin(), std::next(setting));
+        m_documentHostsSetting.erase(m_documentHostsSetting.begin(), m_documentHostsSetting.upper_bound(id));
         settle(State::Active, nullptr);
+    } else if (kind == QLatin1String("answer") && m_state == State::Active) {
+        checkDocumentAnswer(data.value(QStringLiteral("requestId")).toString(),
+                            QUrl(data.value(QStringLiteral("url")).toString()),
+                            data.value(QStringLiteral("status")).toInt(),
+                            data.value(QStringLiteral("headers")).toArray());
     } else if (kind == QLatin1String("request") && m_state == State::Active) {
         ++m_pausedRequests;
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),
@@ -428,12 +443,18 @@ void ArchiveInterception::enable()
 
 int ArchiveInterception::sendPatterns(const ArchiveFetchPatterns &patterns)
 {
-    // No archive present: nothing pauses.
-    const int id = patterns.empty()
-                       ? sendCommand(QStringLiteral("Fetch.disable"), escapedJson(QJsonObject()), true)
-                       : sendCommand(QStringLiteral("Fetch.enable"),
-                                     escapedJson(QJsonObject{{"patterns", patterns.patterns()}}), true);
+    QJsonArray all = patterns.patterns();
+    for (const QJsonValue &pattern : DocumentAnswerPatterns())
+        all.append(pattern);
+    QSet<QString> documentHosts;
+    for (const auto &mapped : GetResourceFileMap())
+        documentHosts.insert(QString::fromStdWString(mapped.first));
+    // No archive host: nothing pauses.
+    const int id = all.isEmpty() ? sendCommand(QStringLiteral("Fetch.disable"), escapedJson(QJsonObject()), true)
+                                 : sendCommand(QStringLiteral("Fetch.enable"),
+                                               escapedJson(QJsonObject{{"patterns", all}}), true);
     m_setting.emplace(id, patterns);
+    m_documentHostsSetting.emplace(id, std::move(documentHosts));
     return id;
 }
 
@@ -459,6 +480,20 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
             if (document)
                 emit archiveDocumentServed(frameId, url);
         });
+}
+
+void ArchiveInterception::checkDocumentAnswer(const QString &requestId, const QUrl &url, int status,
+                                              const QJsonArray &headers)
+{
+    // A redirect is checked again where it leads; a failed request shows the engine's error page.
+    const bool redirect = status >= 300 && status < 400;
+    if (status == 0 || redirect || !ShowsOnlyClientDocuments(url) || AnswerRunsNoScript(headers)) {
+        continueRequest(requestId);
+        return;
+    }
+    qWarning("%s", kNetworkDocumentRefused);
+    sendCommand(QStringLiteral("Fetch.failRequest"),
+                escapedJson(QJsonObject{{"requestId", requestId}, {"errorReason", "BlockedByClient"}}));
 }
 
 void ArchiveInterception::continueRequest(const QString &requestId)

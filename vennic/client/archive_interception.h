@@ -13,9 +13,11 @@
 
 #include "vennic/client/archive_fetch_patterns.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,14 +59,17 @@ public:
     State state() const { return m_state; }
     // Runs task on the main thread once the state is no longer Starting (at once if so).
     void whenSettled(std::function<void()> task);
-    // Whether a main-frame navigation to url must wait for interception: an address an
-    // archive answers, while Starting.
+    // Whether a main-frame navigation to url must wait for interception, while Starting: an
+    // address an archive answers, or one whose origin shows only the client's documents.
     bool holds(const QUrl &url) const;
     // Whether the companion has been given its place and has not settled yet.
     bool attaching() const { return m_attached && m_state == State::Starting; }
     // Whether a request for url pauses and is answered by this relay: Active, and the
     // patterns in force (also any being set) name it.
     bool covers(const QUrl &url) const;
+    // Whether the answer to a document request for url pauses here before the engine shows it
+    // (see archive_origin_rule.h).
+    bool checksDocumentAnswers(const QUrl &url) const;
     // Sends a protocol command through the companion (Active only); done gets its answer on
     // the main thread, or an error without sending when there is no active companion.
     void SendCommand(const QString &method, const QJsonObject &params, CommandDone done);
@@ -88,6 +93,9 @@ private:
     void followPatterns();
     void answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
                 const QString &frameId);
+    // A document request of an archive host that the network answered: goes on, or is refused
+    // where only the client's own documents may show (see archive_origin_rule.h).
+    void checkDocumentAnswer(const QString &requestId, const QUrl &url, int status, const QJsonArray &headers);
     void continueRequest(const QString &requestId);
     // Sends a protocol command whose params are JSON text, already escaped as the inside of a
     // string literal; answers its id. Its reply comes back as a "reply" line when awaited.
@@ -109,6 +117,9 @@ private:
     bool m_ready = false;                         // the companion's document exists
     std::map<int, ArchiveFetchPatterns> m_setting;  // patterns sent, by command id, not yet answered
     ArchiveFetchPatterns m_inForce;
+    // Hosts whose document answers pause: by command id while being set, and in force.
+    std::map<int, QSet<QString>> m_documentHostsSetting;
+    QSet<QString> m_documentHostsInForce;
     std::map<int, CommandDone> m_commands;
     int m_pausedRequests = 0;
     std::vector<std::function<void()>> m_waiting;

@@ -4,6 +4,7 @@
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/archive_change_watcher.h"
 #include "vennic/client/archive_interception.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -120,6 +121,12 @@ protected:
         }
         // A host whose archive is not there.
         vennic::InsertResourceFileMap(L"absent.test", dir->filePath("absent.zip").toStdWString(), L"pw");
+        // The hosts' network pages stand for the bank's own, beside its home archive: origins
+        // trusted whole, which may show what the network serves.
+        vennic::SetWholeOriginTrust([](const QUrl &url) {
+            return url.host() == QLatin1String(vennic::testing::kPlainHost)
+                   || url.host() == QLatin1String(vennic::testing::kSecureHost);
+        });
     }
     static void TearDownTestSuite()
     {

@@ -71,12 +71,6 @@ bool ArchiveServedDocuments::ShowsNetworkDocumentOf(const QUrl &url) const
     return m_shown == Shown::NetworkDocument && sameOrigin(m_address, url);
 }
 
-void ArchiveServedDocuments::TakeStanding()
-{
-    if (m_shown == Shown::ArchiveDocument)
-        m_shown = Shown::NetworkDocument;
-}
-
 void ArchiveServedDocuments::ErrorPageShown(int generation)
 {
     if (generation == m_generation)

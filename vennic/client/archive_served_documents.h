@@ -31,12 +31,8 @@ public:
     int Generation() const { return m_generation; }
     // The engine showed its error page for a failed load while Generation() was generation.
     void ErrorPageShown(int generation);
-    // Script the client did not serve could reach the document shown now (through another
-    // window): from now on that document counts as the network's.
-    void TakeStanding();
     // Whether the document shown now is one the client answered from an archive.
     bool ShowsArchiveDocument() const { return m_shown == Shown::ArchiveDocument; }
-    bool ShowsNetworkDocument() const { return m_shown == Shown::NetworkDocument; }
     // Whether the document shown now is a network document of url's origin, which could give
     // itself url's address while url loads.
     bool ShowsNetworkDocumentOf(const QUrl &url) const;

@@ -100,8 +100,8 @@ QTemporaryDir *ArchiveTrustTest::dir = nullptr;
 LoopbackHttpServer *ArchiveTrustTest::server = nullptr;
 LoopbackHttpServer *ArchiveTrustTest::secure = nullptr;
 
-// A network page of an archive host gives itself an archive page's address, in every way a page
-// can: it stays the network's. The archive's page keeps its standing through its own changes.
+// A network page of an archive host is refused before it shows, so it can give itself no archive
+// page's address. The archive's page keeps its standing through its own changes.
 TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
 {
     const struct {
@@ -131,6 +131,12 @@ TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
         SCOPED_TRACE(c.what);
         auto page = openLoaded(app(c.start));
         ASSERT_TRUE(page);
+        if (!c.archive) {
+            EXPECT_NE(title(page), "network");
+            EXPECT_FALSE(page->GetMainFrame()->IsServedFromArchive());
+            page->GetHost()->CloseBrowser(true);
+            continue;
+        }
         ASSERT_EQ(result(page, c.script), "1");
         const bool stillThePage = title(page) == QLatin1String(c.archive ? "archive" : "network");
         EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), c.archive && stillThePage)
@@ -157,10 +163,10 @@ TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
     }
 }
 
-// Windows that opened one another reach each other's documents of their own origin. An archive
-// page keeps its standing only while no document of its origin the client did not serve could
-// script it, and a document that was exposed so stays without it, since script put into it
-// outlives the page that put it there. Pages of another origin cannot script it.
+// Windows that opened one another reach each other's documents of their own origin; on an
+// archive host's origin those are only the client's own. The network's page there never shows,
+// in the window it starts in or in a popup, and archive pages keep their standing beside pages of
+// other origins.
 TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughItsWindows)
 {
     QWidget parent;
@@ -175,12 +181,6 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         bool openerStanding;
         bool popupStanding;     // also once the opener is gone
     } cases[] = {
-        {"the network's page opens the archive page", app("/net.html"), "window.w = window.open('/page.html')",
-         "archive", true, false, false},
-        {"the network's page sends its blank popup there", app("/net.html"),
-         "window.w = window.open(''); w.location.href = '/page.html'", "archive", false, false, false},
-        {"the archive page opens the network's page", app("/page.html"), "window.w = window.open('/net.html')",
-         "network", true, false, false},
         {"the archive page opens an archive page", app("/page.html"), "window.w = window.open('/page.html')",
          "archive", true, true, true},
         {"the archive page opens a blank popup", app("/page.html"),
@@ -188,6 +188,26 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         {"another site opens the archive page", origin(vennic::testing::kOtherHost) + "/net.html",
          "window.w = window.open('" + app("/page.html") + "')", "archive", true, false, true},
     };
+    {
+        SCOPED_TRACE("the network's page, alone and in the archive page's popup");
+        auto network = openLoaded(app("/net.html"));
+        ASSERT_TRUE(network);
+        EXPECT_NE(title(network), "network");
+        network->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
+        auto opener = openLoaded(app("/page.html"));
+        ASSERT_TRUE(opener);
+        runScript(opener->GetQtPage(), "window.w = window.open('/net.html'); 0");
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
+        auto popup = handler->GetBrowserList().back();
+        const int loadEnds = delegate.loadEnds;
+        ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadEnds && !popup->IsLoading(); }));
+        EXPECT_NE(runScript(popup->GetQtPage(), "document.title").toString(), "network");
+        EXPECT_TRUE(opener->GetMainFrame()->IsServedFromArchive());
+        opener->GetHost()->CloseBrowser(true);
+        popup->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         auto opener = openLoaded(c.opener);
@@ -216,11 +236,12 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
     }
 }
 
-// A network page of an archive host cannot put a service worker there to answer for the archive.
+// No page of an archive host, not even the archive's own, puts a service worker there to answer
+// for the archive.
 TEST_F(ArchiveTrustTest, AnArchiveHostGetsNoServiceWorker)
 {
     ASSERT_TRUE(vennic::testing::g_secureHostTrusted) << "test certificate not made or not trusted";
-    auto page = openLoaded(QStringLiteral("https://%1:%2/net.html").arg(vennic::testing::kSecureHost).arg(secure->port()));
+    auto page = openLoaded(QStringLiteral("https://%1:%2/page.html").arg(vennic::testing::kSecureHost).arg(secure->port()));
     ASSERT_TRUE(page);
     EXPECT_EQ(result(page, "navigator.serviceWorker.register('/sw.js').then(function () { window.done = 'registered'; },"
                            " function (e) { window.done = 'refused'; })"),
@@ -273,7 +294,7 @@ TEST_F(ArchiveTrustTest, OpaqueOriginsCannotReadArchiveEntriesUnderTheArchiveSch
 // A page that defines the error page's data and then has a load fail is no error page.
 TEST_F(ArchiveTrustTest, APageCannotPassForTheEnginesErrorPage)
 {
-    auto page = openLoaded(app("/fake-error.html"));
+    auto page = openLoaded(origin(vennic::testing::kOtherHost) + "/fake-error.html");
     ASSERT_TRUE(page);
     runScript(page->GetQtPage(), "location.href = '/no-content'; 0");
     ASSERT_TRUE(waitUntil([&] { return delegate.events.count("loadStart") == 2 && !page->IsLoading(); }));

@@ -52,7 +52,7 @@ QString Frame::GetURL() const
 bool Frame::IsServedFromArchive() const
 {
     auto browser = m_browser.lock();
-    return browser && browser->d->page && browser->d->page->ShowsArchiveDocument();
+    return browser && browser->d->page && browser->d->page->ServedDocuments().ShowsArchiveDocument();
 }
 
 RefPtr<Browser> Frame::GetBrowser() const

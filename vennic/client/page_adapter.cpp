@@ -66,19 +66,13 @@ bool isEngineScheme(const QString &scheme)
 }  // namespace
 
 PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent), m_openerGroup(std::make_shared<OpenerGroup>())
+    : QWebEnginePage(profile, parent)
 {
     OpenScriptDialogChannel(this);
-    m_openerGroup->Add(this);
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         m_servedDocuments.AddressChanged(url);
-        // While a navigation waits for interception, the engine names the address it waits for
-        // and still shows the document it had.
-        if (!m_holding && (m_servedDocuments.ShowsArchiveDocument() || m_servedDocuments.ShowsNetworkDocument()))
-            m_blankOf.clear();  // a document of its own
-        m_openerGroup->TakeExposedStanding();
         if (m_afterLeaving)
             return;  // the empty page between a network document and the client's archive page
         if (auto c = client())
@@ -198,10 +192,7 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
         m_archive = ArchiveInterception::Start(this);
         if (m_archive)
             connect(m_archive, &ArchiveInterception::archiveDocumentServed, this,
-                    [this](const QString &, const QUrl &url) {
-                        m_servedDocuments.DocumentAnswered(url);
-                        m_openerGroup->TakeExposedStanding();
-                    });
+                    [this](const QString &, const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
     }
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
@@ -312,23 +303,6 @@ void PageAdapter::CloseNow()
     }
 }
 
-bool PageAdapter::ShowsArchiveDocument()
-{
-    m_openerGroup->TakeExposedStanding();
-    return m_servedDocuments.ShowsArchiveDocument();
-}
-
-bool PageAdapter::IsBlankPopupOf(const PageAdapter &opener) const
-{
-    return m_blankOf == &opener && m_blankOfGeneration == opener.ServedDocuments().Generation();
-}
-
-bool PageAdapter::IsClosing() const
-{
-    auto browser = m_browser.lock();
-    return m_closing || (browser && browser->d->closed);
-}
-
 bool PageAdapter::HasRecentUserGesture() const
 {
     return m_lastGesture.isValid() && m_lastGesture.msecsTo(QDateTime::currentDateTimeUtc()) <= kGestureWindowMs;
@@ -357,10 +331,6 @@ QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
         return nullptr;
     auto *popup = new PageAdapter(profile(), nullptr);
     popup->m_opener = browser;
-    popup->m_openerGroup = m_openerGroup;
-    m_openerGroup->Add(popup);
-    popup->m_blankOf = this;
-    popup->m_blankOfGeneration = m_servedDocuments.Generation();
     popup->m_pendingPopup = true;
     popup->m_disposition = disposition;
     // A popup opened without an address never navigates: decide on about:blank.

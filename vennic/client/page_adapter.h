@@ -4,7 +4,6 @@
 
 #include "vennic/client/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
-#include "vennic/client/opener_group.h"
 
 #include <QDateTime>
 #include <QWebEngineHttpRequest>
@@ -59,13 +58,6 @@ public:
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
     void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          ScriptDialogAnswer done);
-    // Whether the main frame shows a document the client answered from an archive that no
-    // document it did not serve could script through the windows this page and others opened.
-    bool ShowsArchiveDocument();
-    // Whether this page is a popup that opener made and that shows the empty document it began
-    // with, while opener still shows the document that made it.
-    bool IsBlankPopupOf(const PageAdapter &opener) const;
-    bool IsClosing() const;
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -121,12 +113,6 @@ private:
     bool m_scriptDialogOpen = false;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
-    // Pages whose windows can reach this page's, this one included.
-    std::shared_ptr<OpenerGroup> m_openerGroup;
-    // On a popup until it shows a document of its own: the page that made it, and that page's
-    // document generation then.
-    QPointer<PageAdapter> m_blankOf;
-    int m_blankOfGeneration = 0;
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;

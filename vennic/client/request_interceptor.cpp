@@ -2,6 +2,9 @@
 
 #include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
+#include "vennic/archive/request_dump_resource_provider.h"
+#include "vennic/client/archive_interception.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
@@ -21,6 +24,27 @@ QString originOf(const QUrl &url)
         return QString();
     return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
         + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+// Whether target, where the request for a frame's or window's document goes, is a network document
+// of an origin that shows only the client's own documents (archive_origin_rule.h). A main frame's
+// answer is checked by the page's relay when it runs, which lets downloads through; nothing else
+// sees a frame's answer before the engine shows it, so there such a navigation is refused.
+bool refusesNetworkDocument(const PageAdapter *page, const QWebEngineUrlRequestInfo &info, const QUrl &target)
+{
+    const auto type = info.resourceType();
+    const bool mainFrame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if ((!mainFrame && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame
+         && type != QWebEngineUrlRequestInfo::ResourceTypeObject)
+        || IsArchiveUrl(target) || !ShowsOnlyClientDocuments(target))
+        return false;
+    const ArchiveInterception *relay = page ? page->archiveInterception() : nullptr;
+    if (!relay)
+        return true;
+    // The relay answers an archive entry itself.
+    if (relay->covers(target) && RequestDumpResourceProvider::ForApplication().WouldServe(target))
+        return false;
+    return !(mainFrame && relay->checksDocumentAnswers(target));
 }
 
 }  // namespace
@@ -84,6 +108,11 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         const QString initiator = originOf(info.initiator());
         if (initiator.isEmpty() || initiator != originOf(target))
             target = ToNetworkUrl(target);
+    }
+    if (refusesNetworkDocument(browser->d->page, info, target)) {
+        qWarning("%s", kNetworkDocumentRefused);
+        info.block(true);
+        return;
     }
     if (target != requested)
         info.redirect(target);

@@ -6,9 +6,11 @@
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/builtinpages.h"
 #include "apps/ebank/ebank_ui/context/routingrules.h"
+#include "apps/ebank/ebank_ui/receivedsyncmsg/bridgemessage.h"
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/resource_file_map.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/browser_host.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,11 @@ BrowserContextImpl::BrowserContextImpl() : d(new BrowserContextImplPrivate)
     // The main window's first page comes from an archive: the renderer of its relay starts
     // now, while the rest of the start-up runs.
     vennic::SetArchiveInterceptionEnabled(!BuildSettings::instance().archiveSchemeFallback());
+    // Archive hosts' origins that these rules leave untrusted show only the client's documents.
+    vennic::SetWholeOriginTrust([](const QUrl &url) {
+        const BuildSettings &settings = BuildSettings::instance();
+        return ebank_ui::IsTrustedPageUrl(url.toString(), {settings.trustedHosts(), settings.ebankingOrigin(), false});
+    });
     vennic::BrowserHost::PrepareArchiveInterception();
     d->loadDwonloadInfo();
     d->m_host.reset(new vennic::KovBrowserHost(this));
