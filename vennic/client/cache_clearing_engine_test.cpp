@@ -3,6 +3,7 @@
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/archive_interception.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -57,6 +58,8 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
     InsertResourceFileMap(QString::fromLatin1(vennic::testing::kPlainHost).toStdWString(), archive.toStdWString(),
                           L"pw");
     const QString origin = QStringLiteral("http://%1:%2").arg(vennic::testing::kPlainHost).arg(server.port());
+    // The host's network page stands for the bank's own beside its home archive: trusted whole.
+    SetWholeOriginTrust([](const QUrl &url) { return url.host() == QLatin1String(vennic::testing::kPlainHost); });
 
     vennic::testing::RecordingDelegate delegate;
     auto handler = std::make_shared<ClientHandler>(&delegate);

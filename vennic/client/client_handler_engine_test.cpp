@@ -2,6 +2,7 @@
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
+#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
@@ -42,6 +43,8 @@ protected:
                             "<script src=\"net.js\"></script></head><body>archive body</body></html>"},
              {"app.js", "window.fromArchive = 'yes';"}}));
         vennic::InsertResourceFileMap(L"cdn.test", archive.toStdWString(), L"pw");
+        // The host's network pages stand for the bank's own beside its home archive: trusted whole.
+        vennic::SetWholeOriginTrust([](const QUrl &url) { return url.host() == QLatin1String("cdn.test"); });
         server->setResponse("/net.js", LoopbackHttpServer::ok("window.fromNetwork = 'yes';", "application/javascript"));
         server->setResponse("/other.html",
                             LoopbackHttpServer::ok("<html><head><title>network page</title></head></html>", "text/html"));
@@ -162,12 +165,22 @@ TEST_F(ClientHandlerEngineTest, RangeRequestsOnArchivePages)
     vennic::SetResourceFileMapping(std::string());
 }
 
+// On an origin trusted whole; on any other, only the client's own documents show.
 TEST_F(ClientHandlerEngineTest, PathTheArchiveLacksGoesToTheNetwork)
 {
     auto browser = open(cdn("/other.html"));
     ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > 0; }));
     EXPECT_TRUE(delegate.titles.contains("network page"));
     EXPECT_TRUE(delegate.addresses.contains(cdn("/other.html")));
+
+    vennic::SetWholeOriginTrust(nullptr);
+    delegate.titles.clear();
+    const int loadEnds = delegate.loadEnds;
+    browser->GetMainFrame()->LoadURL(cdn("/other.html?again"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadEnds && !delegate.loadErrors.empty(); }));
+    EXPECT_FALSE(delegate.titles.contains("network page"));
+    EXPECT_EQ(delegate.loadErrors.back().code, -20);  // ERR_BLOCKED_BY_CLIENT
+    vennic::SetWholeOriginTrust([](const QUrl &url) { return url.host() == QLatin1String("cdn.test"); });
 }
 
 TEST_F(ClientHandlerEngineTest, LoadErrorsCarryChromiumNumbersAndTheirMessages)
