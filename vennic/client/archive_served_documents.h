@@ -10,8 +10,8 @@
 // navigation in flight when it is that navigation's address; the document is the archive's when
 // the client answered that navigation from an archive. A network document of the same origin
 // could give itself that address while the navigation is in flight, so a commit that follows
-// such a document is not taken as the archive's (the client's own loads leave such a document
-// for an empty one first). A new document at the address shown now brings no address change at
+// such a document is not taken as the archive's (only origins trusted whole show such documents
+// beside archive pages, see archive_origin_rule.h). A new document at the address shown now brings no address change at
 // all: there the standing waits for the archive's answer.
 
 #include <QUrl>

@@ -1,7 +1,6 @@
 #include "vennic/client/page_adapter.h"
 
 #include "vennic/archive/archive_url.h"
-#include "vennic/archive/resource_file_map.h"
 #include "vennic/app/kov_util.h"
 #include "vennic/client/archive_interception.h"
 #include "vennic/client/browser_host.h"
@@ -73,14 +72,10 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         m_servedDocuments.AddressChanged(url);
-        if (m_afterLeaving)
-            return;  // the empty page between a network document and the client's archive page
         if (auto c = client())
             c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
     });
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
-        if (m_afterLeaving)
-            return;
         if (auto c = client())
             c->OnTitleChange(GetBrowser(), title);
     });
@@ -205,15 +200,6 @@ void PageAdapter::Load(const QWebEngineHttpRequest &request)
             if (self)
                 self->Load(request);
         });
-        return;
-    }
-    // While a network document of an archive page's origin is shown, the archive page's commit
-    // could not be told from that document giving itself the address: an empty page goes first.
-    if (m_servedDocuments.ShowsNetworkDocumentOf(request.url())
-        && GetResourceFileMap().count(request.url().host().toStdWString()) > 0) {
-        m_afterLeaving.reset(new QWebEngineHttpRequest(request));
-        m_holding = true;
-        load(QUrl(QStringLiteral("about:blank")));
         return;
     }
     loadOnceIntercepting(request);
@@ -636,13 +622,6 @@ void PageAdapter::installFrameScripts()
 
 void PageAdapter::onLoadFinished(bool ok)
 {
-    if (m_afterLeaving) {
-        const QWebEngineHttpRequest request = *m_afterLeaving;
-        m_afterLeaving.reset();
-        m_holding = false;
-        loadOnceIntercepting(request);
-        return;
-    }
     if (m_holding)
         return;
     watchInput();

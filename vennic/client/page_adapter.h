@@ -103,8 +103,6 @@ private:
     ArchiveInterception *m_archive = nullptr;  // child of this page
     ArchiveServedDocuments m_servedDocuments;
     bool m_holding = false;                    // a navigation waits for interception
-    // A load of the client's that waits until the page has left a network document of its origin.
-    std::unique_ptr<QWebEngineHttpRequest> m_afterLeaving;
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
     // Windows this page opened since the user last pressed a key or a button in it.
