@@ -64,8 +64,8 @@ public:
     QString GetIPAddress();          // ""
     QString GetMacAddress();         // ""
     QString queryProxy();            // {"enabled":false,"proxyString":""}
-    // "macOS " + the system's version number: the one system label of the device report,
-    // getClientInfo and detectSystem (the bank's services key on its "macOS " form).
+    // "macOS " + the system's version number: the system label of the device report and
+    // getClientInfo (the bank's services key on its "macOS " form).
     QString getSystemVersion();
     QString getClientVersion();      // "1.0.0.0"
     QDir configDir();                // "<home>/.config"
