@@ -400,4 +400,46 @@ TEST_F(PageRequestHooksTest, BodyFilterOnlyForRequestsThePageSent)
     EXPECT_EQ(count("resourceResponse"), 0);
 }
 
+// A ticket answers one response: spent once, it is gone, and a second filterResponse with it
+// never reaches the delegate again. The page asks the header hook itself and sends the request
+// with a beacon, which the wrapper leaves alone, so it knows a ticket whose request left.
+TEST_F(PageRequestHooksTest, ATicketIsSpentOnce)
+{
+    QWebEnginePage *page = openPage(true);
+    ASSERT_TRUE(page);
+    delegate.onBody = [](std::vector<uint8_t> &body) {
+        body.assign(kPlain.begin(), kPlain.end());
+        return true;
+    };
+    const int requestsBefore = server->requests().size();
+    runScript(page, R"JS(
+        window.caseResult = null;
+        window[Symbol.for('vennic.pageTransport')].object('vennicRequestHooks', function (hooks) {
+          hooks.beforeLoad('POST', location.origin + '/beacon', [['usesecbody', '1']], '', function (asked) {
+            window.spend = function () {
+              hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/beacon', '', btoa('secret'),
+                                   function (first) {
+                hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/beacon', '', btoa('secret'),
+                                     function (second) {
+                  window.caseResult = JSON.stringify([asked.ticket.length > 0, first, second]);
+                });
+              });
+            };
+            navigator.sendBeacon('/beacon', 'q');
+          });
+        }); 0)JS");
+    // The engine saw the beacon leave (and the request policy with it) once the server has it.
+    ASSERT_TRUE(waitUntil([&] { return lastRequestTo("/beacon") != nullptr; }));
+    EXPECT_GT(server->requests().size(), requestsBefore);
+    runScript(page, "window.spend(); 0");
+    QString result;
+    ASSERT_TRUE(waitUntil([&] {
+        result = runScript(page, "window.caseResult").toString();
+        return !result.isEmpty();
+    }));
+    const QString plain = QString::fromLatin1(kPlain.toBase64());
+    EXPECT_EQ(result.toStdString(), QStringLiteral("[true,{\"body\":\"%1\"},{}]").arg(plain).toStdString());
+    EXPECT_EQ(count("resourceResponse"), 1);
+}
+
 }  // namespace
