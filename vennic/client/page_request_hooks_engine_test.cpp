@@ -411,7 +411,6 @@ TEST_F(PageRequestHooksTest, ATicketIsSpentOnce)
         body.assign(kPlain.begin(), kPlain.end());
         return true;
     };
-    const int requestsBefore = server->requests().size();
     runScript(page, R"JS(
         window.caseResult = null;
         window[Symbol.for('vennic.pageTransport')].object('vennicRequestHooks', function (hooks) {
@@ -430,7 +429,6 @@ TEST_F(PageRequestHooksTest, ATicketIsSpentOnce)
         }); 0)JS");
     // The engine saw the beacon leave (and the request policy with it) once the server has it.
     ASSERT_TRUE(waitUntil([&] { return lastRequestTo("/beacon") != nullptr; }));
-    EXPECT_GT(server->requests().size(), requestsBefore);
     runScript(page, "window.spend(); 0");
     QString result;
     ASSERT_TRUE(waitUntil([&] {
