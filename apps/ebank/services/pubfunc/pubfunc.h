@@ -55,7 +55,7 @@ public:
     QVariant getSettingsValue(const QString &key, const QVariant &defaultValue);
     void setSettingsValue(const QString &key, const QVariant &value);
     // Members of the JSON object in "<home>/Documents/Halvor/Kestrum/config_app"; empty when
-    // the file is missing or holds no object.
+    // the file is missing, over the size limit of ReadJsonObjectFile or holds no object.
     QMap<QString, QVariant> getAppConfigValues();
     QString CalculationSM3(const QByteArray &data);   // 64 upper-case hex digits
     bool getCapsLockOn();            // always false
