@@ -8,6 +8,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "platform/logger/filelogger.h"
 #include "testsupport/test_environment.h"
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
@@ -264,4 +265,24 @@ TEST_F(EBankViewImplTest, TheSearchBarGoesWithItsWindow)
     context.view = nullptr;
     view.reset();
     EXPECT_TRUE(bar.isNull());
+}
+
+// Log retention a page stored ("logsSaveDays") holds from the next start of the main window:
+// that many rolled log files are kept.
+TEST_F(EBankViewImplTest, StoredLogRetentionKeepsThatManyRolledFiles)
+{
+    Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QStringLiteral("2"));
+    context.view = nullptr;
+    view.reset(new EBankViewImpl(&context));
+    context.view = view.get();
+    Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QString());
+
+    const QString path = DataPaths::logFile(QDate::currentDate());
+    const QString record(1000, QLatin1Char('x'));
+    // Five roll sizes of records: more rolls than files kept.
+    for (qint64 written = 0; written < 5 * logger::FileLogger::kDefaultRollSize; written += record.size())
+        logger::FileLogger::log(logger::Level::Info, record, "test", __FILE__, __LINE__);
+    EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 1)));
+    EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 2)));
+    EXPECT_FALSE(QFile::exists(logger::FileLogger::rolledFilePath(path, 3)));
 }
