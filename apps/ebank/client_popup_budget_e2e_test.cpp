@@ -24,10 +24,8 @@ TEST(ClientPopupBudgetE2eTest, PopupsOfPopupsGetNoWindowsOfTheirOwn)
     ClientProcess::User user;
     ASSERT_TRUE(user.writeSettings(server.port()));
     const QString pagePath = QStringLiteral("/opener.html");
-    QJsonObject config;
     const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
-    config.insert(QStringLiteral("address"), address);
-    ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
+    ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson()));
     server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body>opener</body></html>", "text/html"));
     // Opens three windows of its own, down to the third generation: 3 + 9 + 27 if each window
     // had a budget of its own.
