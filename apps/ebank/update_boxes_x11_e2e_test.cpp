@@ -295,6 +295,30 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
     EXPECT_TRUE(waitWhileRunning([&] { return viewableWindows().size() == windowsBefore; }, client, 20000))
         << windowsSeen(desktop, pid).toStdString();
 
+    // A page that replaces Function.prototype.call and apply before it asks learns nothing of
+    // how its question reaches the client, and gets the user's answer.
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral(
+                                          "window.seen=[];var apply=Reflect.apply;"
+                                          "function note(args){for(var i=0;i<args.length;i++)"
+                                          "if(String(args[i]).indexOf('hvdialog')>=0)window.seen.push(String(args[i]));}"
+                                          "Function.prototype.call=function(){note(arguments);"
+                                          "return apply(this,arguments[0],[].slice.apply(arguments,[1]));};"
+                                          "Function.prototype.apply=function(self,args){note(args||[]);"
+                                          "return apply(this,self,args||[]);};"
+                                          "setTimeout(function(){window.answer=confirm('确认转账?');},0);'asked'")),
+              QJsonValue(QStringLiteral("asked")));
+    const quint32 question = activeBox(
+        desktop, pid,
+        [&](quint32 window) {
+            return window != result && desktop.title(window).contains(ClientProcess::contentNetworkHost());
+        },
+        client);
+    ASSERT_NE(question, 0u) << windowsSeen(desktop, pid).toStdString();
+    keepScreen(desktop, "confirm-of-a-watching-page");
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("window.answer"), QJsonValue(false)), QJsonValue(false));
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.seen.join(' ')")), QJsonValue(QString()));
+
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0);
 }
