@@ -52,10 +52,11 @@ public:
     QString answerPath;
     int chooserCalls = 0;
 
-    void information(QWidget *parent, const QString &, const QString &text) override
+    void information(QWidget *parent, const QString &, const QString &text, std::function<void()> closed) override
     {
         asked.push_back("information:" + text);
         parents.push_back(parent);
+        closed();
     }
     void question(QWidget *parent, const QString &, const QString &text, std::function<void(bool)> answered) override
     {
