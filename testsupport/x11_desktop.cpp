@@ -245,17 +245,33 @@ QImage X11Desktop::grab(quint32 window) const
     return result;
 }
 
+void X11Desktop::keepScreen(const char *name) const
+{
+    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
 bool X11Desktop::pressKey(quint32 window, const QString &keyName) const
 {
     // The keyboard types into the window that has the focus: only that one can be typed into.
     if (!m_connection || activeWindow() != window)
         return false;
     Display *display = m_connection->display;
-    const KeySym symbol = XStringToKeysym(keyName.toLatin1().constData());
-    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (!code)
-        return false;
-    const bool sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && XTestFakeKeyEvent(display, code, False, CurrentTime);
+    // "Control_L+q": held down in order, let go in reverse.
+    QList<KeyCode> codes;
+    for (const QString &part : keyName.split(QLatin1Char('+'))) {
+        const KeySym symbol = XStringToKeysym(part.toLatin1().constData());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (!code)
+            return false;
+        codes << code;
+    }
+    bool sent = true;
+    for (KeyCode code : codes)
+        sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
+    for (auto code = codes.crbegin(); code != codes.crend(); ++code)
+        sent = XTestFakeKeyEvent(display, *code, False, CurrentTime) && sent;
     XFlush(display);
     return sent;
 }

@@ -75,13 +75,6 @@ QString windowsSeen(const X11Desktop &desktop, qint64 pid)
     return ::testing::AssertionSuccess();
 }
 
-void keepScreen(const X11Desktop &desktop, const char *name)
-{
-    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
-    if (!folder.isEmpty())
-        desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
 TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 {
     X11Desktop desktop;
@@ -129,7 +122,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
             if (window != offerWindow && desktop.isViewable(window))
                 mainWindow = window;
         }
-        keepScreen(desktop, "update-offer");
+        desktop.keepScreen("update-offer");
         // "立即升级": the offer's first button, at the right of its bottom strip.
         ASSERT_TRUE(desktop.click(offerWindow, QPoint(425, 296)));
 
@@ -142,7 +135,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
             },
             client);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
-        keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
+        desktop.keepScreen(c.served ? "update-ended-question" : "update-failed-box");
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
         // The ended download window is gone, not waiting behind the box.
         EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
@@ -217,7 +210,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     const quint32 notice = activeBox(
         desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
     ASSERT_NE(notice, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
-    keepScreen(desktop, "download-notice");
+    desktop.keepScreen("download-notice");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
@@ -230,7 +223,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
         desktop, pid,
         [&](quint32 window) { return desktop.title(window).contains(ClientProcess::contentNetworkHost()); }, client);
     ASSERT_NE(alert, 0u);
-    keepScreen(desktop, "alert-over-page");
+    desktop.keepScreen("alert-over-page");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));

@@ -18,8 +18,8 @@ class UpdatePkgDownloadWindow;
 // shows the progress and, once the whole package has arrived with status 200, hands a ".pkg"
 // package to the system's opener and closes the main window. The package goes to a temporary
 // file as it arrives and is put in place only then: a failed or refused download, or the
-// window's end (the client quitting), leaves nothing behind; a failure says so in the window
-// and in a box, after which the window closes. Main thread only; nothing here waits.
+// window's end (the client quitting), leaves nothing behind; on a failure the window closes and
+// a box says why. Main thread only; nothing here waits.
 class UpdatePkgDownloadWindow : public QWidget
 {
 public:
@@ -63,8 +63,8 @@ private:
     // Refuses a package announced larger than the limit.
     void checkAnnouncedSize();
     bool linkAllowed(const QUrl &link) const { return linkAllowed(link, m_serviceUrl, m_packageHosts); }
-    // Drops the transfer and the partial file, says why in the window and in a box of title
-    // and text; the window closes once the box is answered.
+    // Drops the transfer and the partial file and closes the window (it stays on top of
+    // everything), then says why in a box of title and text.
     void fail(const QString &title, const QString &text, bool critical);
     void abortTransfer();
 
