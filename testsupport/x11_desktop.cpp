@@ -310,4 +310,21 @@ bool X11Desktop::activate(quint32 window) const
     return sent;
 }
 
+bool X11Desktop::askToClose(quint32 window) const
+{
+    if (!m_connection)
+        return false;
+    Display *display = m_connection->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = m_connection->atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(m_connection->atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return sent;
+}
+
 }  // namespace testsupport

@@ -59,6 +59,9 @@ public:
     bool click(quint32 window, const QPoint &pos) const;
     // Asks the window manager to make the window active, as a click on its task bar entry would.
     bool activate(quint32 window) const;
+    // Asks the window to close as the window manager does for its close button (WM_DELETE_WINDOW),
+    // sent straight to it: it arrives before the keys and clicks this desktop sends later.
+    bool askToClose(quint32 window) const;
 
 private:
     struct Connection;

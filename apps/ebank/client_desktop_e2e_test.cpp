@@ -333,7 +333,8 @@ TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersC
                        LoopbackHttpServer::ok(updateOffer(server.url(QStringLiteral("/pkg/client-3.0.pkg")).toString(), 3),
                                               "application/json"));
     startClient();
-    ASSERT_NE(waitForWindow(kMainTitle), 0u) << windowsSeen().toStdString();
+    const quint32 main = waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
     const QSize offerSize(480, 320);
     quint32 offer = 0;
     ASSERT_TRUE(testsupport::waitUntil(
@@ -347,19 +348,24 @@ TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersC
         60000));
     ASSERT_NE(offer, 0u) << windowsSeen().toStdString();
     // A click on its description makes it the active window, as a person's would.
-    desktop.click(offer, QPoint(240, 150));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.activeWindow() == offer; }, 20000)) << windowsSeen().toStdString();
-    desktop.keepScreen("mandatory-offer");
+    const auto activateOffer = [&] {
+        desktop.click(offer, QPoint(240, 150));
+        return testsupport::waitUntil([&] { return desktop.activeWindow() == offer; }, 20000);
+    };
+    ASSERT_TRUE(activateOffer()) << windowsSeen().toStdString();
 
+    // The window manager's close, then Escape. Handled in order: the click after them reaches
+    // 取消 only while the offer is still there.
+    ASSERT_TRUE(desktop.askToClose(offer));
     ASSERT_TRUE(desktop.pressKey(offer, QStringLiteral("Escape")));
-    ASSERT_TRUE(desktop.pressKey(offer, QStringLiteral("Alt_L+F4")));
-    // Handled in order: the click after the keys reaches 取消 only while the offer is still there.
     ASSERT_TRUE(desktop.click(offer, QPoint(317, 294)));
     const quint32 question = waitForActive([&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); });
     ASSERT_NE(question, 0u) << "the offer went before its 取消 was clicked; " << windowsSeen().toStdString();
     desktop.keepScreen("mandatory-offer-quit-question");
     ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));   // 否
     EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.isViewable(offer); }, 20000)) << windowsSeen().toStdString();
+    ASSERT_TRUE(activateOffer());
+    desktop.keepScreen("mandatory-offer-back");
     EXPECT_TRUE(client->running());
 }
 

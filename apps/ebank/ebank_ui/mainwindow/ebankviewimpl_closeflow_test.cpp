@@ -114,6 +114,7 @@ TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsWhateverQuitModeSays)
         TearDown();
         SetUp();
         setSettings(quitMode, "0");
+        questions.asked.clear();
         const int id = context.createPage();
         ASSERT_GE(id, 0);
         view->show();
