@@ -389,7 +389,9 @@ TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)
     };
     const int failed = requestsOfThePage();
     ASSERT_GE(failed, 1);
-    server.setResponse(path, LoopbackHttpServer::ok("<html><head><title>statement</title></head></html>", "text/html"));
+    server.setResponse(path, LoopbackHttpServer::ok("<html><head><title>statement</title></head>"
+                                                    "<body><h1>对账单</h1></body></html>",
+                                                    "text/html; charset=utf-8"));
 
     const quint32 main = activeMainWindow();
     ASSERT_NE(main, 0u) << windowsSeen().toStdString();
@@ -398,6 +400,9 @@ TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)
     ASSERT_TRUE(useMenu(main, QPoint(16, 12), QStringLiteral("Down"), 2, [&] { return requestsOfThePage() > failed; }))
         << "刷新 did not ask for " << path.toStdString() << " again";
     testsupport::DevToolsClient::Page reached;
-    EXPECT_TRUE(testsupport::waitForClientPage(*client, path, reached));
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, path, reached));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    EXPECT_EQ(devtools.waitForValue(reached, QStringLiteral("document.readyState"), QStringLiteral("complete")),
+              QJsonValue(QStringLiteral("complete")));
     desktop.keepScreen("error-page-refreshed");
 }

@@ -469,8 +469,8 @@ TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
     EXPECT_FALSE(notice->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }, 10000));
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(DataPaths::updateFolder() + QStringLiteral("client-3.1.pkg")));
-    // The package opened, the window asks to quit; the user stays, and this version stays
-    // unusable: the notice is back, above the question's window no more.
+    // The package opened, the window asks to quit with the notice out of the way; the user
+    // stays, and this version stays unusable: the notice is back.
     EXPECT_EQ(questions.asked, 1);
     EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
