@@ -21,12 +21,14 @@
 #include "testsupport/test_files.h"
 #include "testsupport/wait_until.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -474,6 +476,31 @@ TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
     EXPECT_EQ(questions.asked, 1);
     EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
+}
+
+// A failed download leaves this version unusable: once its box is answered the notice is back.
+TEST_F(MainWindowUpdateTest, AFailedDownloadFromTheNoticeBringsTheNoticeBack)
+{
+    answerPolicy(Server::ok(kDisabled, "application/json"));
+    answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("client-3.2.pkg")), "application/json"));
+    server.setResponse(QStringLiteral("/pkg/client-3.2.pkg"), Server::status(404, "gone"));
+    startAndWaitForUpdateAnswer();
+    VersionDisabled *notice = view->versionDisabledNotice();
+    ASSERT_NE(notice, nullptr);
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+    const auto failureBox = []() -> QMessageBox * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return failureBox() != nullptr; }, 10000));
+    EXPECT_FALSE(notice->isVisible());
+    failureBox()->close();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(questions.asked, 0);
 }
 
 struct TokenCase

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class WholeFileWriter;
 
@@ -39,6 +41,8 @@ public:
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // Largest package taken; a larger one, announced or arriving, is refused.
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    // Runs once the box of a failure has been answered.
+    void setWhenFailed(std::function<void()> whenFailed) { m_whenFailed = std::move(whenFailed); }
 
     // Starts the transfer. Refused before a byte is written: a link that may not be followed,
     // or whose last path segment is not a ".pkg" file name; later, a redirect elsewhere.
@@ -79,6 +83,7 @@ private:
     QStringList m_packageHosts;
     int m_timeoutMs = 30000;
     qint64 m_maxBytes = qint64(1024) << 20;
+    std::function<void()> m_whenFailed;
     qint64 m_written = 0;
     int m_redirects = 0;
     QString m_fileName;
