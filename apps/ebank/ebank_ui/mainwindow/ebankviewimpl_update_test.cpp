@@ -458,15 +458,27 @@ TEST_F(MainWindowUpdateTest, UnusableNoticeOpensTheDownloadPageOrCloses)
     ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
 }
 
-TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
+// This version disabled, the package name offered and served as package: the notice comes up
+// and its download button is clicked.
+class MustUpgradeTest : public MainWindowUpdateTest
 {
-    answerPolicy(Server::ok(kDisabled, "application/json"));
-    answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("client-3.1.pkg")), "application/json"));
-    server.setResponse(QStringLiteral("/pkg/client-3.1.pkg"), Server::ok("package"));
-    startAndWaitForUpdateAnswer();
-    VersionDisabled *notice = view->versionDisabledNotice();
-    ASSERT_NE(notice, nullptr);
-    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+protected:
+    void downloadFromTheNotice(const QString &name, const Server::Response &package, VersionDisabled *&notice)
+    {
+        answerPolicy(Server::ok(kDisabled, "application/json"));
+        answerUpdate(Server::ok(offerAnswer(3, 2, 1, link(name)), "application/json"));
+        server.setResponse(QStringLiteral("/pkg/") + name, package);
+        startAndWaitForUpdateAnswer();
+        notice = view->versionDisabledNotice();
+        ASSERT_NE(notice, nullptr);
+        QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+    }
+};
+
+TEST_F(MustUpgradeTest, NoticeStartsThePackageDownloadAndComesBackWhenTheUserStays)
+{
+    VersionDisabled *notice = nullptr;
+    ASSERT_NO_FATAL_FAILURE(downloadFromTheNotice(QStringLiteral("client-3.1.pkg"), Server::ok("package"), notice));
     ASSERT_NE(view->updateDownloadWindow(), nullptr);
     EXPECT_FALSE(notice->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }, 10000));
@@ -479,15 +491,10 @@ TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
 }
 
 // A failed download leaves this version unusable: once its box is answered the notice is back.
-TEST_F(MainWindowUpdateTest, AFailedDownloadFromTheNoticeBringsTheNoticeBack)
+TEST_F(MustUpgradeTest, AFailedDownloadBringsTheNoticeBack)
 {
-    answerPolicy(Server::ok(kDisabled, "application/json"));
-    answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("client-3.2.pkg")), "application/json"));
-    server.setResponse(QStringLiteral("/pkg/client-3.2.pkg"), Server::status(404, "gone"));
-    startAndWaitForUpdateAnswer();
-    VersionDisabled *notice = view->versionDisabledNotice();
-    ASSERT_NE(notice, nullptr);
-    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+    VersionDisabled *notice = nullptr;
+    ASSERT_NO_FATAL_FAILURE(downloadFromTheNotice(QStringLiteral("client-3.2.pkg"), Server::status(404, "gone"), notice));
     const auto failureBox = []() -> QMessageBox * {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
