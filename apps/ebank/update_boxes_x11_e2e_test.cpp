@@ -76,13 +76,6 @@ QString windowsSeen(const X11Desktop &desktop, qint64 pid)
     return ::testing::AssertionSuccess();
 }
 
-void keepScreen(const X11Desktop &desktop, const char *name)
-{
-    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
-    if (!folder.isEmpty())
-        desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
 TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 {
     X11Desktop desktop;
@@ -130,7 +123,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
             if (window != offerWindow && desktop.isViewable(window))
                 mainWindow = window;
         }
-        keepScreen(desktop, "update-offer");
+        desktop.keepScreen("update-offer");
         // "立即升级": the offer's first button, at the right of its bottom strip.
         ASSERT_TRUE(desktop.click(offerWindow, QPoint(425, 296)));
 
@@ -143,7 +136,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
             },
             client);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
-        keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
+        desktop.keepScreen(c.served ? "update-ended-question" : "update-failed-box");
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
         // The ended download window is gone, not waiting behind the box.
         EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
@@ -223,7 +216,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
     const quint32 notice = activeBox(
         desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
     ASSERT_NE(notice, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
-    keepScreen(desktop, "download-notice");
+    desktop.keepScreen("download-notice");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
@@ -253,7 +246,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
             },
             client);
         ASSERT_NE(alert, 0u) << windowsSeen(desktop, pid).toStdString();
-        keepScreen(desktop, step);
+        desktop.keepScreen(step);
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
         // The script waits at the box: what follows it has not run.
         EXPECT_FALSE(received(shownBefore ? QStringLiteral("/after-second") : QStringLiteral("/after-first")));
@@ -289,7 +282,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
         },
         client);
     ASSERT_NE(result, 0u) << windowsSeen(desktop, pid).toStdString();
-    keepScreen(desktop, "alert-in-closing-popup");
+    desktop.keepScreen("alert-in-closing-popup");
     EXPECT_EQ(viewableWindows().size(), windowsBefore + 2) << windowsSeen(desktop, pid).toStdString();
     ASSERT_TRUE(desktop.pressKey(result, QStringLiteral("Escape")));
     EXPECT_TRUE(waitWhileRunning([&] { return viewableWindows().size() == windowsBefore; }, client, 20000))
@@ -314,7 +307,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
         },
         client);
     ASSERT_NE(question, 0u) << windowsSeen(desktop, pid).toStdString();
-    keepScreen(desktop, "confirm-of-a-watching-page");
+    desktop.keepScreen("confirm-of-a-watching-page");
     ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));
     EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("window.answer"), QJsonValue(false)), QJsonValue(false));
     EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.seen.join(' ')")), QJsonValue(QString()));

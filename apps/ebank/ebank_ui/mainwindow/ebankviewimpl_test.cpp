@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -98,7 +99,7 @@ TEST_F(EBankViewImplTest, ConstructionOpensSettingsAndLogAndPlacesTheWindow)
 
     ASSERT_NE(view->searchBar(), nullptr);
     EXPECT_FALSE(view->searchBar()->isVisible());
-    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+    EXPECT_TRUE(view->isAncestorOf(view->searchBar()));
 
     // The construction step is on the time line.
     pubFunc::GetInstance()->SetTimeLineInfoFinal();
@@ -192,16 +193,35 @@ TEST_F(EBankViewImplTest, DownloadsAreSavedInTheSetFolder)
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
 }
 
-TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
+// The bar shows between the menu bar and the page, covering neither: the page moves down and is
+// placed anew, and comes back when the bar closes.
+TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBarAboveThePage)
 {
-    ASSERT_NE(view->searchBar(), nullptr);
+    const int id = context.createPage();
+    ASSERT_GE(id, 0);
+    searchForm *bar = view->searchBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget *host = view->GetContanierHandle();
+    const int fullHeight = hostSize().height();
     view->OnKeyboardEmitted(nullptr, 71);
-    EXPECT_FALSE(view->searchBar()->isVisible());
-    view->OnKeyboardEmitted(nullptr, 70);
-    EXPECT_TRUE(view->searchBar()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
 
-    view->move(view->pos() + QPoint(30, 20));
-    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+    context.calls.clear();
+    view->OnKeyboardEmitted(nullptr, 70);
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostSize().height() < fullHeight; }, 5000));
+    const QRect barArea(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
+    const QRect pageArea(host->mapTo(view.get(), QPoint(0, 0)), host->size());
+    EXPECT_GE(barArea.top(), view->menuBar()->geometry().bottom() + 1);
+    EXPECT_GE(pageArea.top(), barArea.bottom() + 1);
+    EXPECT_EQ(pageArea.bottom(), view->rect().bottom());
+    ASSERT_FALSE(context.callsNamed("InvalidateView").empty());
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(QPoint(0, 0), hostSize()));
+
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostSize().height() == fullHeight; }, 5000));
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(QPoint(0, 0), hostSize()));
 }
 
 TEST_F(EBankViewImplTest, BlockedNavigationShowsTheFrontPageInTheSamePage)
