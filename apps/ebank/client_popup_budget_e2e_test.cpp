@@ -24,7 +24,8 @@ TEST(ClientPopupBudgetE2eTest, PopupsOfPopupsGetNoWindowsOfTheirOwn)
     ClientProcess::User user;
     ASSERT_TRUE(user.writeSettings(server.port()));
     const QString pagePath = QStringLiteral("/opener.html");
-    const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
+    // A host that holds no archive pages: the content host's origin shows no network page.
+    const QString address = server.url(pagePath).toString();
     ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson()));
     server.setResponse(pagePath, LoopbackHttpServer::ok("<html><body>opener</body></html>", "text/html"));
     // Opens three windows of its own, down to the third generation: 3 + 9 + 27 if each window
@@ -38,7 +39,6 @@ TEST(ClientPopupBudgetE2eTest, PopupsOfPopupsGetNoWindowsOfTheirOwn)
                                               "text/html"));
 
     ClientProcess::Options options;
-    options.contentHostPort = server.port();
     options.remoteDebugging = true;
     ClientProcess client(user, options);
     DevToolsClient::Page opener;
