@@ -58,10 +58,11 @@ protected:
         client = std::make_unique<ClientProcess>(user, options);
     }
 
-    // The main window's first page: path on the content network's host.
+    // The main window's first page: path on the test server's own host, which holds no archive
+    // pages (the content host's origin shows no network page).
     void openFirst(const QString &path)
     {
-        const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + path;
+        const QString address = server.url(path).toString();
         ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson()));
     }
 

@@ -163,7 +163,9 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
     ASSERT_TRUE(user.writeSettings(server.port()));
     const QString pagePath = QStringLiteral("/boxes.html");
     QJsonObject config;
-    const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
+    // A host that holds no archive pages: the content host's origin shows no network page.
+    const QString address = server.url(pagePath).toString();
+    const QString pageHost = server.url().host();
     config.insert(QStringLiteral("address"), address);
     ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(config).toJson()));
     // The statement's link fills the page, where the user clicks it.
@@ -242,7 +244,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
             desktop, pid,
             [&](quint32 window) {
                 return window != shownBefore
-                       && desktop.title(window).contains(ClientProcess::contentNetworkHost());
+                       && desktop.title(window).contains(pageHost);
             },
             client);
         ASSERT_NE(alert, 0u) << windowsSeen(desktop, pid).toStdString();
@@ -277,7 +279,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
         [&](quint32 window) {
             // The box, not the popup: its title is the page's origin alone.
             const QString title = desktop.title(window);
-            return window != shownBefore && title.contains(ClientProcess::contentNetworkHost())
+            return window != shownBefore && title.contains(pageHost)
                    && !title.contains(QStringLiteral("result"));
         },
         client);
@@ -303,7 +305,7 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
     const quint32 question = activeBox(
         desktop, pid,
         [&](quint32 window) {
-            return window != result && desktop.title(window).contains(ClientProcess::contentNetworkHost());
+            return window != result && desktop.title(window).contains(pageHost);
         },
         client);
     ASSERT_NE(question, 0u) << windowsSeen(desktop, pid).toStdString();
