@@ -52,7 +52,7 @@ QByteArray pngBytes()
     return bytes;
 }
 
-// A TrueType font of the system's (the engine's own font set-up needs one).
+// A TrueType font the system has: the archive's font must be one the engine can load.
 QByteArray fontBytes()
 {
     for (QDirIterator it("/usr/share/fonts", {"*.ttf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
