@@ -16,13 +16,6 @@ const QLatin1String kAssetPrefix("_hv_assets");
 const QLatin1String kBackgroundMedia[] = {QLatin1String("client_background.mp4"),
                                           QLatin1String("client_background.png")};
 
-// The protocol's names of the kinds Relays() keeps. The engine reads "Document" as frames,
-// "XHR" as XMLHttpRequest and fetch(), "Fetch" as prefetches and "Other" as workers, objects,
-// favicons and the rest, so every kind Relays() keeps pauses and no other does.
-const QLatin1String kRelayedProtocolTypes[] = {QLatin1String("Document"), QLatin1String("XHR"),
-                                               QLatin1String("Fetch"), QLatin1String("Ping"),
-                                               QLatin1String("CSPViolationReport"), QLatin1String("Other")};
-
 // name with the pattern language's wildcards taken literally.
 QString literal(const QString &name)
 {
@@ -47,20 +40,6 @@ ArchiveFetchPatterns ArchiveFetchPatterns::Current()
             names.insert(QString::fromStdWString(mapped.first), topLevel);
     }
     return ArchiveFetchPatterns(std::move(names));
-}
-
-bool ArchiveFetchPatterns::Relays(ResourceType type)
-{
-    switch (type) {
-    case RT_STYLESHEET:
-    case RT_SCRIPT:
-    case RT_IMAGE:
-    case RT_FONT_RESOURCE:
-    case RT_MEDIA:
-        return false;
-    default:
-        return true;
-    }
 }
 
 ArchiveFetchPatterns::ArchiveFetchPatterns(QHash<QString, QStringList> topLevelByHost)
@@ -94,11 +73,8 @@ QJsonArray ArchiveFetchPatterns::patterns() const
         for (const QLatin1String &medium : kBackgroundMedia)
             paths << QLatin1Char('*') + medium + QLatin1Char('*');
         for (const QString &origin : origins) {
-            for (const QString &path : paths) {
-                const QString url = origin + QLatin1Char('/') + path;
-                for (const QLatin1String &type : kRelayedProtocolTypes)
-                    out.append(QJsonObject{{QStringLiteral("urlPattern"), url}, {QStringLiteral("resourceType"), type}});
-            }
+            for (const QString &path : paths)
+                out.append(QJsonObject{{QStringLiteral("urlPattern"), QString(origin + QLatin1Char('/') + path)}});
         }
     }
     return out;

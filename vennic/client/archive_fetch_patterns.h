@@ -2,11 +2,6 @@
 // Inside vennic only: which requests of the archive hosts the relay pauses. Only paths an
 // archive (or the asset folder and background media) can answer pause, named by the
 // archives' own top-level entries per host, so the hosts' other requests never wait for it.
-// Only the kinds of request whose answer is read under the page's own origin pause
-// (documents, XMLHttpRequest and fetch, workers); the archive schemes answer the page's
-// images, style sheets, scripts, fonts and media without the protocol's trip.
-
-#include "vennic/client/engine_types.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -24,11 +19,7 @@ public:
     // For hosts and their archives' top-level names (see ArchiveTopLevelNames).
     explicit ArchiveFetchPatterns(QHash<QString, QStringList> topLevelByHost = {});
 
-    // Whether requests of this kind pause (and so keep the page's origin); the request
-    // interceptor sends the others that an archive holds to the archive schemes.
-    static bool Relays(ResourceType type);
-
-    // The patterns of the protocol's Fetch.enable, each as {"urlPattern": ..., "resourceType": ...}.
+    // The patterns of the protocol's Fetch.enable, each as {"urlPattern": ...}.
     QJsonArray patterns() const;
     bool empty() const { return m_names.isEmpty(); }
     // Whether a request for url pauses under these patterns (the engine's own match).

@@ -1,6 +1,6 @@
-// An archive page's sub-resources with the real engine: images, style sheets, scripts and fonts
-// come from the archive without pausing in the relay, what needs the page's origin (workers)
-// still pauses, and what no archive holds reaches the network as the page sent it.
+// An archive page's sub-resources with the real engine: images, style sheets, scripts, fonts and
+// workers come from the archive as the page's own origin's, and what no archive holds reaches
+// the network as the page sent it.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/archive_interception.h"
@@ -161,7 +161,7 @@ QTemporaryDir *ArchiveSubresourceTest::dir = nullptr;
 LoopbackHttpServer *ArchiveSubresourceTest::plain = nullptr;
 LoopbackHttpServer *ArchiveSubresourceTest::secure = nullptr;
 
-TEST_P(ArchiveSubresourceTest, SubResourcesComeFromTheArchiveWithoutPausing)
+TEST_P(ArchiveSubresourceTest, SubResourcesComeFromTheArchiveAsTheOriginsOwn)
 {
     ASSERT_FALSE(fontBytes().isEmpty()) << "no TrueType font under /usr/share/fonts";
     const QJsonObject got = await(page, R"JS(
@@ -195,9 +195,8 @@ TEST_P(ArchiveSubresourceTest, SubResourcesComeFromTheArchiveWithoutPausing)
     EXPECT_EQ(got.value("errors").toString().toStdString(), "Uncaught Error: boom");
     EXPECT_EQ(got.value("rules").toInt(), 2) << got.value("rules").toString().toStdString();
     EXPECT_EQ(got.value("canvas").toString().toStdString(), "readable");
-    // A worker runs only under its page's own origin: its script still pauses.
+    // A worker runs only from its page's own origin.
     EXPECT_EQ(got.value("worker").toString().toStdString(), QString("worker " + hostOrigin()).toStdString());
-    EXPECT_EQ(relay->pausedRequests(), 2) << "only the document and the worker's script pause";
     for (const auto &request : server()->requests())
         EXPECT_FALSE(request.target.startsWith("/sub/") || request.target == "/page.html") << request.target.toStdString();
 }

@@ -625,12 +625,10 @@ ReturnValue ClientHandler::OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<
     }
 
     // 4. Archive hosts: answered under their own address by the page's archive interception;
-    // what it does not pause (not started, its patterns not yet following a changed archive,
-    // or a sub-resource that needs no origin) and an archive holds goes to the archive scheme
-    // handler.
+    // what it does not pause (not started, or its patterns not yet following a changed
+    // archive) and an archive holds goes to the archive scheme handler.
     const QUrl target(request->GetURL());
-    const bool byScheme = !browser || !browser->d->page
-                          || browser->d->page->ServesArchiveByScheme(target, request->GetResourceType());
+    const bool byScheme = !browser || !browser->d->page || browser->d->page->ServesArchiveByScheme(target);
     if (byScheme && !ArchiveReadFailures::Contains(target)
         && RequestDumpResourceProvider::ForApplication().WouldServe(target))
         request->SetURL(ToArchiveUrl(target).toString());

@@ -244,9 +244,9 @@ void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
     });
 }
 
-bool PageAdapter::ServesArchiveByScheme(const QUrl &url, ResourceType type) const
+bool PageAdapter::ServesArchiveByScheme(const QUrl &url) const
 {
-    return !m_archive || !ArchiveFetchPatterns::Relays(type) || !m_archive->covers(url);
+    return !m_archive || !m_archive->covers(url);
 }
 
 void PageAdapter::StartArchiveInterception()

@@ -31,10 +31,9 @@ public:
     // Loads the request; an archive host's page waits until archive-host interception has
     // settled.
     void Load(const QWebEngineHttpRequest &request);
-    // Whether a request of this kind for url, if an archive answers it, goes to the archive
-    // schemes: interception off, not started yet or failed, its patterns do not name url
-    // (yet), or a kind the relay leaves to the schemes (ArchiveFetchPatterns::Relays).
-    bool ServesArchiveByScheme(const QUrl &url, ResourceType type) const;
+    // Whether a request for url, if an archive answers it, goes to the archive schemes:
+    // interception off, not started yet or failed, or its patterns do not name url (yet).
+    bool ServesArchiveByScheme(const QUrl &url) const;
     // Attaches archive interception now, so that a first archive page does not wait for it.
     void StartArchiveInterception();
     // The page's archive interception, which also carries other protocol commands for the
