@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace vennic;
+using vennic::testing::HostCase;
 using vennic::testing::RecordingDelegate;
 using testsupport::LoopbackHttpServer;
 using testsupport::runScript;
@@ -76,12 +77,6 @@ QJsonObject await(const RefPtr<Browser> &page, const QString &expression)
     }, 30000);
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
-
-struct HostCase {
-    const char *name;
-    const char *host;
-    bool secure;
-};
 
 class ArchiveSubresourceTest : public ::testing::TestWithParam<HostCase> {
 protected:
@@ -250,9 +245,6 @@ TEST_P(ArchiveSubresourceTest, WhatNoArchiveHoldsReachesTheNetworkAsSent)
     EXPECT_GE(relay->pausedRequests(), 3) << "the put, the delete and the beacon went through the relay";
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveSubresourceTest,
-                         ::testing::Values(HostCase{"plain", vennic::testing::kPlainHost, false},
-                                           HostCase{"secure", vennic::testing::kSecureHost, true}),
-                         [](const ::testing::TestParamInfo<HostCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveSubresourceTest, vennic::testing::BothHostCases(), vennic::testing::HostCaseName);
 
 }  // namespace
