@@ -4,10 +4,12 @@
 //   one archive page, and the growth for each further page, with interception and with the
 //   archive schemes (no interception). Each mode runs in a fresh process of this program.
 // - Time: 100 sequential XMLHttpRequests from an archive page to archive entries, to paths of
-//   the same host that the archive lacks (never paused: they go to the network), and to the
-//   same files on a loopback server without interception (a host that no archive maps).
+//   the same host that the archive lacks (never paused: they go to the network), to the same
+//   files on a loopback server without interception (a host that no archive maps), and to the
+//   same entries from the archive page under the archive schemes (no interception).
 //
-// Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes.
+// Without HALVOR_BENCH_MODE the program is its own driver: it runs itself in both modes,
+// alternately, kChildRounds times each.
 #include "bench/bench_wait.h"
 #include "bench/offscreen_engine.h"
 #include "vennic/app/archive_schemes.h"
@@ -44,6 +46,7 @@ using namespace vennic;
 const int kFiles = 100;
 const int kFurtherPages = 8;
 const int kRounds = 7;
+const int kChildRounds = 3;
 
 QByteArray fileBody(int i)
 {
@@ -197,21 +200,28 @@ int runMode(int argc, char **argv, bool intercepted)
     }
     const qint64 more = settledPss();
     std::printf("MEM %lld %lld\n", one - empty, (more - one) / kFurtherPages);
-    if (intercepted) {
+    auto time = [&](const RefPtr<Browser> &browser, const QString &prefix, std::vector<double> &into) {
+        const int before = delegate.lines.size();
+        browser->GetMainFrame()->ExecuteJavaScript(timingScript(prefix), QString(), 0);
+        if (!waitFor([&] { return delegate.lines.size() > before; }))
+            return false;
+        into.push_back(delegate.lines.last().toDouble());
+        return true;
+    };
+    if (!intercepted) {
+        std::vector<double> bySchemes;
+        for (int round = 0; round < kRounds; ++round) {
+            if (!time(pages.front(), "/data/", bySchemes))
+                return 1;
+        }
+        std::printf("T %f\n", median(bySchemes));
+    } else {
         const QString net = QStringLiteral("http://net.test:%1/page.html").arg(server.serverPort());
         if (!openPage(net))
             return 1;
         RefPtr<Browser> archiveBrowser = pages.front();
         RefPtr<Browser> netBrowser = pages.back();
         std::vector<double> fromArchive, continued, loopback;
-        auto time = [&](const RefPtr<Browser> &browser, const QString &prefix, std::vector<double> &into) {
-            const int before = delegate.lines.size();
-            browser->GetMainFrame()->ExecuteJavaScript(timingScript(prefix), QString(), 0);
-            if (!waitFor([&] { return delegate.lines.size() > before; }))
-                return false;
-            into.push_back(delegate.lines.last().toDouble());
-            return true;
-        };
         for (int round = 0; round < kRounds; ++round) {
             if (!time(archiveBrowser, "/data/", fromArchive) || !time(archiveBrowser, "/netdata/", continued)
                 || !time(netBrowser, "/data/", loopback))
@@ -255,26 +265,35 @@ int main(int argc, char **argv)
         return runMode(argc, argv, mode == "intercepted");
 
     QCoreApplication driver(argc, argv);
-    const QStringList plain = runChild("plain");
-    const QStringList intercepted = runChild("intercepted");
-    if (plain.size() != 1 || intercepted.size() != 2) {
-        std::fprintf(stderr, "archive_origin_bench: a run failed\n");
-        return 1;
+    std::vector<double> plainFirst, plainFurther, first, further, bySchemes, fromArchive, continued, loopback;
+    for (int round = 0; round < kChildRounds; ++round) {
+        const QStringList plain = runChild("plain");
+        const QStringList intercepted = runChild("intercepted");
+        if (plain.size() != 2 || intercepted.size() != 2) {
+            std::fprintf(stderr, "archive_origin_bench: a run failed\n");
+            return 1;
+        }
+        const QStringList plainMem = plain[0].split(' '), mem = intercepted[0].split(' ');
+        const QStringList plainTimes = plain[1].split(' '), times = intercepted[1].split(' ');
+        plainFirst.push_back(plainMem[1].toDouble() / 1024), plainFurther.push_back(plainMem[2].toDouble() / 1024);
+        first.push_back(mem[1].toDouble() / 1024), further.push_back(mem[2].toDouble() / 1024);
+        bySchemes.push_back(plainTimes[1].toDouble());
+        fromArchive.push_back(times[1].toDouble()), continued.push_back(times[2].toDouble());
+        loopback.push_back(times[3].toDouble());
     }
-    const QStringList plainMem = plain[0].split(' ');
-    const QStringList mem = intercepted[0].split(' ');
-    const QStringList times = intercepted[1].split(' ');
-    std::printf("archive pages, memory of the whole process tree (PSS)\n");
-    std::printf("  first archive page, with interception:           %8.1f MiB\n", mem[1].toDouble() / 1024);
-    std::printf("  first archive page, archive schemes (reference): %8.1f MiB\n", plainMem[1].toDouble() / 1024);
-    std::printf("  each further page, with interception:            %8.1f MiB\n", mem[2].toDouble() / 1024);
-    std::printf("  each further page, archive schemes (reference): %8.1f MiB\n", plainMem[2].toDouble() / 1024);
-    std::printf("  extra per further page:                          %8.1f MiB\n",
-                (mem[2].toDouble() - plainMem[2].toDouble()) / 1024);
-    std::printf("archive pages, %d sequential XMLHttpRequests, median of %d rounds, per request\n", kFiles, kRounds);
-    std::printf("  archive entry (fulfilled):                       %8.1f us\n", times[1].toDouble());
-    std::printf("  same host, path not in the archive (not paused): %8.1f us\n", times[2].toDouble());
-    std::printf("  loopback server, no interception (reference):    %8.1f us\n", times[3].toDouble());
-    std::printf("  archive minus reference:                         %8.1f us\n", times[1].toDouble() - times[3].toDouble());
+    std::printf("archive pages, memory of the whole process tree (PSS), median of %d alternating runs\n", kChildRounds);
+    std::printf("  first archive page, with interception:           %8.1f MiB\n", median(first));
+    std::printf("  first archive page, archive schemes (reference): %8.1f MiB\n", median(plainFirst));
+    std::printf("  each further page, with interception:            %8.1f MiB\n", median(further));
+    std::printf("  each further page, archive schemes (reference): %8.1f MiB\n", median(plainFurther));
+    std::printf("  extra per further page:                          %8.1f MiB\n", median(further) - median(plainFurther));
+    std::printf("archive pages, %d sequential XMLHttpRequests, per request, medians of %d rounds in each of %d\n"
+                "alternating runs\n", kFiles, kRounds, kChildRounds);
+    const double entry = median(fromArchive), schemes = median(bySchemes);
+    std::printf("  archive entry (fulfilled by the relay):          %8.1f us\n", entry);
+    std::printf("  same entry under the archive schemes (reference):%8.1f us   ratio %.2f (goal 1.5)\n", schemes,
+                entry / schemes);
+    std::printf("  same host, path not in the archive (not paused): %8.1f us\n", median(continued));
+    std::printf("  loopback server, no interception:                %8.1f us\n", median(loopback));
     return 0;
 }

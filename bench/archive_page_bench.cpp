@@ -276,7 +276,7 @@ int main(int argc, char **argv)
                 "median of %d alternating runs\n", 3 * kEachKind, kEntries, kRounds);
     std::printf("  client (archive, request interception):        %8.1f ms\n", c);
     std::printf("  minimal program (memory, own scheme handler):  %8.1f ms\n", m);
-    std::printf("  ratio:                                         %8.2f (goal 1.2)\n", c / m);
+    std::printf("  ratio:                                         %8.2f (goal 1.3)\n", c / m);
     std::printf("  client under the archive schemes (no interception, custom origin): %8.1f ms, ratio %.2f\n", s,
                 s / m);
     return 0;

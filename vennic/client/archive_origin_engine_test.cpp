@@ -25,6 +25,7 @@
 #include <cstdio>
 
 using namespace vennic;
+using vennic::testing::HostCase;
 using vennic::testing::RecordingDelegate;
 using testsupport::LoopbackHttpServer;
 using testsupport::runScript;
@@ -83,17 +84,6 @@ const char kForeignRead[] = R"JS(
       .then(function (t) { window.foreign = 'read: ' + t; }, function () { window.foreign = 'refused'; });
 })
 )JS";
-
-struct HostCase {
-    const char *name;
-    const char *host;
-    bool secure;
-};
-
-void PrintTo(const HostCase &param, std::ostream *os)
-{
-    *os << param.name;
-}
 
 class ArchiveOriginTest : public ::testing::TestWithParam<HostCase> {
 protected:
@@ -456,9 +446,6 @@ TEST_P(ArchiveOriginTest, ReplacedArchiveIsServedAtOnce)
     ASSERT_TRUE(waitUntil([&] { return relay->covers(removedUrl) && !relay->covers(freshUrl); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest,
-                         ::testing::Values(HostCase{"plain", vennic::testing::kPlainHost, false},
-                                           HostCase{"secure", vennic::testing::kSecureHost, true}),
-                         [](const ::testing::TestParamInfo<HostCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, ArchiveOriginTest, vennic::testing::BothHostCases(), vennic::testing::HostCaseName);
 
 }  // namespace

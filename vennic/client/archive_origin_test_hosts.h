@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace vennic {
 namespace testing {
@@ -27,6 +31,28 @@ inline void serveAsSecureHost(testsupport::LoopbackHttpServer *server)
     QFile key(g_secureHostCertificate.keyFile);
     if (certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly))
         server->useTls(QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+}
+
+// One archive host per scheme, for tests that run over both http and https.
+struct HostCase {
+    const char *name;
+    const char *host;
+    bool secure;
+};
+
+inline void PrintTo(const HostCase &param, std::ostream *os)
+{
+    *os << param.name;
+}
+
+inline auto BothHostCases()
+{
+    return ::testing::Values(HostCase{"plain", kPlainHost, false}, HostCase{"secure", kSecureHost, true});
+}
+
+inline std::string HostCaseName(const ::testing::TestParamInfo<HostCase> &info)
+{
+    return info.param.name;
 }
 
 }  // namespace testing
