@@ -92,6 +92,9 @@ PageRequestHooks::Asked PageRequestHooks::TakeAsked(const RefPtr<Browser> &brows
             hooks->giveFormPost(request, url);
         return Asked::No;
     }
+    // Questions come from XMLHttpRequests and fetches only, which the engine sends as this type.
+    if (type != RT_XHR)
+        return Asked::No;
     for (auto it = hooks->m_questions.begin(); it != hooks->m_questions.end(); ++it) {
         if (it->method != method || !sameUrl(it->url, url))
             continue;
@@ -124,6 +127,18 @@ void PageRequestHooks::giveFormPost(const RefPtr<Request> &request, const QUrl &
             headers.emplace(QStringLiteral("Content-Type"), post.contentType);
             request->SetHeaderMap(headers);
         }
+        return;
+    }
+}
+
+void PageRequestHooks::settled(const QString &question)
+{
+    for (auto it = m_questions.begin(); it != m_questions.end(); ++it) {
+        if (it->id != question)
+            continue;
+        // Never seen leaving: no response for the body filter either.
+        m_tickets.erase(it->ticket);
+        m_questions.erase(it);
         return;
     }
 }
@@ -179,11 +194,13 @@ QVariantMap PageRequestHooks::beforeLoad(const QString &method, const QString &u
     }
     if (m_questions.size() >= kMaxQuestions)
         m_questions.pop_front();
-    m_questions.push_back({method, target, taken, ticket});
+    const QString question = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_questions.push_back({question, method, target, taken, ticket});
 
     answer[QStringLiteral("use")] = taken;
     answer[QStringLiteral("headers")] = headerPairs(map);
     answer[QStringLiteral("ticket")] = ticket;
+    answer[QStringLiteral("question")] = question;
     return answer;
 }
 
