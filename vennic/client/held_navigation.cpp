@@ -17,24 +17,22 @@ int portOf(const QUrl &url)
 
 }  // namespace
 
-QWebEngineHttpRequest HeldNavigationRequest(const QUrl &target, const QUrl &from)
+QByteArray HeldNavigationReferrer(const QUrl &target, const QUrl &from)
 {
-    QWebEngineHttpRequest request(target);
     const QUrl source = ToNetworkUrl(from);
     const QUrl destination = ToNetworkUrl(target);
     if (!isNetwork(source) || !isNetwork(destination) || source.host().isEmpty())
-        return request;
+        return QByteArray();
     // From https to http nothing is sent.
     if (source.scheme() == QLatin1String("https") && destination.scheme() != QLatin1String("https"))
-        return request;
+        return QByteArray();
     const bool sameOrigin = source.scheme() == destination.scheme() && source.host() == destination.host()
                             && portOf(source) == portOf(destination);
     const QUrl referrer = sameOrigin ? source.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
                                      : source.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
                                                        | QUrl::RemoveFragment)
                                            .resolved(QUrl(QStringLiteral("/")));
-    request.setHeader(QByteArrayLiteral("Referer"), referrer.toEncoded());
-    return request;
+    return referrer.toEncoded();
 }
 
 }  // namespace vennic

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using vennic::HeldNavigationRequest;
+using vennic::HeldNavigationReferrer;
 
 TEST(HeldNavigationTest, CarriesTheRefererTheEngineWouldHaveSent)
 {
@@ -30,10 +30,8 @@ TEST(HeldNavigationTest, CarriesTheRefererTheEngineWouldHaveSent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QWebEngineHttpRequest request =
-            HeldNavigationRequest(QUrl(QString::fromLatin1(c.target)), QUrl(QString::fromLatin1(c.from)));
-        EXPECT_EQ(request.url(), QUrl(QString::fromLatin1(c.target)));
-        EXPECT_EQ(request.header("Referer"), QByteArray(c.referer));
-        EXPECT_EQ(request.hasHeader("Referer"), *c.referer != 0);
+        EXPECT_EQ(HeldNavigationReferrer(QUrl(QString::fromLatin1(c.target)), QUrl(QString::fromLatin1(c.from)))
+                      .toStdString(),
+                  c.referer);
     }
 }

@@ -65,6 +65,9 @@ public:
     // Whether this page is a popup that opener made and that shows the empty document it began
     // with, while opener still shows the document that made it.
     bool IsBlankPopupOf(const PageAdapter &opener) const;
+    // For the main-frame request to url: the Referer kept for it when it is a held navigation
+    // issued again, else empty. Each main-frame request takes what was kept.
+    QByteArray TakeReissuedReferrer(const QUrl &url);
     bool IsClosing() const;
 
 protected:
@@ -96,6 +99,9 @@ private:
     void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
+    // Keeps the Referer of a page's navigation to target that is held, for its request when
+    // the navigation is issued again (a load sent by the client carries none of its own).
+    void keepReferrer(const QUrl &target, NavigationType type);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -130,6 +136,8 @@ private:
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;
+    QUrl m_reissuedUrl;
+    QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;
 };
 
