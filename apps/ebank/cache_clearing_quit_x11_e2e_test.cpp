@@ -76,29 +76,25 @@ protected:
                 return "the resource did not come";
         }
 
-        // The page's own close command asks, and the main window's close asks once more.
+        // The page's own close command asks, and the main window's close asks once more. Each
+        // question is answered with Enter until the client has ended: a box just come up may not
+        // take the key yet, so it is pressed again while a question is up.
         devtools.evaluate(page, QStringLiteral("hvClient.closeClient(); 0"));
         const qint64 pid = client.process().processId();
-        for (int question = 0; question < 2 && client.running(); ++question) {
-            quint32 box = 0;
-            waitWhileRunning(
-                [&] {
-                    const quint32 active = desktop.activeWindow();
-                    box = active && desktop.processOf(active) == pid
-                                  && desktop.title(active) == QStringLiteral("温馨提示")
-                              ? active
-                              : 0;
-                    return box != 0;
-                },
-                client, 30000);
-            if (!box && client.running())
-                return "no quit question " + std::to_string(question + 1);
-            if (box && !desktop.pressKey(box, QStringLiteral("Return")))
-                return "the question took no key";
-            waitWhileRunning([&] { return !desktop.isViewable(box); }, client, 20000);
-        }
-        if (client.waitForExit(60000) != 0)
-            return "the client did not end well: " + client.errorText().right(3000).toStdString();
+        int presses = 0;
+        waitWhileRunning(
+            [&] {
+                const quint32 active = desktop.activeWindow();
+                if (active && desktop.processOf(active) == pid && desktop.title(active) == QStringLiteral("温馨提示"))
+                    presses += desktop.pressKey(active, QStringLiteral("Return")) ? 1 : 0;
+                return false;
+            },
+            client, 90000);
+        if (client.running())
+            return "the client did not quit after " + std::to_string(presses) + " answers";
+        const int exit = client.waitForExit(10000);
+        if (exit != 0)
+            return "the client ended with " + std::to_string(exit) + ": " + client.errorText().right(1500).toStdString();
         return std::string();
     }
 

@@ -100,7 +100,8 @@ void offerPackage(LoopbackHttpServer &service, const QString &package)
 quint32 acceptOffer(const X11Desktop &desktop, ClientProcess &client)
 {
     const qint64 pid = client.process().processId();
-    if (!waitWhileRunning([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client)
+    if (!testsupport::clientIsUp(client)
+        || !waitWhileRunning([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client)
         || !waitWhileRunning([&] { return viewableOfSize(desktop, pid, kUpdateWindowSize).size() == 1; }, client,
                              20000))
         return 0;
@@ -113,6 +114,27 @@ quint32 acceptOffer(const X11Desktop &desktop, ClientProcess &client)
     keepScreen(desktop, "update-offer");
     // "立即升级": the offer's first button, at the right of its bottom strip.
     return desktop.click(offerWindow, QPoint(425, 296)) ? mainWindow : 0;
+}
+
+// The box that comes up once the download has ended (titled title, unless null), active; 0 when
+// none does.
+quint32 boxAfterDownload(const X11Desktop &desktop, ClientProcess &client, quint32 mainWindow,
+                         const char *title)
+{
+    return activeBox(
+        desktop, client.process().processId(),
+        [&](quint32 window) {
+            return window != mainWindow && desktop.geometry(window).size() != kUpdateWindowSize
+                   && (!title || desktop.title(window) == QString::fromUtf8(title));
+        },
+        client);
+}
+
+ClientProcess::Options onDesktop(const X11Desktop &desktop)
+{
+    ClientProcess::Options options;
+    options.x11Display = desktop.display();
+    return options;
 }
 
 // The files in the client's update folder, its partial ones included.
@@ -178,22 +200,13 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         if (c.served)
             service.setResponse(package, LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
 
-        ClientProcess::Options options;
-        options.x11Display = desktop.display();
-        ClientProcess client(user, options);
-        ASSERT_TRUE(testsupport::clientIsUp(client));
+        ClientProcess client(user, onDesktop(desktop));
         const qint64 pid = client.process().processId();
         const quint32 mainWindow = acceptOffer(desktop, client);
         ASSERT_NE(mainWindow, 0u) << client.errorText().right(3000).toStdString();
 
         // The download ends; the box that follows is the active window, above the client.
-        const quint32 box = activeBox(
-            desktop, pid,
-            [&](quint32 window) {
-                return window != mainWindow && desktop.geometry(window).size() != kUpdateWindowSize
-                       && (!c.title || desktop.title(window) == QString::fromUtf8(c.title));
-            },
-            client);
+        const quint32 box = boxAfterDownload(desktop, client, mainWindow, c.title);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
         keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
@@ -316,19 +329,11 @@ TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
         body.sendContentLength = c.announced;
         service.setResponse(package, body);
 
-        ClientProcess::Options options;
-        options.x11Display = desktop.display();
-        ClientProcess client(user, options);
-        ASSERT_TRUE(testsupport::clientIsUp(client));
+        ClientProcess client(user, onDesktop(desktop));
         const qint64 pid = client.process().processId();
         const quint32 mainWindow = acceptOffer(desktop, client);
         ASSERT_NE(mainWindow, 0u) << client.errorText().right(3000).toStdString();
-        const quint32 box = activeBox(
-            desktop, pid,
-            [&](quint32 window) {
-                return window != mainWindow && desktop.geometry(window).size() != kUpdateWindowSize;
-            },
-            client);
+        const quint32 box = boxAfterDownload(desktop, client, mainWindow, nullptr);
         ASSERT_NE(box, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
         keepScreen(desktop, c.announced ? "update-refused-announced" : "update-refused-unannounced");
         EXPECT_TRUE(client.errorText().contains(QStringLiteral("package refused, larger than")))
@@ -352,9 +357,7 @@ TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
     body.bodyBytesSent = kStreamed;
     service.setResponse(package, body);
 
-    ClientProcess::Options options;
-    options.x11Display = desktop.display();
-    ClientProcess client(user, options);
+    ClientProcess client(user, onDesktop(desktop));
     ASSERT_TRUE(testsupport::clientIsUp(client));
     const qint64 pid = client.process().processId();
     ASSERT_TRUE(waitWhileRunning([&] { return client.errorText().contains(QStringLiteral("update offer shown")); },

@@ -189,6 +189,8 @@ private:
     void prepareToQuit();
     // The user answered the quit question with yes: the page closes, then the window.
     void quitNow();
+    // Closes the page, then the window, for good.
+    void closeToQuit();
     // Hides ended (an update window whose job is over) and asks to quit; ended comes back
     // when the user stays.
     void closeInsteadOf(QWidget *ended);

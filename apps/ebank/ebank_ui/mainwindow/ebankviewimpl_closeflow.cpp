@@ -114,6 +114,21 @@ void EBankViewImpl::quitNow()
 {
     prepareToQuit();
     AbandonStartup();
+    if (clearCacheOnQuit() && d->m_context) {
+        // Clearing is carried by a page's companion, which ends with the pages: they close once
+        // it has ended (this joins the clearing prepareToQuit started).
+        QPointer<EBankViewImpl> self(this);
+        d->m_context->ClearCache(kClearCacheFlag, [self] {
+            if (self)
+                self->closeToQuit();
+        });
+        return;
+    }
+    closeToQuit();
+}
+
+void EBankViewImpl::closeToQuit()
+{
     if (d->m_page.Page()) {
         // The window goes once its page has closed (OnBrowserClosed).
         CloseBrowser();
@@ -136,7 +151,7 @@ void EBankViewImpl::closeInsteadOf(QWidget *ended)
 void EBankViewImpl::prepareToQuit()
 {
     if (clearCacheOnQuit() && d->m_context)
-        d->m_context->ClearCache(kClearCacheFlag);
+        d->m_context->ClearCache(kClearCacheFlag, nullptr);
     if (m_searchForm)
         m_searchForm->close();
     if (d->m_context) {
