@@ -112,19 +112,14 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
 
 void EBankViewImpl::quitNow()
 {
-    prepareToQuit();
+    // Clearing is carried by a page's companion, which ends with the pages: they close once it
+    // has ended.
     AbandonStartup();
-    if (clearCacheOnQuit() && d->m_context) {
-        // Clearing is carried by a page's companion, which ends with the pages: they close once
-        // it has ended (this joins the clearing prepareToQuit started).
-        QPointer<EBankViewImpl> self(this);
-        d->m_context->ClearCache(kClearCacheFlag, [self] {
-            if (self)
-                self->closeToQuit();
-        });
-        return;
-    }
-    closeToQuit();
+    QPointer<EBankViewImpl> self(this);
+    prepareToQuit([self] {
+        if (self)
+            self->closeToQuit();
+    });
 }
 
 void EBankViewImpl::closeToQuit()
@@ -148,10 +143,8 @@ void EBankViewImpl::closeInsteadOf(QWidget *ended)
     close();
 }
 
-void EBankViewImpl::prepareToQuit()
+void EBankViewImpl::prepareToQuit(std::function<void()> cleared)
 {
-    if (clearCacheOnQuit() && d->m_context)
-        d->m_context->ClearCache(kClearCacheFlag, nullptr);
     if (m_searchForm)
         m_searchForm->close();
     if (d->m_context) {
@@ -162,6 +155,10 @@ void EBankViewImpl::prepareToQuit()
                 window->close();
         }
     }
+    if (clearCacheOnQuit() && d->m_context)
+        d->m_context->ClearCache(kClearCacheFlag, std::move(cleared));
+    else if (cleared)
+        cleared();
     qDebug().noquote() << "!!!!!!!!!!!!!!!!!!!!!!! closing";
 }
 
