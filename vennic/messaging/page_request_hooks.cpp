@@ -92,9 +92,6 @@ PageRequestHooks::Asked PageRequestHooks::TakeAsked(const RefPtr<Browser> &brows
             hooks->giveFormPost(request, url);
         return Asked::No;
     }
-    // Questions come from XMLHttpRequests and fetches only, which the engine sends as this type.
-    if (type != RT_XHR)
-        return Asked::No;
     for (auto it = hooks->m_questions.begin(); it != hooks->m_questions.end(); ++it) {
         if (it->method != method || !sameUrl(it->url, url))
             continue;
