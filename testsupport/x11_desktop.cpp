@@ -33,6 +33,21 @@ struct X11Desktop::Connection
 
     Atom atom(const char *name) const { return XInternAtom(display, name, False); }
 
+    // Sends the client message type about window, with its first datum, to destination.
+    bool sendMessage(Window destination, Window window, const char *type, long datum, long mask) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = datum;
+        event.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display, destination, False, mask, &event);
+        XFlush(display);
+        return sent;
+    }
+
     // The items of a property of one format (32: windows, cardinals; 8: text).
     QByteArray property(Window window, const char *name, Atom type, int format) const
     {
@@ -245,17 +260,33 @@ QImage X11Desktop::grab(quint32 window) const
     return result;
 }
 
+void X11Desktop::keepScreen(const char *name) const
+{
+    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
 bool X11Desktop::pressKey(quint32 window, const QString &keyName) const
 {
     // The keyboard types into the window that has the focus: only that one can be typed into.
     if (!m_connection || activeWindow() != window)
         return false;
     Display *display = m_connection->display;
-    const KeySym symbol = XStringToKeysym(keyName.toLatin1().constData());
-    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (!code)
-        return false;
-    const bool sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && XTestFakeKeyEvent(display, code, False, CurrentTime);
+    // "Control_L+q": held down in order, let go in reverse.
+    QList<KeyCode> codes;
+    for (const QString &part : keyName.split(QLatin1Char('+'))) {
+        const KeySym symbol = XStringToKeysym(part.toLatin1().constData());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (!code)
+            return false;
+        codes << code;
+    }
+    bool sent = true;
+    for (KeyCode code : codes)
+        sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
+    for (auto code = codes.crbegin(); code != codes.crend(); ++code)
+        sent = XTestFakeKeyEvent(display, *code, False, CurrentTime) && sent;
     XFlush(display);
     return sent;
 }
@@ -278,20 +309,16 @@ bool X11Desktop::click(quint32 window, const QPoint &pos) const
 
 bool X11Desktop::activate(quint32 window) const
 {
-    if (!m_connection)
-        return false;
-    Display *display = m_connection->display;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = m_connection->atom("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // from a pager: the window manager does as asked
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-    return sent;
+    // From a pager (source 2): the window manager does as asked.
+    return m_connection && m_connection->sendMessage(DefaultRootWindow(m_connection->display), window,
+                                                     "_NET_ACTIVE_WINDOW", 2,
+                                                     SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+bool X11Desktop::askToClose(quint32 window) const
+{
+    return m_connection && m_connection->sendMessage(window, window, "WM_PROTOCOLS",
+                                                     long(m_connection->atom("WM_DELETE_WINDOW")), NoEventMask);
 }
 
 }  // namespace testsupport

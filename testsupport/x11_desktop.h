@@ -47,14 +47,21 @@ public:
     // What the screen shows in the window's area now (a window stacked above covers it), as a
     // person would see it; the whole screen for window 0. Null on failure.
     QImage grab(quint32 window = 0) const;
-    // Presses and releases one key (an X key name such as "Escape" or "Return") on the
-    // keyboard, while the window is the active one; false when it is not.
+    // Saves what the whole screen shows as name.png in the folder HALVOR_TEST_SCREENSHOTS
+    // names; nothing when it names none.
+    void keepScreen(const char *name) const;
+    // Presses and releases one key (an X key name such as "Escape" or "Return"), or a chord
+    // of keys joined by "+" ("Control_L+q"), on the keyboard, while the window is the active
+    // one; false when it is not.
     bool pressKey(quint32 window, const QString &keyName) const;
     // Moves the pointer to pos, in the window's own coordinates, and clicks the left button
     // there (whatever is on top at that place receives it).
     bool click(quint32 window, const QPoint &pos) const;
     // Asks the window manager to make the window active, as a click on its task bar entry would.
     bool activate(quint32 window) const;
+    // Asks the window to close as the window manager does for its close button (WM_DELETE_WINDOW),
+    // sent straight to it: it arrives before the keys and clicks this desktop sends later.
+    bool askToClose(quint32 window) const;
 
 private:
     struct Connection;

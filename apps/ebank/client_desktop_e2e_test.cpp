@@ -1,12 +1,16 @@
 // The real client on a real X display with a window manager (Xvfb and openbox), seen as a
 // person sees it: what its windows paint, which one is on top and which one has the keyboard.
 // Skipped where Xvfb or openbox is not installed.
+#include "apps/ebank/update_service_offer.h"
+#include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/x11_desktop.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,12 +49,69 @@ protected:
         }
     }
 
-    void startClient()
+    void startClient(bool remoteDebugging = false)
     {
         ClientProcess::Options options;
         options.contentHostPort = server.port();
         options.x11Display = desktop.display();
+        options.remoteDebugging = remoteDebugging;
         client = std::make_unique<ClientProcess>(user, options);
+    }
+
+    // The main window's first page: path on the content network's host.
+    void openFirst(const QString &path)
+    {
+        const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + path;
+        ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson()));
+    }
+
+    // The client's window that becomes the active one and satisfies is; 0 when none did.
+    quint32 waitForActive(const std::function<bool(quint32)> &is, int timeoutMs = 30000)
+    {
+        quint32 found = 0;
+        testsupport::waitUntil(
+            [&] {
+                const quint32 active = desktop.activeWindow();
+                found = active && desktop.processOf(active) == pid() && is(active) ? active : 0;
+                return found != 0 || !client->running();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    // The main window once it is on screen and active.
+    quint32 activeMainWindow()
+    {
+        const quint32 main = waitForWindow(kMainTitle);
+        if (main)
+            testsupport::waitUntil([&] { return desktop.activeWindow() == main || !client->running(); }, 30000);
+        return desktop.activeWindow() == main ? main : 0;
+    }
+
+    // Opens an item of the main window's menu bar with a click on the menu and the keyboard:
+    // steps presses of key, then Return; done() says when it has taken effect.
+    bool useMenu(quint32 main, const QPoint &menu, const QString &key, int steps, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desktop.activate(main);
+            desktop.click(main, menu);
+            ClientProcess::spin(500);
+            for (int i = 0; i < steps; ++i)
+                desktop.pressKey(main, key);
+            ClientProcess::spin(300);
+            desktop.pressKey(main, QStringLiteral("Return"));
+            if (testsupport::waitUntil([&] { return done() || !client->running(); }, 20000))
+                return done();
+        }
+        return false;
+    }
+
+    QString windowsSeen()
+    {
+        QString seen = QStringLiteral("active: ") + desktop.title(desktop.activeWindow()) + QStringLiteral("; windows:");
+        for (quint32 window : desktop.windowsOfProcess(pid()))
+            seen += QStringLiteral(" [") + desktop.title(window) + (desktop.isViewable(window) ? "" : " hidden") + "]";
+        return seen + QLatin1Char('\n') + client->errorText().right(2000);
     }
 
     qint64 pid() { return client->process().processId(); }
@@ -77,14 +138,15 @@ protected:
     std::unique_ptr<ClientProcess> client;
 };
 
-int pixelsOfColour(const QImage &image, const QColor &colour)
+int pixelsOfColour(const QImage &image, const QColor &colour, int tolerance = 12)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            count += qAbs(qRed(line[x]) - colour.red()) <= 12 && qAbs(qGreen(line[x]) - colour.green()) <= 12
-                     && qAbs(qBlue(line[x]) - colour.blue()) <= 12;
+            count += qAbs(qRed(line[x]) - colour.red()) <= tolerance
+                     && qAbs(qGreen(line[x]) - colour.green()) <= tolerance
+                     && qAbs(qBlue(line[x]) - colour.blue()) <= tolerance;
         }
     }
     return count;
@@ -172,4 +234,175 @@ TEST_F(ClientDesktopE2eTest, EscapeClosesTheSettingsWindow)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(client->running());
     EXPECT_TRUE(desktop.windowsOfProcess(pid()).contains(main));
+}
+
+// With "QuitMode" set, closing the window only minimises it, and this desktop has no tray:
+// Ctrl+Q asks the quit question, and yes ends the client.
+TEST_F(ClientDesktopE2eTest, CtrlQAsksAndQuitsWhereClosingOnlyMinimises)
+{
+    const QString data = user.home() + QStringLiteral("/.cache/halvor/DorvanClient/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile profile(data + QStringLiteral("/profile.ini"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[General]\nQuitMode=1\n");
+    profile.close();
+    startClient();
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+
+    ASSERT_TRUE(desktop.pressKey(main, QStringLiteral("Control_L+q")));
+    const quint32 question = waitForActive([&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); });
+    ASSERT_NE(question, 0u) << windowsSeen().toStdString();
+    desktop.keepScreen("quit-question-ctrl-q");
+    // "是" is the default button.
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Return")));
+    EXPECT_EQ(client->waitForExit(60000), 0) << client->errorText().right(2000).toStdString();
+}
+
+// Ctrl+F still opens the search bar after a dialog page has come and gone. The bar takes a strip
+// of its own between the menu bar and the page, covering neither; Enter searches, Escape closes it.
+TEST_F(ClientDesktopE2eTest, SearchBarAfterADialogPageBelowTheMenusWithEnterAndEscape)
+{
+    // A red page: what covers its top shows as red gone from there.
+    server.setResponse(QStringLiteral("/red.html"),
+                       LoopbackHttpServer::ok("<html><body style='margin:0;background:rgb(200,30,30)'>"
+                                              "<p style='font-size:90px;margin:120px 40px'>bank</p></body></html>",
+                                              "text/html"));
+    openFirst(QStringLiteral("/red.html"));
+    startClient();
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+    const QColor red(200, 30, 30);
+    // Just below the menu bar: the page's top, or the search bar when it shows.
+    const auto redAtTheTop = [&] {
+        const QImage shot = desktop.grab(main);
+        return shot.isNull() ? 0 : pixelsOfColour(shot.copy(0, 40, shot.width(), 20), red);
+    };
+    const int fullWidthOfRed = 20 * (desktop.geometry(main).width() - 20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return redAtTheTop() > fullWidthOfRed; }, 60000)) << windowsSeen().toStdString();
+
+    // 设置 → 设置 opens the settings page in its window; Escape closes it.
+    quint32 settings = 0;
+    ASSERT_TRUE(useMenu(main, QPoint(16, 12), QStringLiteral("Right"), 1, [&] {
+        settings = waitForWindow(QStringLiteral("设置"), 1);
+        return settings != 0;
+    })) << windowsSeen().toStdString();
+    desktop.activate(settings);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            if (desktop.windowsOfProcess(pid()).contains(settings) && desktop.isViewable(settings)) {
+                if (desktop.activeWindow() != settings)
+                    desktop.activate(settings);
+                desktop.pressKey(settings, QStringLiteral("Escape"));
+                return false;
+            }
+            return true;
+        },
+        30000));
+
+    desktop.activate(main);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.activeWindow() == main; }, 20000));
+    ASSERT_TRUE(desktop.pressKey(main, QStringLiteral("Control_L+f")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return redAtTheTop() == 0; }, 20000)) << "no search bar below the menus";
+    desktop.keepScreen("search-bar-shown");
+    // The menus stay in reach: 导航's place is the menu bar's, not the bar's.
+    const QImage menuRow = desktop.grab(main).copy(0, 0, 60, 20);
+    EXPECT_EQ(pixelsOfColour(menuRow, red), 0);
+
+    // Typed into the bar, Enter finds the word: the engine marks the match in its find colour.
+    for (const char *key : {"b", "a", "n", "k", "Return"})
+        ASSERT_TRUE(desktop.pressKey(main, QString::fromLatin1(key)));
+    const QColor activeMatch(255, 150, 50);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pixelsOfColour(desktop.grab(main), activeMatch, 30) > 200; }, 20000))
+        << "Enter found nothing";
+    desktop.keepScreen("search-found");
+
+    ASSERT_TRUE(desktop.pressKey(main, QStringLiteral("Escape")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return redAtTheTop() > fullWidthOfRed; }, 20000)) << "Escape left the bar";
+    EXPECT_TRUE(client->running());
+}
+
+// The mandatory update's offer stays up on Escape and on the window manager's close; its own
+// 取消 asks to quit, and staying brings the offer back.
+TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersClose)
+{
+    const QString api = QStringLiteral("/upgrade/gmapi/api/v2/");
+    server.setResponse(api + QStringLiteral("software-versions"),
+                       LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+    server.setResponse(api + QStringLiteral("software-updates/latest"),
+                       LoopbackHttpServer::ok(updateOffer(server.url(QStringLiteral("/pkg/client-3.0.pkg")).toString(), 3),
+                                              "application/json"));
+    startClient();
+    const quint32 main = waitForWindow(kMainTitle);
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+    const QSize offerSize(480, 320);
+    quint32 offer = 0;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (quint32 window : desktop.windowsOfProcess(pid())) {
+                if (desktop.isViewable(window) && desktop.geometry(window).size() == offerSize)
+                    offer = window;
+            }
+            return offer != 0 || !client->running();
+        },
+        60000));
+    ASSERT_NE(offer, 0u) << windowsSeen().toStdString();
+    // A click on its description makes it the active window, as a person's would.
+    const auto activateOffer = [&] {
+        desktop.click(offer, QPoint(240, 150));
+        return testsupport::waitUntil([&] { return desktop.activeWindow() == offer; }, 20000);
+    };
+    ASSERT_TRUE(activateOffer()) << windowsSeen().toStdString();
+
+    // The window manager's close, then Escape. Handled in order: the click after them reaches
+    // 取消 only while the offer is still there.
+    ASSERT_TRUE(desktop.askToClose(offer));
+    ASSERT_TRUE(desktop.pressKey(offer, QStringLiteral("Escape")));
+    ASSERT_TRUE(desktop.click(offer, QPoint(317, 294)));
+    const quint32 question = waitForActive([&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); });
+    ASSERT_NE(question, 0u) << "the offer went before its 取消 was clicked; " << windowsSeen().toStdString();
+    desktop.keepScreen("mandatory-offer-quit-question");
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));   // 否
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.isViewable(offer); }, 20000)) << windowsSeen().toStdString();
+    ASSERT_TRUE(activateOffer());
+    desktop.keepScreen("mandatory-offer-back");
+    EXPECT_TRUE(client->running());
+}
+
+// 导航 → 刷新 on the error page tries the address that failed again, as the page's own
+// 重新加载 does.
+TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)
+{
+    const QString path = QStringLiteral("/statement.html");
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    server.setResponse(path, cut);
+    openFirst(path);
+    startClient(true);
+    testsupport::DevToolsClient::Page page;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/halvor/dist/errorPage.html"), page));
+    const auto requestsOfThePage = [&] {
+        int count = 0;
+        for (const LoopbackHttpServer::Request &request : server.requests())
+            count += request.target == path.toUtf8();
+        return count;
+    };
+    const int failed = requestsOfThePage();
+    ASSERT_GE(failed, 1);
+    server.setResponse(path, LoopbackHttpServer::ok("<html><head><title>statement</title></head>"
+                                                    "<body><h1>对账单</h1></body></html>",
+                                                    "text/html; charset=utf-8"));
+
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+    desktop.keepScreen("error-page");
+    // 导航's second item.
+    ASSERT_TRUE(useMenu(main, QPoint(16, 12), QStringLiteral("Down"), 2, [&] { return requestsOfThePage() > failed; }))
+        << "刷新 did not ask for " << path.toStdString() << " again";
+    testsupport::DevToolsClient::Page reached;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, path, reached));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    EXPECT_EQ(devtools.waitForValue(reached, QStringLiteral("document.readyState"), QStringLiteral("complete")),
+              QJsonValue(QStringLiteral("complete")));
+    desktop.keepScreen("error-page-refreshed");
 }

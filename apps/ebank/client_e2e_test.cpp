@@ -251,7 +251,7 @@ TEST_F(PageCommandsE2eTest, SystemInformationAndIdentity)
     EXPECT_EQ(QJsonDocument::fromJson(answers[2].toString().toUtf8()).object().keys(),
               (QStringList{"clientVersion", "ip", "mac", "system", "systemUser", "xyz"}));
     EXPECT_EQ(answers[3].toString().size(), 32);
-    EXPECT_TRUE(answers[4].toString().startsWith(QStringLiteral("操作系统版本："))) << answers[4].toString().toStdString();
+    EXPECT_TRUE(answers[4].toString().startsWith(QStringLiteral("操作系统版本：MAC OS;用户："))) << answers[4].toString().toStdString();
     expectCleanEndOnSigterm(*client);
 }
 
@@ -262,15 +262,19 @@ TEST_F(PageCommandsE2eTest, ClientStorage)
         ".then(() => hvClient.setClientLocalStorage('x/ebank.dorvan.test', '问候', 'other'))"
         ".then(() => hvClient.setClientSessionStorage('ebank.dorvan.test', 'k', '会话'))"
         ".then(() => hvClient.storeConfig('address', 'https://ebank.dorvan.test/pbank/首页'))"
+        ".then(() => hvClient.storeConfig('optinalIp', '192.0.2.7'))"
         ".then(() => Promise.all([hvClient.getClientLocalStorage('ebank.dorvan.test', '问候'),"
         " hvClient.getClientLocalStorage('x/ebank.dorvan.test', '问候'),"
         " hvClient.getClientSessionStorage('ebank.dorvan.test', 'k'), hvClient.getConfig('address'),"
-        " hvClient.storeConfig('downloadPath', '/tmp/autostart'), hvClient.getDownloadPath()]))"));
+        " hvClient.storeConfig('downloadPath', '/tmp/autostart'), hvClient.getDownloadPath(),"
+        " hvClient.getOptimalIpFromConfig(), hvClient.storeConfig('logsSaveDays', 30),"
+        " hvClient.storeConfig('logsSaveDays', 'many')]))"));
     // A page keeps only the settings given to pages: the download folder stays the client's.
-    ASSERT_EQ(answers.size(), 6) << QJsonDocument(answers).toJson().toStdString();
+    ASSERT_EQ(answers.size(), 9) << QJsonDocument(answers).toJson().toStdString();
     const QJsonValue downloadPath = answers.takeAt(5);
     EXPECT_EQ(answers, (QJsonArray{QStringLiteral("你好，银行"), QString(), QStringLiteral("会话"),
-                                   QStringLiteral("https://ebank.dorvan.test/pbank/首页"), false}));
+                                   QStringLiteral("https://ebank.dorvan.test/pbank/首页"), false,
+                                   QStringLiteral("192.0.2.7"), true, false}));
     EXPECT_NE(downloadPath, QJsonValue(QStringLiteral("/tmp/autostart")));
 
     // The store file is the compact object under the settings' store key, as OpenSSL reads it;

@@ -98,4 +98,49 @@ TEST(ClientUpdateE2eTest, OfferTokenAndDisabledVersion)
     EXPECT_EQ(client.waitForExit(60000), 0);
 }
 
+// A config.json far beyond its few members is not read at all: the update service is asked
+// with the built-in application key instead of the one the file names, and the client ends on
+// SIGTERM as it does without the file.
+TEST(ClientUpdateE2eTest, AnOversizedConfigJsonIsNotRead)
+{
+    LoopbackHttpServer service;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(service.port()));
+    const QString key = QSettings(user.settingsPath(), QSettings::IniFormat).value("software_key").toString();
+    ASSERT_FALSE(key.isEmpty());
+    service.setResponse(kApi + QStringLiteral("software-versions"),
+                        LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+
+    const QString cache = user.home() + QStringLiteral("/.cache/halvor/DorvanClient");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QFile config(cache + QStringLiteral("/config.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    const QByteArray members = "{\"software_key\":\"OVERSIZEDCONFIG1\",\"pad\":\"";
+    ASSERT_EQ(config.write(members), members.size());
+    const QByteArray pad(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(config.write(pad), pad.size());
+    ASSERT_EQ(config.write("\"}"), 2);
+    config.close();
+
+    ClientProcess client(user);
+    ASSERT_TRUE(testsupport::clientIsUp(client));
+    QByteArray asked;
+    ASSERT_TRUE(waitWhileRunning(
+        [&] {
+            for (const LoopbackHttpServer::Request &request : service.requests()) {
+                if (request.target.contains("software-versions?"))
+                    asked = request.target;
+            }
+            return !asked.isEmpty();
+        },
+        client))
+        << client.errorText().right(3000).toStdString();
+    const QUrlQuery query(QUrl(QString::fromUtf8(asked)));
+    EXPECT_EQ(query.queryItemValue("softwareKey").toStdString(), key.toStdString());
+    EXPECT_TRUE(client.errorText().contains(QStringLiteral("not read"))) << client.errorText().right(3000).toStdString();
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
 }  // namespace

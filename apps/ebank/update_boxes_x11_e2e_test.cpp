@@ -1,8 +1,9 @@
 // The real client on a real X display with a window manager: the boxes it shows are the active
 // window, above every window of the client. When the update package download ends, the
 // question that follows is above the download window (which stays on top of everything while
-// it runs), and the ended window does not stay behind; a page's download notice and alert come
-// up while the page goes on running. The package keeps its limits: a body over the limit,
+// it runs), and the ended window does not stay behind; a page's download notice comes up while
+// the page goes on running, and its alerts come up one after another, each holding the page's
+// script until the user closes it. The package keeps its limits: a body over the limit,
 // announced or not, leaves no file; SIGTERM while it streams ends the client within seconds and
 // leaves no file; the client's memory stays flat while it streams.
 #include "apps/ebank/update_service_offer.h"
@@ -82,12 +83,10 @@ QString windowsSeen(const X11Desktop &desktop, qint64 pid)
     return ::testing::AssertionSuccess();
 }
 
-void keepScreen(const X11Desktop &desktop, const char *name);
-
 // The offer and, later, the download window are the client's 480 x 320 windows.
 const QSize kUpdateWindowSize(480, 320);
 
-// Serves the update service's answers offering package, and starts the client on the desktop.
+// Serves the update service's answers offering package.
 void offerPackage(LoopbackHttpServer &service, const QString &package)
 {
     service.setResponse(kApi + QStringLiteral("software-versions"),
@@ -111,7 +110,7 @@ quint32 acceptOffer(const X11Desktop &desktop, ClientProcess &client)
         if (window != offerWindow && desktop.isViewable(window))
             mainWindow = window;
     }
-    keepScreen(desktop, "update-offer");
+    desktop.keepScreen("update-offer");
     // "立即升级": the offer's first button, at the right of its bottom strip.
     return desktop.click(offerWindow, QPoint(425, 296)) ? mainWindow : 0;
 }
@@ -167,12 +166,6 @@ qint64 residentBytes(qint64 pid)
     return -1;
 }
 
-void keepScreen(const X11Desktop &desktop, const char *name)
-{
-    const QByteArray folder = qgetenv("HALVOR_TEST_SCREENSHOTS");
-    if (!folder.isEmpty())
-        desktop.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
 
 TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 {
@@ -208,7 +201,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         // The download ends; the box that follows is the active window, above the client.
         const quint32 box = boxAfterDownload(desktop, client, mainWindow, c.title);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
-        keepScreen(desktop, c.served ? "update-ended-question" : "update-failed-box");
+        desktop.keepScreen(c.served ? "update-ended-question" : "update-failed-box");
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
         // The ended download window is gone, not waiting behind the box.
         EXPECT_TRUE(viewableOfSize(desktop, pid, kUpdateWindowSize).isEmpty());
@@ -224,7 +217,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
     }
 }
 
-TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
+TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUser)
 {
     X11Desktop desktop;
     if (!desktop.start())
@@ -248,6 +241,11 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     LoopbackHttpServer::Response file = LoopbackHttpServer::ok("%PDF-1.4 statement", "application/pdf");
     file.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"statement.pdf\"")));
     server.setResponse(QStringLiteral("/files/statement.pdf"), file);
+    server.setResponse(QStringLiteral("/result.html"),
+                       LoopbackHttpServer::ok("<html><head><title>支付结果</title></head><body><script>"
+                                              "alert('交易成功');window.close();</script>"
+                                              "</body></html>",
+                                              "text/html; charset=utf-8"));
 
     ClientProcess::Options options;
     options.x11Display = desktop.display();
@@ -283,24 +281,101 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpWhileThePageRuns)
     const quint32 notice = activeBox(
         desktop, pid, [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); }, client);
     ASSERT_NE(notice, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
-    keepScreen(desktop, "download-notice");
+    desktop.keepScreen("download-notice");
     EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, notice));
     EXPECT_TRUE(pageRuns());
     ASSERT_TRUE(desktop.pressKey(notice, QStringLiteral("Escape")));
     EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(notice); }, client, 20000));
 
-    // An alert: the page goes on at once, the box is up above its window.
-    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("alert('请核对收款人信息'); 'after'")),
-              QJsonValue(QStringLiteral("after")));
-    const quint32 alert = activeBox(
-        desktop, pid,
-        [&](quint32 window) { return desktop.title(window).contains(ClientProcess::contentNetworkHost()); }, client);
-    ASSERT_NE(alert, 0u);
-    keepScreen(desktop, "alert-over-page");
-    EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
+    // Two alerts in a row: each box is up above its window while the page's script waits for
+    // it, and the second comes once the first has been closed.
+    auto received = [&](const QString &path) {
+        for (const auto &request : server.requests()) {
+            if (request.target == path.toUtf8())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("setTimeout(function(){alert('请核对收款人信息');"
+                                                     "fetch('/after-first');alert('交易成功');"
+                                                     "fetch('/after-second');},0);'started'")),
+              QJsonValue(QStringLiteral("started")));
+    quint32 shownBefore = 0;
+    for (const char *step : {"alert-first", "alert-second"}) {
+        SCOPED_TRACE(step);
+        const quint32 alert = activeBox(
+            desktop, pid,
+            [&](quint32 window) {
+                return window != shownBefore
+                       && desktop.title(window).contains(ClientProcess::contentNetworkHost());
+            },
+            client);
+        ASSERT_NE(alert, 0u) << windowsSeen(desktop, pid).toStdString();
+        desktop.keepScreen(step);
+        EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, alert));
+        // The script waits at the box: what follows it has not run.
+        EXPECT_FALSE(received(shownBefore ? QStringLiteral("/after-second") : QStringLiteral("/after-first")));
+        ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));
+        EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(alert); }, client, 20000));
+        shownBefore = alert;
+    }
+    EXPECT_TRUE(waitWhileRunning([&] { return received(QStringLiteral("/after-second")); }, client, 20000));
+    EXPECT_TRUE(received(QStringLiteral("/after-first")));
     EXPECT_TRUE(pageRuns());
-    ASSERT_TRUE(desktop.pressKey(alert, QStringLiteral("Escape")));
-    EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(alert); }, client, 20000));
+
+    // A popup that tells its result and closes itself: the message stays up, and the popup
+    // with it, until the user has read it.
+    auto viewableWindows = [&] {
+        QList<quint32> viewable;
+        for (quint32 window : desktop.windowsOfProcess(pid)) {
+            if (desktop.isViewable(window))
+                viewable << window;
+        }
+        return viewable;
+    };
+    const int windowsBefore = viewableWindows().size();
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.open('/result.html','result','width=420,height=320');"
+                                                     "'opened'")),
+              QJsonValue(QStringLiteral("opened")));
+    const quint32 result = activeBox(
+        desktop, pid,
+        [&](quint32 window) {
+            // The box, not the popup: its title is the page's origin alone.
+            const QString title = desktop.title(window);
+            return window != shownBefore && title.contains(ClientProcess::contentNetworkHost())
+                   && !title.contains(QStringLiteral("result"));
+        },
+        client);
+    ASSERT_NE(result, 0u) << windowsSeen(desktop, pid).toStdString();
+    desktop.keepScreen("alert-in-closing-popup");
+    EXPECT_EQ(viewableWindows().size(), windowsBefore + 2) << windowsSeen(desktop, pid).toStdString();
+    ASSERT_TRUE(desktop.pressKey(result, QStringLiteral("Escape")));
+    EXPECT_TRUE(waitWhileRunning([&] { return viewableWindows().size() == windowsBefore; }, client, 20000))
+        << windowsSeen(desktop, pid).toStdString();
+
+    // A page that replaces Function.prototype.call and apply before it asks learns nothing of
+    // how its question reaches the client, and gets the user's answer.
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral(
+                                          "window.seen=[];var apply=Reflect.apply;"
+                                          "function note(args){for(var i=0;i<args.length;i++)"
+                                          "if(String(args[i]).indexOf('hvdialog')>=0)window.seen.push(String(args[i]));}"
+                                          "Function.prototype.call=function(){note(arguments);"
+                                          "return apply(this,arguments[0],[].slice.apply(arguments,[1]));};"
+                                          "Function.prototype.apply=function(self,args){note(args||[]);"
+                                          "return apply(this,self,args||[]);};"
+                                          "setTimeout(function(){window.answer=confirm('确认转账?');},0);'asked'")),
+              QJsonValue(QStringLiteral("asked")));
+    const quint32 question = activeBox(
+        desktop, pid,
+        [&](quint32 window) {
+            return window != result && desktop.title(window).contains(ClientProcess::contentNetworkHost());
+        },
+        client);
+    ASSERT_NE(question, 0u) << windowsSeen(desktop, pid).toStdString();
+    desktop.keepScreen("confirm-of-a-watching-page");
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));
+    EXPECT_EQ(devtools.waitForValue(page, QStringLiteral("window.answer"), QJsonValue(false)), QJsonValue(false));
+    EXPECT_EQ(devtools.evaluate(page, QStringLiteral("window.seen.join(' ')")), QJsonValue(QString()));
 
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0);
@@ -335,7 +410,7 @@ TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
         ASSERT_NE(mainWindow, 0u) << client.errorText().right(3000).toStdString();
         const quint32 box = boxAfterDownload(desktop, client, mainWindow, nullptr);
         ASSERT_NE(box, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
-        keepScreen(desktop, c.announced ? "update-refused-announced" : "update-refused-unannounced");
+        desktop.keepScreen(c.announced ? "update-refused-announced" : "update-refused-unannounced");
         EXPECT_TRUE(client.errorText().contains(QStringLiteral("package refused, larger than")))
             << client.errorText().right(3000).toStdString();
         EXPECT_EQ(updateFiles(user), QStringList());
@@ -373,7 +448,7 @@ TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
         },
         client, 120000);
     ASSERT_TRUE(streamed) << receivedBytes(client) << " bytes received; " << client.errorText().right(3000).toStdString();
-    keepScreen(desktop, "update-streaming");
+    desktop.keepScreen("update-streaming");
     // Had the body been held in memory, the client would have grown by all of it.
     EXPECT_LT(peak - before, qint64(kStreamed / 4)) << "resident before " << before << ", at most " << peak;
 

@@ -77,13 +77,12 @@ protected:
                                                 ".then(v => { window.__calls = JSON.stringify(v); },"
                                                 "      e => { window.__calls = 'error ' + e; }); true")
                                      .arg(calls));
-        QJsonValue value;
-        for (int i = 0; i < 150 && !value.isString(); ++i) {
-            value = devtools->evaluate(page, QStringLiteral("window.__calls"));
-            if (!value.isString())
-                ClientProcess::spin(200);
-        }
-        return value.toString();
+        // Until the calls have settled, however long a loaded machine takes; the bound only
+        // keeps a hung client from holding the test for ever.
+        const QJsonValue settled = devtools->waitForValue(page, QStringLiteral("typeof window.__calls"),
+                                                          QJsonValue(QStringLiteral("string")), 300000);
+        EXPECT_EQ(settled, QJsonValue(QStringLiteral("string"))) << "the calls never settled";
+        return devtools->evaluate(page, QStringLiteral("window.__calls")).toString();
     }
 
     LoopbackHttpServer observer;

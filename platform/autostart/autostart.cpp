@@ -1,6 +1,6 @@
 #include "platform/autostart/autostart.h"
 
-#include "apps/ebank/services/config/datapaths.h"
+#include "platform/system_info/home_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,7 @@ QString autostartFolder()
     const QString configHome = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
     if (!configHome.isEmpty() && QDir::isAbsolutePath(configHome))
         return QDir::cleanPath(configHome) + QStringLiteral("/autostart");
-    return DataPaths::homeFolder() + QStringLiteral("/.config/autostart");
+    return system_info::homeFolder() + QStringLiteral("/.config/autostart");
 }
 
 QString entryFilePath()

@@ -1,6 +1,6 @@
 #include "platform/probe/trustedroots.h"
 
-#include "apps/ebank/services/config/datapaths.h"
+#include "platform/system_info/home_folder.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -79,7 +79,7 @@ QList<QSslCertificate> nssCertificates(const QString &folder)
 
 QString userNssDatabase()
 {
-    return DataPaths::homeFolder() + QStringLiteral("/.pki/nssdb");
+    return system_info::homeFolder() + QStringLiteral("/.pki/nssdb");
 }
 
 QList<QSslCertificate> systemTrustStore()

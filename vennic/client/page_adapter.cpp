@@ -35,9 +35,8 @@ namespace {
 // Chromium's user activation lasts this long after an input event.
 constexpr qint64 kGestureWindowMs = 5000;
 
-// Windows a page may open per press of a key or a button in it (and before the first): a
-// page opening windows on its own, in a loop or on a timer, gets no more than these.
-constexpr int kWindowsPerGesture = 3;
+// A page's script dialogs waiting in line at most, the one shown included.
+constexpr int kScriptDialogsInLine = 16;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
 // It runs in a script world of its own, where the page's own definitions are not seen, and
@@ -67,7 +66,8 @@ bool isEngineScheme(const QString &scheme)
 }  // namespace
 
 PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent), m_openerGroup(std::make_shared<OpenerGroup>())
+    : QWebEnginePage(profile, parent), m_popupBudget(std::make_shared<PopupBudget>()),
+      m_openerGroup(std::make_shared<OpenerGroup>())
 {
     OpenScriptDialogChannel(this);
     m_openerGroup->Add(this);
@@ -354,10 +354,11 @@ QWebEnginePage *PageAdapter::createWindow(WebWindowType type)
                                                               HasRecentUserGesture()))
         return nullptr;
     // Refused: the page's window.open answers null.
-    if (++m_windowsSinceGesture > kWindowsPerGesture)
+    if (!m_popupBudget->Take())
         return nullptr;
     auto *popup = new PageAdapter(profile(), nullptr);
     popup->m_opener = browser;
+    popup->m_popupBudget = m_popupBudget;
     popup->m_openerGroup = m_openerGroup;
     m_openerGroup->Add(popup);
     popup->m_blankOf = this;
@@ -485,7 +486,36 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
 }
 
 void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &prompt, ScriptDialogAnswer done)
+                                  const QString &prompt, ScriptDialogAnswer done, std::function<bool()> stillWanted)
+{
+    // Only a page asking through its own requests, not waiting for them, gets this far; a page
+    // that waits for each answer never has more than one per frame in the line.
+    if (m_scriptDialogs.Count() >= kScriptDialogsInLine) {
+        done(true, false, QString());
+        return;
+    }
+    QPointer<PageAdapter> self(this);
+    auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
+    m_scriptDialogs.Enqueue(
+        [self, type, origin, message, prompt, once](std::function<void()> finished) {
+            // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
+            auto answer = [once, finished](bool handled, bool success, const QString &input) {
+                if (auto done = std::exchange(*once, nullptr)) {
+                    done(handled, success, input);
+                    finished();
+                }
+            };
+            if (!self) {
+                answer(false, false, QString());
+                return;
+            }
+            self->showScriptDialog(type, origin, message, prompt, answer);
+        },
+        std::move(stillWanted));
+}
+
+void PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                   const QString &prompt, const ScriptDialogAnswer &done)
 {
     auto browser = GetBrowser();
     auto c = client();
@@ -493,30 +523,13 @@ void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const Q
         done(false, false, QString());
         return;
     }
-    // One at a time: a page asking many at once (its own requests need not wait) gets the
-    // others dismissed instead of a pile of boxes.
-    if (m_scriptDialogOpen) {
-        done(true, false, QString());
-        return;
-    }
-    m_scriptDialogOpen = true;
-    // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
-    auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
-    QPointer<PageAdapter> self(this);
-    auto answer = [once, self](bool handled, bool success, const QString &input) {
-        if (auto done = std::exchange(*once, nullptr)) {
-            if (self)
-                self->m_scriptDialogOpen = false;
-            done(handled, success, input);
-        }
-    };
     auto callback = std::make_shared<JSDialogCallback>(
-        [answer](bool ok, const QString &text) { answer(true, ok, text); });
+        [done](bool ok, const QString &text) { done(true, ok, text); });
     bool suppress = false;
     const bool handled = c->OnJSDialog(browser, ToNetworkUrl(origin).toString(), type, message, prompt, callback,
                                        suppress);
     if (!handled && !suppress)
-        answer(false, false, QString());
+        done(false, false, QString());
 }
 
 bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
@@ -525,7 +538,7 @@ bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const Q
     success = false;
     input.clear();
     // Waiting here for the user would hold every page: a question is dismissed unasked, an
-    // alert, which waits for nobody, still reaches the client.
+    // alert still reaches the client, though the page does not wait for it.
     if (type != JSDIALOGTYPE_ALERT)
         return true;
     // The client may answer later: the answer then only has to find this flag.
@@ -632,7 +645,7 @@ bool PageAdapter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         m_lastGesture = QDateTime::currentDateTimeUtc();
-        m_windowsSinceGesture = 0;
+        m_popupBudget->Renew();
         break;
     default:
         break;

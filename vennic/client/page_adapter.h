@@ -5,6 +5,8 @@
 #include "vennic/client/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
 #include "vennic/client/opener_group.h"
+#include "vennic/client/popup_budget.h"
+#include "vennic/client/script_dialog_queue.h"
 
 #include <QDateTime>
 #include <QWebEngineHttpRequest>
@@ -55,10 +57,12 @@ public:
     const ArchiveServedDocuments &ServedDocuments() const { return m_servedDocuments; }
     // Asks the client for a script dialog of this page without waiting for it: done gets the
     // answer once, now or later. handled is false when the client leaves the dialog to the
-    // engine; a dialog the client drops, or never answers, counts as dismissed.
+    // engine; a dialog the client drops, or never answers, counts as dismissed. The page's
+    // dialogs come one at a time, in the order asked; one whose stillWanted (may be empty)
+    // answers false at its turn is not shown, and done is not called.
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
     void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
-                         ScriptDialogAnswer done);
+                         ScriptDialogAnswer done, std::function<bool()> stillWanted = nullptr);
     // Whether the main frame shows a document the client answered from an archive that no
     // document it did not serve could script through the windows this page and others opened.
     bool ShowsArchiveDocument();
@@ -90,6 +94,9 @@ private:
     // the client; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
+    // Hands one script dialog to the client; done gets its answer once.
+    void showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
+                          const ScriptDialogAnswer &done);
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
@@ -121,10 +128,9 @@ private:
     std::unique_ptr<QWebEngineHttpRequest> m_afterLeaving;
     QUrl m_iconUrl;
     QDateTime m_lastGesture;
-    // Windows this page opened since the user last pressed a key or a button in it.
-    int m_windowsSinceGesture = 0;
-    // A script dialog of this page waits for the client's answer.
-    bool m_scriptDialogOpen = false;
+    // Shared with the page's opener and the popups of the tree.
+    std::shared_ptr<PopupBudget> m_popupBudget;
+    ScriptDialogQueue m_scriptDialogs;
     QObject *m_watchedInput = nullptr;
     bool m_closing = false;
     // Pages whose windows can reach this page's, this one included.

@@ -124,6 +124,26 @@ protected:
         return result;
     }
 
+    // The page with the crypto switch on, its delegate turning every filtered body into kPlain.
+    QWebEnginePage *openFilteringPage()
+    {
+        delegate.onBody = [](std::vector<uint8_t> &body) {
+            body.assign(kPlain.begin(), kPlain.end());
+            return true;
+        };
+        return openPage(true);
+    }
+
+    // A promise for run() whose script calls the page's hooks object itself as hooks and
+    // settles through resolve.
+    static QString withHooks(const QString &script)
+    {
+        return QStringLiteral("new Promise(function (resolve) {"
+                              " window[Symbol.for('vennic.pageTransport')].object('vennicRequestHooks',"
+                              " function (hooks) {")
+               + script + QStringLiteral("}); })");
+    }
+
     static const LoopbackHttpServer::Request *lastRequestTo(const QByteArray &target)
     {
         static LoopbackHttpServer::Request found;
@@ -376,32 +396,48 @@ TEST_F(PageRequestHooksTest, WrappedInterfacesKeepTheirLook)
 // nothing and never reaches the delegate.
 TEST_F(PageRequestHooksTest, BodyFilterOnlyForRequestsThePageSent)
 {
-    QWebEnginePage *page = openPage(true);
+    QWebEnginePage *page = openFilteringPage();
     ASSERT_TRUE(page);
-    delegate.onBody = [](std::vector<uint8_t> &body) {
-        body.assign(kPlain.begin(), kPlain.end());
-        return true;
-    };
-    runScript(page, R"JS(
-        window.caseResult = null;
-        window[Symbol.for('vennic.pageTransport')].object('vennicRequestHooks', function (hooks) {
+    const QString result = run(page, withHooks(R"JS(
           hooks.filterResponse('invented', 200, 'OK', location.href, '', btoa('secret'), function (invented) {
             hooks.beforeLoad('POST', location.origin + '/never', [['usesecbody', '1']], '', function (asked) {
               hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/never', '', btoa('secret'),
                                    function (unsent) {
-                window.caseResult = JSON.stringify([invented, asked.ticket.length > 0, unsent]);
+                resolve(JSON.stringify([invented, asked.ticket.length > 0, unsent]));
               });
             });
-          });
-        }); 0)JS");
-    QString result;
-    ASSERT_TRUE(waitUntil([&] {
-        result = runScript(page, "window.caseResult").toString();
-        return !result.isEmpty();
-    }));
+          });)JS"));
     EXPECT_EQ(result.toStdString(), "[{},true,{}]");
     EXPECT_EQ(count("beforeResourceLoad"), 1);
     EXPECT_EQ(count("resourceResponse"), 0);
+}
+
+// A ticket answers one response: spent once, it is gone, and a second filterResponse with it
+// never reaches the delegate again. The page asks the header hook itself and sends the request
+// with a beacon, which the wrapper leaves alone, so it knows a ticket whose request left.
+TEST_F(PageRequestHooksTest, ATicketIsSpentOnce)
+{
+    QWebEnginePage *page = openFilteringPage();
+    ASSERT_TRUE(page);
+    const QString asked = run(page, withHooks(R"JS(
+          hooks.beforeLoad('POST', location.origin + '/beacon', [['usesecbody', '1']], '', function (asked) {
+            window.spend = function (spent) {
+              hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/beacon', '', btoa('secret'),
+                                   function (first) {
+                hooks.filterResponse(asked.ticket, 200, 'OK', location.origin + '/beacon', '', btoa('secret'),
+                                     function (second) { spent(JSON.stringify([first, second])); });
+              });
+            };
+            navigator.sendBeacon('/beacon', 'q');
+            resolve(String(asked.ticket.length > 0));
+          });)JS"));
+    ASSERT_EQ(asked.toStdString(), "true");
+    // The engine saw the beacon leave (and the request policy with it) once the server has it.
+    ASSERT_TRUE(waitUntil([&] { return lastRequestTo("/beacon") != nullptr; }));
+    const QString spent = run(page, QStringLiteral("new Promise(function (spent) { window.spend(spent); })"));
+    const QString plain = QString::fromLatin1(kPlain.toBase64());
+    EXPECT_EQ(spent.toStdString(), QStringLiteral("[{\"body\":\"%1\"},{}]").arg(plain).toStdString());
+    EXPECT_EQ(count("resourceResponse"), 1);
 }
 
 // An answer whose request never left (the engine refused it) is not taken for a later request

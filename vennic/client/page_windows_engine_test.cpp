@@ -1,5 +1,5 @@
-// What one page can do to the rest of the client: open windows on its own, and hold the main
-// thread with a script dialog.
+// What one page can do to the rest of the client: open windows on its own, hold the main
+// thread with a script dialog, and reach another page's dialogs.
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
@@ -10,8 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -22,26 +25,34 @@ using testsupport::waitUntil;
 
 namespace {
 
-// Keeps each script dialog's callback, so the test answers when it chooses; alerts are
-// dropped at once, as the client's windows do.
+// Keeps each script dialog's callback, alerts' included, so the test answers when it chooses,
+// as a user of the client's windows does; records which page asked and what.
 class HoldingDialogs : public vennic::testing::RecordingDelegate
 {
 public:
     std::vector<RefPtr<JSDialogCallback>> held;
+    std::vector<RefPtr<Browser>> askers;
+    QStringList messages;
     std::function<void()> onDialog;
 
-    bool OnJSDialog(RefPtr<Browser>, const QString &, JSDialogType type, const QString &, const QString &,
+    bool OnJSDialog(RefPtr<Browser> browser, const QString &, JSDialogType, const QString &message, const QString &,
                     RefPtr<JSDialogCallback> callback, bool &suppress) override
     {
         events << QStringLiteral("jsDialog");
+        askers.push_back(browser);
+        messages << message;
+        held.push_back(callback);
         if (onDialog)
             onDialog();
-        if (type == JSDIALOGTYPE_ALERT) {
-            suppress = true;
-            return false;
-        }
-        held.push_back(callback);
+        suppress = false;
         return true;
+    }
+    // Answers the dialogs held so far.
+    void answerAll(bool success, const QString &input = QString())
+    {
+        const auto answering = std::exchange(held, {});
+        for (const auto &callback : answering)
+            callback->Continue(success, input);
     }
 };
 
@@ -53,6 +64,15 @@ protected:
         server = new LoopbackHttpServer;
         ASSERT_TRUE(server->isListening());
         server->setResponse("/page.html", LoopbackHttpServer::ok("<html><body>page</body></html>", "text/html"));
+        // Opens up to three windows of its own, down to the third generation, and says how
+        // many it got.
+        server->setResponse("/spawn.html",
+                            LoopbackHttpServer::ok("<html><body><script>"
+                                                   "var depth=Number(location.search.slice(1))||0;window.opened=[];"
+                                                   "if(depth<3)for(var i=0;i<3;i++)"
+                                                   "window.opened.push(window.open('/spawn.html?'+(depth+1)));"
+                                                   "window.tried=true;</script></body></html>",
+                                                   "text/html"));
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -137,17 +157,135 @@ TEST_F(PageWindowsEngineTest, ADialogWaitingForItsUserHoldsOnlyItsPage)
     EXPECT_FALSE(answeredBeforeOthers);
 }
 
-// What the page hears: the client's later answer for confirm and prompt, alert going on at
-// once; a dialog that goes around the page's functions (a fresh frame's own ones, where no
-// script of the page has run yet) is dismissed at once rather than waited for.
+// Popups of popups: the windows a page opens without its user, and those they open in turn,
+// share one budget, so the whole tree gets three, not 3 + 9 + 27.
+TEST_F(PageWindowsEngineTest, PopupsOfPopupsShareTheirOpenersWindows)
+{
+    auto opener = openLoaded();
+    runScript(opener->GetQtPage(), "for(var i=0;i<3;i++)window.open('/spawn.html?1');0");
+    ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() >= 4; }));
+    // Each popup has tried its own window.open calls once it has run its script; those it was
+    // refused end up closed.
+    std::vector<RefPtr<Browser>> popups;
+    for (const auto &browser : handler->GetBrowserList()) {
+        if (browser != opener)
+            popups.push_back(browser);
+    }
+    ASSERT_EQ(popups.size(), 3u);
+    for (const auto &popup : popups) {
+        ASSERT_TRUE(waitUntil([&] { return runScript(popup->GetQtPage(), "window.tried === true").toBool(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            return runScript(popup->GetQtPage(), "window.opened.filter(function(w){return w&&!w.closed;}).length")
+                       .toInt() == 0;
+        }));
+    }
+    EXPECT_EQ(handler->GetBrowserList().size(), 4u);
+}
+
+// A page that replaces every function it can reach (Function.prototype.call and apply, the
+// request's methods, JSON.parse) sees nothing of how its dialogs are asked, and still gets its
+// answers.
+TEST_F(PageWindowsEngineTest, APageSeesNothingOfHowItsDialogsAreAsked)
+{
+    auto page = openLoaded();
+    delegate.onDialog = [&] { QTimer::singleShot(0, [&] { delegate.answerAll(true, QStringLiteral("typed")); }); };
+    const QString answers = runScript(page->GetQtPage(), R"JS((function () {
+      var seen = [];
+      function record(value) {
+        try { if (String(value).indexOf('hvdialog') >= 0) seen.push(String(value)); } catch (e) {}
+      }
+      function watch(owner, name) {
+        var before = owner[name];
+        owner[name] = function () {
+          record(this);
+          for (var i = 0; i < arguments.length; i++) record(arguments[i]);
+          return Reflect.apply(before, this, arguments);
+        };
+      }
+      var call = Function.prototype.call, apply = Function.prototype.apply;
+      Function.prototype.call = function (self) {
+        record(self);
+        for (var i = 1; i < arguments.length; i++) record(arguments[i]);
+        return Reflect.apply(this, self, Array.prototype.slice.call(arguments, 1));
+      };
+      Function.prototype.apply = function (self, args) {
+        record(self);
+        if (args) for (var i = 0; i < args.length; i++) record(args[i]);
+        return Reflect.apply(this, self, args || []);
+      };
+      watch(XMLHttpRequest.prototype, 'open');
+      watch(XMLHttpRequest.prototype, 'send');
+      watch(JSON, 'parse');
+      var answers = [String(confirm('sure?')), String(prompt('name?', 'abc')), String(alert('done'))];
+      return answers.join(' ') + ' seen:' + seen.length + seen.join(',');
+    })())JS").toString();
+    EXPECT_EQ(answers, QStringLiteral("true typed undefined seen:0"));
+    EXPECT_EQ(delegate.messages, (QStringList{"sure?", "name?", "done"}));
+}
+
+// A dialog request made in one window, with whatever another window's script names in it,
+// is that window's: its own box, and the answer goes to it alone.
+TEST_F(PageWindowsEngineTest, ADialogRequestAnswersOnlyThePageThatMadeIt)
+{
+    auto mainPage = openLoaded();
+    auto other = openLoaded();
+    // Whatever the main page's dialog script carries that could name it.
+    QString named;
+    for (const QWebEngineScript &script : mainPage->GetQtPage()->scripts().toList()) {
+        const QRegularExpressionMatch key =
+            QRegularExpression(QStringLiteral("key = '([^']+)'")).match(script.sourceCode());
+        if (key.hasMatch())
+            named = key.captured(1);
+    }
+    runScript(other->GetQtPage(),
+              QStringLiteral("setTimeout(function(){var r=new XMLHttpRequest();"
+                             "r.open('GET','hvdialog:prompt?key=%1&message=secret%3F&default=',false);"
+                             "r.send();window.got=r.responseText;},0);0")
+                  .arg(named));
+    ASSERT_TRUE(waitUntil([&] { return !delegate.held.empty(); }));
+    ASSERT_EQ(delegate.askers.size(), 1u);
+    EXPECT_EQ(delegate.askers[0], other);
+    delegate.answerAll(true, QStringLiteral("typed"));
+    ASSERT_TRUE(waitUntil([&] { return runScript(other->GetQtPage(), "typeof window.got").toString() == "string"; }));
+    EXPECT_TRUE(runScript(other->GetQtPage(), "JSON.parse(window.got).input").toString() == "typed");
+}
+
+// A page's second dialog while its first waits for the user (another frame's, or a request the
+// page does not wait for) waits its turn: it is neither answered for the user nor shown over
+// the first.
+TEST_F(PageWindowsEngineTest, ASecondDialogOfAPageWaitsItsTurn)
+{
+    auto page = openLoaded();
+    runScript(page->GetQtPage(),
+              "window.answers=[];['one','two'].forEach(function(m){var r=new XMLHttpRequest();"
+              "r.open('GET','hvdialog:confirm?message='+m+'&default=');"
+              "r.onloadend=function(){var a=JSON.parse(r.responseText||'{}');"
+              "window.answers.push(m+':'+a.handled+':'+a.success);};r.send();});0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.held.size() == 1; }));
+    // The second request has reached the client by the time the page can run this.
+    runScript(page->GetQtPage(), "0");
+    EXPECT_EQ(runScript(page->GetQtPage(), "window.answers.join(',')").toString(), QString());
+    EXPECT_EQ(delegate.messages, QStringList{"one"});
+    delegate.answerAll(true);
+    ASSERT_TRUE(waitUntil([&] { return delegate.held.size() == 1; }))
+        << runScript(page->GetQtPage(), "window.answers.join(',')").toString().toStdString() << " "
+        << delegate.messages.join(',').toStdString();
+    EXPECT_EQ(delegate.messages, (QStringList{"one", "two"}));
+    delegate.answerAll(true);
+    ASSERT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.answers.length").toInt() == 2; }));
+    EXPECT_EQ(runScript(page->GetQtPage(), "window.answers.join(',')").toString(),
+              QStringLiteral("one:true:true,two:true:true"));
+}
+
+// What the page hears: the client's later answer, alert's included (the script goes on once the
+// box has closed); a dialog that goes around the page's functions (a fresh frame's own ones,
+// where no script of the page has run yet) is dismissed at once rather than waited for.
 TEST_F(PageWindowsEngineTest, PagesHearTheLaterAnswerAndWaitForNothingElse)
 {
     auto page = openLoaded();
     delegate.onDialog = [&] {
         QTimer::singleShot(50, [&] {
-            for (const auto &callback : delegate.held)
-                callback->Continue(true, QStringLiteral("typed 回单"));
-            delegate.held.clear();
+            delegate.answerAll(true, QStringLiteral("typed 回单"));
         });
     };
     EXPECT_EQ(runScript(page->GetQtPage(), "String(alert('hello'))").toString(), QStringLiteral("undefined"));

@@ -5,6 +5,7 @@
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
+#include "vennic/client/script_dialog_channel.h"
 
 #include <QWebEngineUrlRequestInfo>
 
@@ -34,9 +35,11 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         return;
     auto client = browser->d->client;
     auto frame = browser->GetMainFrame();
-    // A page asking its own script dialog (script_dialog_channel.h): nothing goes out.
-    if (info.requestUrl().scheme() == QLatin1String(kScriptDialogScheme))
+    // A page asking its own script dialog: nothing goes out; the handler learns whose it is.
+    if (IsScriptDialogRequest(info)) {
+        MarkScriptDialogRequest(info, browser->d->page);
         return;
+    }
 
     // The policy works on the http/https form, also for requests that a page of an archive
     // host makes relative to its own (archive-scheme) address.

@@ -13,56 +13,72 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace vennic {
 namespace {
 
-// Each page's functions ask the scheme with the page's key, the kind, the text and the
-// prompt's default; the answer is {"handled", "success", "input"}. A request that fails (a
-// page being left may not wait) or a dialog the client leaves to the engine goes to the
-// original function. Sub-frames of no origin (sandboxed, data:) keep the engine's own
-// functions, and with them the engine's rule on whether a sandboxed frame may show dialogs.
+// Each frame's functions ask the scheme with the kind, the text and the prompt's default; the
+// answer is {"handled", "success", "input"}. A request that fails (a page being left may not
+// wait) or a dialog the client leaves to the engine goes to the original function. Sub-frames
+// of no origin (sandboxed, data:) keep the engine's own functions, and with them the engine's
+// rule on whether a sandboxed frame may show dialogs. Every function the script calls is taken
+// now and called through the captured Reflect.apply: the page's scripts, which run later, may
+// replace any of them, Function.prototype.call included.
 const char kDialogScript[] = R"JS((function () {
   if (window.origin === 'null' && window !== window.top) return;
-  var key = '%1';
+  var apply = Reflect.apply, toText = String;
   var original = { alert: window.alert, confirm: window.confirm, prompt: window.prompt };
-  // Taken now: the page's scripts, which run later, cannot watch the requests for the key.
   var Request = window.XMLHttpRequest, open = Request.prototype.open, send = Request.prototype.send;
   var responseText = Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get;
   var parse = JSON.parse, encode = encodeURIComponent;
   function ask(kind, message, given) {
     try {
       var request = new Request();
-      open.call(request, 'GET', '%2:' + kind + '?key=' + key + '&message=' + encode(message) +
-                '&default=' + encode(given), false);
-      send.call(request);
-      var answer = parse(responseText.call(request));
+      apply(open, request, ['GET', '%1:' + kind + '?message=' + encode(message) + '&default=' + encode(given),
+                            false]);
+      apply(send, request, []);
+      var answer = parse(apply(responseText, request, []));
       return answer.handled ? answer : null;
     } catch (e) {
       return null;
     }
   }
-  function text(value) { return value === undefined ? '' : String(value); }
+  function text(value) { return value === undefined ? '' : toText(value); }
   window.alert = function alert(message) {
-    if (!ask('alert', text(message), '')) original.alert.apply(window, arguments);
+    if (!ask('alert', text(message), '')) apply(original.alert, window, arguments);
   };
   window.confirm = function confirm(message) {
     var answer = ask('confirm', text(message), '');
-    return answer ? answer.success : original.confirm.apply(window, arguments);
+    return answer ? answer.success : apply(original.confirm, window, arguments);
   };
   window.prompt = function prompt(message, given) {
     var answer = ask('prompt', text(message), text(given));
-    if (!answer) return original.prompt.apply(window, arguments);
+    if (!answer) return apply(original.prompt, window, arguments);
     return answer.success ? answer.input : null;
   };
 })();)JS";
 
-QHash<QString, QPointer<PageAdapter>> &pagesByKey()
+// Carries the page's mark from its request interceptor to the scheme's handler. Set there over
+// whatever the page itself put in it.
+const char kPageMarkHeader[] = "X-Vennic-Dialog-Page";
+
+// Each page's mark and the page; never sent to a renderer.
+QHash<QByteArray, QPointer<PageAdapter>> &pagesByMark()
 {
-    static QHash<QString, QPointer<PageAdapter>> pages;
+    static QHash<QByteArray, QPointer<PageAdapter>> pages;
     return pages;
+}
+
+QByteArray markOf(const PageAdapter *page)
+{
+    for (auto it = pagesByMark().cbegin(); it != pagesByMark().cend(); ++it) {
+        if (it.value() == page)
+            return it.key();
+    }
+    return QByteArray();
 }
 
 void reply(QWebEngineUrlRequestJob *job, bool handled, bool success, const QString &input)
@@ -84,7 +100,8 @@ public:
         const QUrl url = job->requestUrl();
         const QUrlQuery query(url);
         const QString kind = url.path();
-        PageAdapter *page = pagesByKey().value(query.queryItemValue(QStringLiteral("key"))).data();
+        const QByteArray mark = job->requestHeaders().value(kPageMarkHeader);
+        PageAdapter *page = mark.isEmpty() ? nullptr : pagesByMark().value(mark).data();
         JSDialogType type = JSDIALOGTYPE_ALERT;
         if (kind == QLatin1String("confirm"))
             type = JSDIALOGTYPE_CONFIRM;
@@ -98,13 +115,16 @@ public:
         }
         const QString message = query.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded);
         const QString given = query.queryItemValue(QStringLiteral("default"), QUrl::FullyDecoded);
-        // The job goes when its page or frame does; an answer after that is dropped.
+        // The job goes when the document that asked does; an answer after that is dropped, and a
+        // dialog still waiting for its turn then is not shown.
         QPointer<QWebEngineUrlRequestJob> waiting(job);
-        page->AskScriptDialog(type, job->initiator(), message, given,
-                              [waiting](bool handled, bool success, const QString &input) {
-                                  if (waiting)
-                                      reply(waiting, handled, success, input);
-                              });
+        page->AskScriptDialog(
+            type, job->initiator(), message, given,
+            [waiting](bool handled, bool success, const QString &input) {
+                if (waiting)
+                    reply(waiting, handled, success, input);
+            },
+            [waiting] { return !waiting.isNull(); });
     }
 };
 
@@ -120,16 +140,27 @@ void ServeScriptDialogs(QWebEngineProfile *profile)
 void OpenScriptDialogChannel(PageAdapter *page)
 {
     ServeScriptDialogs(page->profile());
-    const QString key = QUuid::createUuid().toString(QUuid::Id128);
-    pagesByKey().insert(key, page);
-    QObject::connect(page, &QObject::destroyed, [key] { pagesByKey().remove(key); });
+    const QByteArray mark = QUuid::createUuid().toByteArray(QUuid::Id128);
+    pagesByMark().insert(mark, page);
+    QObject::connect(page, &QObject::destroyed, [mark] { pagesByMark().remove(mark); });
     QWebEngineScript script;
     script.setName(QStringLiteral("vennic-script-dialogs"));
-    script.setSourceCode(QString::fromLatin1(kDialogScript).arg(key, QLatin1String(kScriptDialogScheme)));
+    script.setSourceCode(QString::fromLatin1(kDialogScript).arg(QLatin1String(kScriptDialogScheme)));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
     page->scripts().insert(script);
+}
+
+bool IsScriptDialogRequest(const QWebEngineUrlRequestInfo &info)
+{
+    return info.requestUrl().scheme() == QLatin1String(kScriptDialogScheme);
+}
+
+void MarkScriptDialogRequest(QWebEngineUrlRequestInfo &info, const PageAdapter *page)
+{
+    // Always set: a page's own value in the header never reaches the handler.
+    info.setHttpHeader(kPageMarkHeader, markOf(page));
 }
 
 }  // namespace vennic

@@ -6,8 +6,13 @@
 // replaces alert, confirm and prompt in every frame with a synchronous request to the
 // dialog scheme: the page's renderer waits for the answer, the main thread does not, and the
 // scheme's handler answers the request once the client has the user's answer.
+//
+// The page a request belongs to is not named by anything a page could read or copy: the page's
+// own request interceptor marks the request with a mark only the browser side knows, so a
+// request answers only the page, and the frame, that made it.
 
 class QWebEngineProfile;
+class QWebEngineUrlRequestInfo;
 
 namespace vennic {
 
@@ -16,8 +21,12 @@ class PageAdapter;
 // Serves the dialog scheme on profile; once per profile.
 void ServeScriptDialogs(QWebEngineProfile *profile);
 
-// Gives page its dialog script, under a key of its own that the scheme's handler finds it by;
-// the key is forgotten when the page goes.
+// Gives page its dialog script and a mark of its own; the mark is forgotten when the page goes.
 void OpenScriptDialogChannel(PageAdapter *page);
+
+// Whether info asks a script dialog.
+bool IsScriptDialogRequest(const QWebEngineUrlRequestInfo &info);
+// Marks a dialog request as page's; page's own request interceptor calls it, for no other page.
+void MarkScriptDialogRequest(QWebEngineUrlRequestInfo &info, const PageAdapter *page);
 
 }  // namespace vennic

@@ -220,6 +220,14 @@ void BrowserContextImpl::GoForward(int id)
 
 void BrowserContextImpl::ReLoad(int id)
 {
+    // The error page stands in for the address that failed: that is what a reload tries again.
+    vennic::RefPtr<vennic::Browser> browser = d->m_host->GetBrowser(id);
+    vennic::RefPtr<vennic::Frame> frame = browser ? browser->GetMainFrame() : nullptr;
+    if (frame && ebank_ui::IsSamePage(frame->GetURL().toStdWString(), g_errorPageUrl)) {
+        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::RetryFailedAddressScript()),
+                                 QString::fromStdWString(g_errorPageUrl), 0);
+        return;
+    }
     d->m_host->ReLoad(id);
 }
 

@@ -165,9 +165,9 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
             return std::any_of(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
                                [&](const RunningDownload &running) { return running.path == candidate; });
         };
-        std::string suggested =
-            ebank_ui::HarmlessDownloadName(vennic::utils::utf8_encode(suggestedName.toStdWString()));
-        suggested = fittingName(suggested, vennic::utils::utf8_encode(pathOf(suggested)));
+        auto fit = [&](const std::string &name) { return fittingName(name, vennic::utils::utf8_encode(pathOf(name))); };
+        const std::string suggested =
+            ebank_ui::SavedDownloadName(vennic::utils::utf8_encode(suggestedName.toStdWString()), fit);
         const std::string name = ebank_ui::UniqueDownloadName(suggested, recordNames, taken);
         if (!name.empty())
             path = pathOf(name);

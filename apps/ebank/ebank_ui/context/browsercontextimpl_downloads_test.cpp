@@ -562,6 +562,9 @@ TEST_F(DownloadsTest, NamesAPageGivesAreMadeHarmless)
     const std::pair<QByteArray, QString> cases[] = {
         {".bashrc", QStringLiteral("_bashrc")},
         {"bank.desktop", QStringLiteral("bank.desktop.download")},
+        {"../../.profile", QStringLiteral("_profile")},
+        {"\u200B.bashrc", QStringLiteral("_bashrc(1)")},
+        {QByteArray(83, 'A') + ".desktop" + QByteArray(100, 'x'), QString(82, QLatin1Char('A')) + QStringLiteral(".download")},
     };
     int done = 0;
     for (const auto &c : cases) {

@@ -200,13 +200,13 @@ vennic::WindowHandle BrowserContextImpl::OnBeforPopup(vennic::RefPtr<vennic::Bro
 
 void BrowserContextImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode)
 {
-    if (keyCode == kFindKey && d->m_currentView)
-        d->m_currentView->OnKeyboardEmitted(browser, keyCode);
-    // The engine keeps Escape from every page; the page's own window may close on it.
-    if (keyCode == kEscapeKey) {
-        if (BrowserView *view = GetViewByBrowser(browser))
-            view->OnKeyboardEmitted(browser, keyCode);
-    }
+    // The find key searches the page it was pressed in: the current window may be a dialog
+    // that has closed since, or none. The engine keeps Escape from every page; the page's own
+    // window may close on it.
+    if (keyCode != kFindKey && keyCode != kEscapeKey)
+        return;
+    if (BrowserView *view = GetViewByBrowser(browser))
+        view->OnKeyboardEmitted(browser, keyCode);
 }
 
 bool BrowserContextImpl::OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,

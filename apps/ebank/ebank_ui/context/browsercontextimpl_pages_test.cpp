@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(server.isListening());
         server.setResponse(QStringLiteral("/halvor/dist/errorPage.html"),
                            html("<html><head><script>var vue = {setErrorCode: function (c) {"
-                                " document.title = 'code:' + c; }};</script></head><body></body></html>"));
+                                " document.title = 'code:' + c; }, setFailedUrl: function (u) {"
+                                " this.failedUrl = u; }};</script></head><body></body></html>"));
         server.setResponse(QStringLiteral("/halvor/dist/download.html"),
                            html("<html><head><title>downloads</title></head></html>"));
         server.setResponse(QStringLiteral("/print.html"),
@@ -145,6 +146,46 @@ TEST_F(PagesTest, ALoadErrorShowsTheErrorPageWithItsCodeInTheFailingPagesWindow)
     EXPECT_TRUE(waitForLine("main LoadUrl " + narrow(g_errorPageUrl)));
     EXPECT_TRUE(waitForLine("main title code:-102"));
     EXPECT_FALSE(journal.has("dialog1 LoadUrl " + narrow(g_errorPageUrl)));
+}
+
+// A reload of the error page tries the address that failed again, as the page's own retry does;
+// any other page simply reloads.
+TEST_F(PagesTest, ReloadingTheErrorPageTriesTheFailedAddressAgain)
+{
+    context->InitEBankView(L"about:blank");
+    const int id = context->NewPage(handle("main"), LoopbackHttpServer::refusedUrl().toString().toStdWString(), false);
+    ASSERT_GE(id, 0);
+    const std::string errorPageShown = "main LoadUrl " + narrow(g_errorPageUrl);
+    ASSERT_TRUE(waitForLine("main title code:-102"));
+    ASSERT_EQ(journal.count(errorPageShown), 1);
+
+    // The failed address fails again, so the error page comes anew.
+    context->ReLoad(id);
+    EXPECT_TRUE(waitFor([&] { return journal.count(errorPageShown) == 2; }));
+
+    const int other = context->NewPage(handle("main"), address(QStringLiteral("/plain")), false);
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0 && journal.has("main title page"); }));
+    const int before = server.requestCount();
+    context->ReLoad(other);
+    EXPECT_TRUE(waitFor([&] { return server.requestCount() > before; }));
+    EXPECT_EQ(journal.count(errorPageShown), 2);
+}
+
+// The find key reaches the window of the page it was pressed in, also when the window that was
+// current (a dialog) has closed since.
+TEST_F(PagesTest, TheFindKeyReachesThePagesOwnWindow)
+{
+    context->InitEBankView(L"about:blank");
+    const int id = context->NewPage(handle("main"), L"about:blank", false);
+    ASSERT_GE(id, 0);
+    const vennic::WindowHandle dialog = context->AddNewDialogView(std::wstring());
+    context->CloseView(dialog);
+    ASSERT_EQ(context->GetBrowserViewHandle(), nullptr);
+
+    context->OnKeyboardEmitted(browser(id), 87);
+    context->OnKeyboardEmitted(browser(id), 70);
+    EXPECT_TRUE(journal.has("main key 70"));
+    EXPECT_FALSE(journal.has("main key 87"));
 }
 
 TEST_F(PagesTest, AnErrorPageThatFailsItselfIsNotLoadedAgain)

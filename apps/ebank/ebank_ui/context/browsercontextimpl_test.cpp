@@ -207,19 +207,14 @@ TEST_F(ContextTest, ThereIsNoCurrentWindowAfterItClosesUntilOneIsChosen)
 
     context->CloseView(second);
     EXPECT_EQ(context->GetBrowserViewHandle(), nullptr);
-    // Keys and new-page requests reach no window meanwhile.
-    context->OnKeyboardEmitted(nullptr, 70);
+    // New-page requests reach no window meanwhile.
     context->OnNewPage(nullptr, L"http://ebank.example.test/n");
-    EXPECT_FALSE(journal.has("dialog1 key 70"));
-    EXPECT_FALSE(journal.has("main key 70"));
+    EXPECT_FALSE(journal.has("dialog1 newPage http://ebank.example.test/n"));
+    EXPECT_FALSE(journal.has("main newPage http://ebank.example.test/n"));
 
     context->SetCurrentBrowserView(context->getBrowserViewByHandle(first));
     EXPECT_EQ(current(), "dialog1");
-    context->OnKeyboardEmitted(nullptr, 70);
-    context->OnKeyboardEmitted(nullptr, 87);
     context->OnNewPage(nullptr, L"http://ebank.example.test/n");
-    EXPECT_TRUE(journal.has("dialog1 key 70"));
-    EXPECT_FALSE(journal.has("dialog1 key 87"));
     EXPECT_TRUE(journal.has("dialog1 newPage http://ebank.example.test/n"));
 }
 

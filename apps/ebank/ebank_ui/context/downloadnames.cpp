@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include <QString>
+#include <QVector>
+
 namespace ebank_ui {
 
 namespace {
@@ -65,6 +68,24 @@ std::string HarmlessDownloadName(const std::string &suggested)
     if (runsWhenOpened(name))
         name += ".download";
     return name;
+}
+
+std::string DownloadBaseName(const std::string &suggested)
+{
+    const std::string segment = suggested.substr(suggested.find_last_of('/') + 1);
+    const QVector<uint> characters = QString::fromStdString(segment).trimmed().toUcs4();
+    const auto visible = std::find_if(characters.begin(), characters.end(), [](uint c) {
+        const QChar::Category category = QChar::category(c);
+        return !QChar::isSpace(c) && category != QChar::Other_Format && category != QChar::Other_Control;
+    });
+    const int dropped = int(visible - characters.begin());
+    return QString::fromUcs4(characters.constData() + dropped, characters.size() - dropped).toStdString();
+}
+
+std::string SavedDownloadName(const std::string &suggested, const std::function<std::string(const std::string &)> &fit)
+{
+    const std::string harmless = HarmlessDownloadName(fit(DownloadBaseName(suggested)));
+    return fit(harmless);
 }
 
 std::string RecordedDownloadName(const std::string &suggested, const std::vector<std::string> &recordNames)

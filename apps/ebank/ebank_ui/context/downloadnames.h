@@ -16,6 +16,17 @@ namespace ebank_ui {
 // dots or blanks. An empty name becomes "download".
 std::string HarmlessDownloadName(const std::string &suggested);
 
+// The part of a suggested name that can name a file: its last path segment, trimmed of
+// blanks, with the invisible characters at its start (format and control characters, a
+// zero-width space among them) dropped, so the rules below see the name as a person sees it.
+std::string DownloadBaseName(const std::string &suggested);
+
+// The name a download of suggested lands under, before numbering: its base name, cut by fit to
+// what the folder and the record hold, and only then made harmless, so no cut can bring back an
+// extension the rules guard; a guard that makes the name too long is kept by a second cut,
+// which keeps the name's last extension.
+std::string SavedDownloadName(const std::string &suggested, const std::function<std::string(const std::string &)> &fit);
+
 // The name a download of suggested gets against the recorded names: when a recorded name
 // starts with the suggested name's base (the part before its last "."), the base gets a
 // number in brackets one above the highest one recorded, e.g. "report.pdf" becomes

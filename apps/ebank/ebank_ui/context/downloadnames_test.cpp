@@ -98,3 +98,36 @@ TEST(DownloadNames, HiddenAndRunOnOpenNamesAreNotKeptAsGiven)
     for (const auto &c : cases)
         EXPECT_EQ(ebank_ui::HarmlessDownloadName(c.first), c.second) << c.first;
 }
+
+// A suggested name is judged as it will land and as a person sees it: its last segment, its
+// blanks and leading invisible characters gone, cut to the folder's limit, and only then guarded.
+TEST(DownloadNames, SavedNamesAreGuardedAsTheyLand)
+{
+    // As the windows cut: names over 99 bytes to 91, room left for a "(n)".
+    const auto fit = [](const std::string &name) {
+        return name.size() <= 99 ? name : ebank_ui::FitDownloadName(name, 91);
+    };
+    const std::string zeroWidthSpace = "\u200B";
+    const std::pair<std::string, std::string> cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"../../.profile", "_profile"},
+        {"a/b/bank.desktop", "bank.desktop.download"},
+        {"dir/", "download"},
+        {" report.pdf\t", "report.pdf"},
+        {zeroWidthSpace + ".bashrc", "_bashrc"},
+        {"\u200D\u2060\uFEFF\u202E\u00AD .bashrc", "_bashrc"},
+        {"\xF3\xA0\x80\xA0.bashrc", "_bashrc"},   // a tag space, outside the 16-bit range
+        {zeroWidthSpace, "download"},
+        {"回" + zeroWidthSpace + "单.pdf", "回" + zeroWidthSpace + "单.pdf"},
+        // Cut first: what the cut leaves is what the rules see.
+        {std::string(83, 'A') + ".desktop" + std::string(100, 'x'), std::string(82, 'A') + ".download"},
+        {std::string(87, 'A') + ".jar" + std::string(100, 'x'), std::string(82, 'A') + ".download"},
+        {std::string(120, 'A') + ".desktop", std::string(82, 'A') + ".download"},
+        {"." + std::string(120, 'A') + ".pdf", "_" + std::string(86, 'A') + ".pdf"},
+    };
+    for (const auto &c : cases) {
+        const std::string saved = ebank_ui::SavedDownloadName(c.first, fit);
+        EXPECT_EQ(saved, c.second) << c.first;
+        EXPECT_LE(saved.size(), 99u) << c.first;
+    }
+}

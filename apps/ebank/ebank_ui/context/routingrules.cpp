@@ -30,4 +30,9 @@ std::wstring FailedAddressScript(const QString &failedUrl)
     return script.toStdWString();
 }
 
+std::wstring RetryFailedAddressScript()
+{
+    return L"if (window.vue && vue.failedUrl) location.replace(vue.failedUrl); else location.reload();";
+}
+
 }  // namespace ebank_ui

@@ -23,5 +23,8 @@ std::wstring ErrorCodeScript(const std::string &errorCode);
 // The script that hands the address whose load failed to the error page, so that it can offer
 // to try it again; the address is a JavaScript string literal, whatever it holds.
 std::wstring FailedAddressScript(const QString &failedUrl);
+// The script that has the error page try its failed address again, in its own place, as its
+// retry button does; without such an address it reloads.
+std::wstring RetryFailedAddressScript();
 
 }  // namespace ebank_ui

@@ -9,6 +9,7 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/services/config/config.h"
 #include "testsupport/settings_environment.h"
+#include "testsupport/wait_until.h"
 #include "vennic/client/frame.h"
 
 #include <QApplication>
@@ -52,10 +53,11 @@ public:
     QString answerPath;
     int chooserCalls = 0;
 
-    void information(QWidget *parent, const QString &, const QString &text) override
+    void information(QWidget *parent, const QString &, const QString &text, std::function<void()> closed) override
     {
         asked.push_back("information:" + text);
         parents.push_back(parent);
+        closed();
     }
     void question(QWidget *parent, const QString &, const QString &text, std::function<void(bool)> answered) override
     {
@@ -170,9 +172,17 @@ TEST_F(DialogViewImplTest, EscapeClosesTheWindowOfTheClientsOwnPageOnly)
 
     const QString own = QStringLiteral("http://cdn.example.test/halvor/dist/settings.html");
     // Shown without the network: a failing load could move the address on before the key comes.
-    page->GetQtPage()->setHtml(QStringLiteral("<p>settings</p>"), QUrl(own));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->GetMainFrame()->GetURL() == own; }, 10000))
-        << page->GetMainFrame()->GetURL().toStdString();
+    // The document must have loaded; a load the engine cut short (a busy machine, a navigation
+    // still under way) shows its error page instead, and is given once more.
+    QWebEnginePage *qtPage = page->GetQtPage();
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        QSignalSpy loaded(qtPage, &QWebEnginePage::loadFinished);
+        qtPage->setHtml(QStringLiteral("<p>settings</p>"), QUrl(own));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !loaded.isEmpty(); }, 30000));
+        shown = loaded.last().at(0).toBool() && page->GetMainFrame()->GetURL() == own;
+    }
+    ASSERT_TRUE(shown) << page->GetMainFrame()->GetURL().toStdString();
     view->OnKeyboardEmitted(page, 70);
     QTest::qWait(100);
     EXPECT_TRUE(context.callsNamed("DelPage").empty());  // another key

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class Ui_searchForm;
 
-// The find-in-page bar: a line edit, a search button and a close button in a title-less
-// floating tool window. It knows nothing of pages: the window that owns it turns its two
-// signals into the engine's find and stop-finding calls.
+// The find-in-page bar: a line edit, a search button and a close button. Enter searches and
+// Escape closes it, as its buttons do. It knows nothing of pages: the window that holds it
+// turns its two signals into the engine's find and stop-finding calls.
 class searchForm : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     void clearContent();
     // Shows the bar, puts the keyboard focus into the line edit and activates the bar's window.
     void showWindows();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     void searchBrowserContent(QString searchContent);

@@ -31,10 +31,9 @@ TEST(SearchFormTest, FormLayoutAndTexts)
     EXPECT_EQ(s.bar.objectName(), QStringLiteral("searchForm"));
     EXPECT_EQ(s.bar.windowTitle(), QStringLiteral("Form"));
     EXPECT_EQ(s.bar.size(), QSize(560, 50));
-    const Qt::WindowFlags flags = s.bar.windowFlags();
-    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    // A strip of its window, not a window of its own over it.
+    EXPECT_EQ(s.bar.minimumSize(), QSize(560, 50));
+    EXPECT_EQ(s.bar.maximumSize(), QSize(560, 50));
 
     auto *row = s.bar.findChild<QWidget *>(QStringLiteral("horizontalWidget"));
     ASSERT_NE(row, nullptr);
@@ -75,17 +74,32 @@ TEST(SearchFormTest, SearchButtonEmitsTheTypedTextOnlyWhenThereIsOne)
     EXPECT_EQ(s.edit->text(), QStringLiteral("转账 abc"));
 }
 
-TEST(SearchFormTest, ReturnAndEscapeInTheLineEditDoNothingByThemselves)
+// Enter searches as the search button does; Escape closes as the close button does, also
+// when the focus is on a button.
+TEST(SearchFormTest, EnterSearchesAndEscapeCloses)
 {
     SearchBar s;
     QSignalSpy found(&s.bar, &searchForm::searchBrowserContent);
     QSignalSpy stopped(&s.bar, &searchForm::stopSearching);
+    QTest::keyClick(s.edit, Qt::Key_Return);  // empty text: nothing
+    EXPECT_EQ(found.count(), 0);
     QTest::keyClicks(s.edit, QStringLiteral("abc"));
     QTest::keyClick(s.edit, Qt::Key_Return);
-    QTest::keyClick(s.edit, Qt::Key_Escape);
-    EXPECT_EQ(found.count(), 0);
+    QTest::keyClick(s.edit, Qt::Key_Enter);
+    ASSERT_EQ(found.count(), 2);
+    EXPECT_EQ(found.at(1).at(0).toString(), QStringLiteral("abc"));
     EXPECT_EQ(stopped.count(), 0);
-    EXPECT_TRUE(s.bar.isVisible());
+
+    QTest::keyClick(s.edit, Qt::Key_Escape);
+    EXPECT_FALSE(s.bar.isVisible());
+    EXPECT_TRUE(s.edit->text().isEmpty());
+    EXPECT_EQ(stopped.count(), 1);
+
+    s.bar.show();
+    QTest::keyClick(s.search, Qt::Key_Escape);
+    EXPECT_FALSE(s.bar.isVisible());
+    EXPECT_EQ(stopped.count(), 2);
+    EXPECT_EQ(found.count(), 2);
 }
 
 TEST(SearchFormTest, CloseHidesEmptiesAndStopsOnce)

@@ -46,7 +46,7 @@ EBankViewImpl::EBankViewImpl(BrowserContext *context, QWidget *parent)
     RecordTimeLine();
     InitUI();
     connect(this, &EBankViewImpl::showMaxWindow, this, &EBankViewImpl::changeToMaxWindow);
-    InitSearchForm();
+    InitQuitShortcut();
     InitTrayIcon();
     RunStartupTasks();
 }
@@ -55,9 +55,6 @@ EBankViewImpl::~EBankViewImpl()
 {
     AbandonStartup();
     d->m_page.ReleasePage();
-    // The bar is a top-level widget of its own; without its window it would stay on screen
-    // with nothing to search.
-    delete m_searchForm.data();
 }
 
 void EBankViewImpl::InitLogFile()
@@ -116,9 +113,10 @@ void EBankViewImpl::RecordTimeLine()
 
 void EBankViewImpl::InitUI()
 {
-    // The page host fills the window below its menu bar.
+    // The page host fills the window below its menu bar and the search bar.
     auto *central = new QWidget(this);
     QWidget *host = d->m_page.CreateHost(central);
+    host->installEventFilter(this);
     m_openingLabel = ebank_ui::CreateOpeningHomePageLabel(host);
 
     auto *browserLayout = new QHBoxLayout;
@@ -130,16 +128,19 @@ void EBankViewImpl::InitUI()
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    InitSearchForm(outer);
     outer->addLayout(browserLayout);
     setCentralWidget(central);
     show();
 }
 
-void EBankViewImpl::InitSearchForm()
+void EBankViewImpl::InitSearchForm(QBoxLayout *strips)
 {
+    // A strip of its own pushes the page down while it shows: it covers neither the menus
+    // nor the page.
     m_searchForm = new searchForm;
-    placeSearchBar();
     m_searchForm->hide();
+    strips->addWidget(m_searchForm, 0, Qt::AlignLeft);
     connect(m_searchForm.data(), &searchForm::searchBrowserContent, this, &EBankViewImpl::searchBrowserContent);
     connect(m_searchForm.data(), &searchForm::stopSearching, this, &EBankViewImpl::stopSearching);
 }
@@ -239,7 +240,6 @@ void EBankViewImpl::OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, i
     (void)browser;
     if (keyCode != kFindKeyCode || !m_searchForm)
         return;
-    m_searchForm->activateWindow();
     m_searchForm->showWindows();
 }
 
@@ -273,33 +273,16 @@ void EBankViewImpl::changeToMaxWindow()
         showMaximized();
 }
 
-void EBankViewImpl::moveEvent(QMoveEvent *event)
+bool EBankViewImpl::eventFilter(QObject *watched, QEvent *event)
 {
-    QMainWindow::moveEvent(event);
-    placeSearchBar();
-}
-
-void EBankViewImpl::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    d->m_page.Resized();
-}
-
-void EBankViewImpl::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    placeSearchBar();
+    if (event->type() == QEvent::Resize && watched == GetContanierHandle())
+        d->m_page.Resized();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 searchForm *EBankViewImpl::searchBar() const
 {
     return m_searchForm.data();
-}
-
-void EBankViewImpl::placeSearchBar()
-{
-    if (m_searchForm)
-        m_searchForm->move(geometry().topLeft());
 }
 
 int EBankViewImpl::browserId() const

@@ -20,14 +20,12 @@ class UpdatePkgDownloadWindow;
 class UpdateTips;
 class VersionDisabled;
 struct PopupViewInfo;
+class QBoxLayout;
 class QCloseEvent;
-class QMoveEvent;
-class QResizeEvent;
-class QShowEvent;
 class receivedSyncMsg;
 class searchForm;
 
-// The client's main window: shows the bank's pages in one engine page, owns the search bar
+// The client's main window: shows the bank's pages in one engine page, holds the search bar
 // and runs the start-up tasks when it is built. The application context creates it once
 // (ebank_ui::CreateView, ViewType::Main), keeps it as the main view, drives its page by
 // browser id and reports the page's events to it. Main thread only.
@@ -67,7 +65,8 @@ public:
     // Shows the search engine's front page in place of the blocked one; always handled.
     bool OnNavigateBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url,
                            const std::string &postBody, const std::string &contentType) override;
-    // Key code 70 (the find key) shows the search bar.
+    // Key code 70 (the find key) shows the search bar, in its strip between the menu bar and
+    // the page.
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
 
     // Tells the page that every plug-in has been installed.
@@ -77,7 +76,7 @@ public:
     // nothing without a page.
     void CloseBrowser();
 
-    // The search bar; null once it is gone.
+    // The search bar, a strip of the window shown above the page.
     searchForm *searchBar() const;
 
     // The update offer, the version-disabled notice and the update package window last
@@ -101,6 +100,9 @@ public slots:
     void changeToMaxWindow();
     // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
     void on_closeButton_clicked();
+    // Ctrl+Q and the tray's quit: asks the quit question and quits on yes, whatever "QuitMode"
+    // says; asked once at a time.
+    void askToQuit();
     void on_Minimized_click();
     // Navigation of the window's page; while the window is hidden, the linked tabbed window's
     // (gobackSignal, refreshSignal, gohomeSignal).
@@ -115,7 +117,7 @@ public slots:
     void on_monitorButton_clicked();
     void checkBankEnvPopWnd();
     void showOneClickReassembly();
-    // Any activation of the tray icon shows the window (not raised).
+    // Any activation of the tray icon brings the window back and to the front.
     void on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason);
 
     // Update service and password-input plug-in.
@@ -142,9 +144,8 @@ protected:
                          std::wstring &result) override;
     SinglePageHost &pageHost() override;
 
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    // The page follows its host's size: the window's, less the search bar while it shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Every close of the window: minimises ("QuitMode" non-zero) or asks, then hands the page
     // (or, without one, the window) to the context to be closed.
     void closeEvent(QCloseEvent *event) override;
@@ -158,7 +159,8 @@ private:
     void InitSyncMsg();
     void RecordTimeLine();
     void InitUI();
-    void InitSearchForm();
+    void InitSearchForm(QBoxLayout *strips);
+    void InitQuitShortcut();
     void InitTrayIcon();
     void RunStartupTasks();
 
@@ -181,8 +183,6 @@ private:
     // The browser configuration of the cache folder, decrypted; "" when it does not decrypt.
     std::string decryptBrowserConfig();
 
-    // Size of the page host, the area the page fills.
-    void placeSearchBar();
     int browserId() const;
     // Before quitting: closes the search bar and the settings, monitor and download dialogs
     // that still exist and clears the cache ("cacheFlag" "1"); cleared (may be empty) runs once
@@ -195,6 +195,9 @@ private:
     // Hides ended (an update window whose job is over) and asks to quit; ended comes back
     // when the user stays.
     void closeInsteadOf(QWidget *ended);
+    // The window to show again when the user stays (or the window only minimises): the one put
+    // away for the question, else the version-disabled notice; null when there is none.
+    QWidget *takeBackWhenStaying();
     // The context's window of a dialog handle; null when it is gone or was never opened.
     BrowserView *existingDialog(vennic::WindowHandle handle) const;
     // Opens a dialog page in a new dialog window; its container handle.

@@ -1,15 +1,19 @@
-// The main window's close flow: the quit question, minimising instead of quitting, clearing
-// the browser cache and handing the page and the window to the context to be closed.
+// The main window's close flow: the quit question (also on Ctrl+Q and the tray's 退出),
+// minimising instead of quitting, clearing the browser cache and handing the page and the
+// window to the context to be closed.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/updatedialogs/versiondisabled.h"
 #include "apps/ebank/services/config/config.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -59,22 +63,34 @@ void EBankViewImpl::on_closeButton_clicked()
     });
 }
 
+void EBankViewImpl::InitQuitShortcut()
+{
+    // With "QuitMode" set, closing only minimises, and a desktop without a tray offers no
+    // other way out.
+    auto *quit = new QAction(this);
+    quit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &EBankViewImpl::askToQuit);
+    addAction(quit);
+}
+
 void EBankViewImpl::closeEvent(QCloseEvent *event)
 {
+    // The window stays: it is minimised, or it goes once the question has been answered.
+    event->ignore();
     if (minimiseOnClose()) {
         showMinimized();
-        event->ignore();
         if (m_searchForm)
             m_searchForm->hide();
         // No question comes: a window put away for one is back at once.
-        if (QWidget *back = d->m_backWhenStaying.data())
+        if (QWidget *back = takeBackWhenStaying())
             back->show();
-        d->m_backWhenStaying.clear();
         return;
     }
+    askToQuit();
+}
 
-    // The question is answered later; the window stays until then.
-    event->ignore();
+void EBankViewImpl::askToQuit()
+{
     if (d->m_askingToQuit)
         return;
     d->m_askingToQuit = true;
@@ -91,9 +107,7 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         if (!self)
             return;
         self->d->m_askingToQuit = false;
-        // Put away for this question only.
-        const QPointer<QWidget> putAway = self->d->m_backWhenStaying;
-        self->d->m_backWhenStaying.clear();
+        const QPointer<QWidget> putAway = self->takeBackWhenStaying();
         qDebug().noquote() << "quit question:" << QString::number(result);
         if (result != QMessageBox::Ok) {
             // A window put away for the question (an update notice) comes back, after whatever
@@ -108,6 +122,16 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
         }
         self->quitNow();
     });
+}
+
+QWidget *EBankViewImpl::takeBackWhenStaying()
+{
+    // Put away for this question only.
+    QWidget *back = d->m_backWhenStaying.data();
+    d->m_backWhenStaying.clear();
+    // A version-disabled notice left for its download keeps blocking the client when the user
+    // stays after all.
+    return back ? back : static_cast<QWidget *>(d->m_versionDisabled.data());
 }
 
 void EBankViewImpl::quitNow()

@@ -106,6 +106,39 @@ TEST_F(EBankViewImplCloseFlowTest, QuitModeMinimisesAndKeepsTheWindow)
     EXPECT_TRUE(context.calls.empty());
 }
 
+// Ctrl+Q asks the quit question and quits on yes, also where closing only minimises; no stays.
+TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsWhateverQuitModeSays)
+{
+    for (const char *quitMode : {"1", "0"}) {
+        SCOPED_TRACE(quitMode);
+        TearDown();
+        SetUp();
+        setSettings(quitMode, "0");
+        questions.asked.clear();
+        const int id = context.createPage();
+        ASSERT_GE(id, 0);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        context.calls.clear();
+
+        questions.answers = {QMessageBox::Cancel};
+        QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_EQ(questions.asked.size(), 1u);
+        EXPECT_EQ(questions.asked[0].text, QStringLiteral("是否退出网银客户端？"));
+        EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
+        EXPECT_TRUE(context.calls.empty());
+        EXPECT_FALSE(view->isMinimized());
+
+        questions.answers.push_back(QMessageBox::Ok);
+        QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_EQ(questions.asked.size(), 2u);
+        ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+        EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+        EXPECT_FALSE(view->isMinimized());
+    }
+}
+
 TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)
 {
     struct Case {
@@ -332,6 +365,15 @@ TEST_F(EBankViewImplCloseFlowTest, DownloadNotices)
     EXPECT_EQ(context.dialogs[0]->info.width, 922);
     EXPECT_EQ(context.dialogs[0]->shownAgain, 1);
 
+    // With the tabbed window in front (the main window hidden) there are no menus to point to.
+    view->hide();
+    questions.answers = {QMessageBox::Cancel};
+    questions.asked.clear();
+    view->showDownloadCompleteWnd();
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].text, QStringLiteral("文件下载已完成，您可点击“立即查看”打开下载管理查看文件。"));
+    view->show();
+
     // Started: a toast in the work area's bottom-right corner.
     view->showStartDownloadWnd();
     const QList<MessageTips *> tips = view->findChildren<MessageTips *>();
@@ -346,7 +388,6 @@ TEST_F(EBankViewImplCloseFlowTest, TrayActivationShowsTheWindow)
     view->hide();
     view->on_trayIcon_activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
 
     // Minimised, also from maximised: it comes back as it was left, and in front.
     for (const Qt::WindowStates left : {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {

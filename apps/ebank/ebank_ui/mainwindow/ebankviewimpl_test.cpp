@@ -8,6 +8,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "platform/logger/filelogger.h"
 #include "testsupport/test_environment.h"
 #include "vennic/browser/browser_delegate.h"
 #include "vennic/browser/kov_browser_host.h"
@@ -17,6 +18,7 @@
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -97,7 +99,7 @@ TEST_F(EBankViewImplTest, ConstructionOpensSettingsAndLogAndPlacesTheWindow)
 
     ASSERT_NE(view->searchBar(), nullptr);
     EXPECT_FALSE(view->searchBar()->isVisible());
-    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+    EXPECT_TRUE(view->isAncestorOf(view->searchBar()));
 
     // The construction step is on the time line.
     pubFunc::GetInstance()->SetTimeLineInfoFinal();
@@ -191,16 +193,35 @@ TEST_F(EBankViewImplTest, DownloadsAreSavedInTheSetFolder)
     Config::GetInstance()->setItem(QStringLiteral("downloadPath"), QString());
 }
 
-TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBar)
+// The bar shows between the menu bar and the page, covering neither: the page moves down and is
+// placed anew, and comes back when the bar closes.
+TEST_F(EBankViewImplTest, FindKeyShowsTheSearchBarAboveThePage)
 {
-    ASSERT_NE(view->searchBar(), nullptr);
+    const int id = context.createPage();
+    ASSERT_GE(id, 0);
+    searchForm *bar = view->searchBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget *host = view->GetContanierHandle();
+    const int fullHeight = hostSize().height();
     view->OnKeyboardEmitted(nullptr, 71);
-    EXPECT_FALSE(view->searchBar()->isVisible());
-    view->OnKeyboardEmitted(nullptr, 70);
-    EXPECT_TRUE(view->searchBar()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
 
-    view->move(view->pos() + QPoint(30, 20));
-    EXPECT_EQ(view->searchBar()->pos(), view->geometry().topLeft());
+    context.calls.clear();
+    view->OnKeyboardEmitted(nullptr, 70);
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostSize().height() < fullHeight; }, 5000));
+    const QRect barArea(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
+    const QRect pageArea(host->mapTo(view.get(), QPoint(0, 0)), host->size());
+    EXPECT_GE(barArea.top(), view->menuBar()->geometry().bottom() + 1);
+    EXPECT_GE(pageArea.top(), barArea.bottom() + 1);
+    EXPECT_EQ(pageArea.bottom(), view->rect().bottom());
+    ASSERT_FALSE(context.callsNamed("InvalidateView").empty());
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(QPoint(0, 0), hostSize()));
+
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostSize().height() == fullHeight; }, 5000));
+    EXPECT_EQ(context.callsNamed("InvalidateView").back().rect, QRect(QPoint(0, 0), hostSize()));
 }
 
 TEST_F(EBankViewImplTest, BlockedNavigationShowsTheFrontPageInTheSamePage)
@@ -264,4 +285,24 @@ TEST_F(EBankViewImplTest, TheSearchBarGoesWithItsWindow)
     context.view = nullptr;
     view.reset();
     EXPECT_TRUE(bar.isNull());
+}
+
+// Log retention a page stored ("logsSaveDays") holds from the next start of the main window:
+// that many rolled log files are kept.
+TEST_F(EBankViewImplTest, StoredLogRetentionKeepsThatManyRolledFiles)
+{
+    Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QStringLiteral("2"));
+    context.view = nullptr;
+    view.reset(new EBankViewImpl(&context));
+    context.view = view.get();
+    Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QString());
+
+    const QString path = DataPaths::logFile(QDate::currentDate());
+    const QString record(1000, QLatin1Char('x'));
+    // Five roll sizes of records: more rolls than files kept.
+    for (qint64 written = 0; written < 5 * logger::FileLogger::kDefaultRollSize; written += record.size())
+        logger::FileLogger::log(logger::Level::Info, record, "test", __FILE__, __LINE__);
+    EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 1)));
+    EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 2)));
+    EXPECT_FALSE(QFile::exists(logger::FileLogger::rolledFilePath(path, 3)));
 }

@@ -3,7 +3,6 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
 #include "apps/ebank/ebank_ui/forms/messagetips.h"
-#include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/services/language/language.h"
 #include "resources/imageresources.h"
@@ -36,7 +35,8 @@ void EBankViewImpl::InitTrayIcon()
     // Kept for the rest of the process, as the icon is.
     auto *menu = new QMenu;
     auto *quit = new QAction(QIcon(QStringLiteral(":/resources/images/icon/close.png")), tr("退出"), this);
-    connect(quit, &QAction::triggered, this, &EBankViewImpl::close);
+    // Asks and quits whatever "QuitMode" says: closing the window may only minimise it.
+    connect(quit, &QAction::triggered, this, &EBankViewImpl::askToQuit);
     menu->addAction(quit);
     m_trayIcon->setContextMenu(menu);
 }
@@ -50,15 +50,15 @@ void EBankViewImpl::on_trayIcon_activated(QSystemTrayIcon::ActivationReason reas
     show();
     raise();
     activateWindow();
-    if (m_searchForm)
-        m_searchForm->move(geometry().topLeft());
 }
 
 void EBankViewImpl::showDownloadCompleteWnd()
 {
     ebank_ui::QuestionBox box;
     box.title = QStringLiteral("温馨提示");
-    box.text = QStringLiteral("文件下载已完成，您可通过客户端左上角下载管理功能查看文件。");
+    // Hidden, the main window leaves the screen to the tabbed window, which has no menus.
+    box.text = isHidden() ? QStringLiteral("文件下载已完成，您可点击“立即查看”打开下载管理查看文件。")
+                          : QStringLiteral("文件下载已完成，您可通过客户端左上角下载管理功能查看文件。");
     box.acceptButton = QMessageBox::Ok;
     box.acceptText = QStringLiteral("立即查看");
     box.rejectButton = QMessageBox::Cancel;

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 namespace {
 
@@ -188,6 +189,16 @@ void EBankViewImpl::startDownloadNewVersion()
     window->setPackageHosts(BuildSettings::instance().updatePackageHosts());
     window->setMaxBytes(BuildSettings::instance().updatePackageMaxBytes());
     window->setTimeoutMs(sources.timeoutMs);
+    // Started from the version-disabled notice: a download that fails leaves this version as
+    // unusable as before, so the notice comes back.
+    if (QPointer<VersionDisabled> notice = d->m_versionDisabled) {
+        window->setWhenFailed([notice] {
+            if (notice) {
+                notice->show();
+                notice->raise();
+            }
+        });
+    }
     window->setParent(this, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     window->resize(480, 320);
     window->show();

@@ -21,12 +21,14 @@
 #include "testsupport/test_files.h"
 #include "testsupport/wait_until.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -456,18 +458,56 @@ TEST_F(MainWindowUpdateTest, UnusableNoticeOpensTheDownloadPageOrCloses)
     ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
 }
 
-TEST_F(MainWindowUpdateTest, MustUpgradeNoticeStartsThePackageDownload)
+// This version disabled, the package name offered and served as package: the notice comes up
+// and its download button is clicked.
+class MustUpgradeTest : public MainWindowUpdateTest
 {
-    answerPolicy(Server::ok(kDisabled, "application/json"));
-    answerUpdate(Server::ok(offerAnswer(3, 2, 1, link("client-3.1.pkg")), "application/json"));
-    server.setResponse(QStringLiteral("/pkg/client-3.1.pkg"), Server::ok("package"));
-    startAndWaitForUpdateAnswer();
-    VersionDisabled *notice = view->versionDisabledNotice();
-    ASSERT_NE(notice, nullptr);
-    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+protected:
+    void downloadFromTheNotice(const QString &name, const Server::Response &package, VersionDisabled *&notice)
+    {
+        answerPolicy(Server::ok(kDisabled, "application/json"));
+        answerUpdate(Server::ok(offerAnswer(3, 2, 1, link(name)), "application/json"));
+        server.setResponse(QStringLiteral("/pkg/") + name, package);
+        startAndWaitForUpdateAnswer();
+        notice = view->versionDisabledNotice();
+        ASSERT_NE(notice, nullptr);
+        QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("buttonSure")), Qt::LeftButton);
+    }
+};
+
+TEST_F(MustUpgradeTest, NoticeStartsThePackageDownloadAndComesBackWhenTheUserStays)
+{
+    VersionDisabled *notice = nullptr;
+    ASSERT_NO_FATAL_FAILURE(downloadFromTheNotice(QStringLiteral("client-3.1.pkg"), Server::ok("package"), notice));
     ASSERT_NE(view->updateDownloadWindow(), nullptr);
+    EXPECT_FALSE(notice->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }, 10000));
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(DataPaths::updateFolder() + QStringLiteral("client-3.1.pkg")));
+    // The package opened, the window asks to quit with the notice out of the way; the user
+    // stays, and this version stays unusable: the notice is back.
+    EXPECT_EQ(questions.asked, 1);
+    EXPECT_EQ(questions.askedUnderAStayOnTopWindow, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notice->isVisible(); }, 10000));
+}
+
+// A failed download leaves this version unusable: once its box is answered the notice is back.
+TEST_F(MustUpgradeTest, AFailedDownloadBringsTheNoticeBack)
+{
+    VersionDisabled *notice = nullptr;
+    ASSERT_NO_FATAL_FAILURE(downloadFromTheNotice(QStringLiteral("client-3.2.pkg"), Server::status(404, "gone"), notice));
+    const auto failureBox = []() -> QMessageBox * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return failureBox() != nullptr; }, 10000));
+    EXPECT_FALSE(notice->isVisible());
+    failureBox()->close();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(questions.asked, 0);
 }
 
 struct TokenCase

@@ -36,16 +36,11 @@ QMessageBox *plainTextNotice(QWidget *parent, QMessageBox::Icon icon, const QStr
 
 PageDialogProvider::~PageDialogProvider() = default;
 
-void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text)
+void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text,
+                                     std::function<void()> closed)
 {
-    // One at a time per window: a page that alerts in a loop does not bury its window in boxes.
-    const QString kind = QStringLiteral("pageInformation");
-    if (parent) {
-        for (const QMessageBox *open : parent->findChildren<QMessageBox *>(kind, Qt::FindDirectChildrenOnly))
-            if (open->isVisible())
-                return;
-    }
-    plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close)->setObjectName(kind);
+    QMessageBox *box = plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close);
+    QObject::connect(box, &QDialog::finished, box, [closed](int) { closed(); });
 }
 
 void PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text,

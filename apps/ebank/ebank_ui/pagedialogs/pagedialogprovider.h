@@ -37,8 +37,10 @@ class PageDialogProvider
 public:
     virtual ~PageDialogProvider();
 
-    // An information box with a single Close button, modal to parent only; returns at once.
-    virtual void information(QWidget *parent, const QString &title, const QString &text);
+    // An information box with a single Close button, modal to parent only; returns at once and
+    // calls closed once the user has closed it.
+    virtual void information(QWidget *parent, const QString &title, const QString &text,
+                             std::function<void()> closed);
     // A question box with Yes and No, modal to parent only; returns at once and later hands
     // answered true only when the user answered Yes.
     virtual void question(QWidget *parent, const QString &title, const QString &text,

@@ -21,13 +21,14 @@ bool RunJSDialog(QWidget *parent, const QString &originUrl, vennic::JSDialogType
 {
     PageDialogProvider &dialogs = CurrentPageDialogProvider();
     switch (type) {
-    case vennic::JSDIALOGTYPE_ALERT:
-        // Shown without waiting and answered as dropped: the page's script goes on at once and
-        // nothing else waits for the user either.
-        dialogs.information(parent, originUrl, message);
-        suppressMessage = true;
-        return false;
     // Answered when the user has: the page waits for it, nothing else does.
+    case vennic::JSDIALOGTYPE_ALERT:
+        dialogs.information(parent, originUrl, message, [callback] {
+            if (callback)
+                callback->Continue(true, QString());
+        });
+        suppressMessage = false;
+        return true;
     case vennic::JSDIALOGTYPE_CONFIRM:
         dialogs.question(parent, originUrl, message, [callback](bool yes) {
             if (callback)

@@ -15,9 +15,8 @@ class QWidget;
 namespace ebank_ui {
 
 // Alert, confirm or prompt of a page. Title: originUrl; text (label of a prompt): message.
-// - alert: an information box with Close, modal to the window only and not waited for (one
-//   at a time per window; alerts while one is up are dropped); sets suppressMessage and
-//   answers false (the callback is not called, the page's script continues at once);
+// - alert: an information box with Close; Continue(true) once the user has closed it (the
+//   page's script goes on then); clears suppressMessage, answers true;
 // - confirm (also a page's leave-page question, which the engine asks as a confirm):
 //   Continue(true) only for Yes, else Continue(false); clears suppressMessage, answers true;
 // - prompt: a text input starting with defaultPromptText; Continue(confirmed, text);

@@ -43,9 +43,13 @@ public:
     QString answerPath;
     QStringList answerPaths;
 
-    void information(QWidget *parent, const QString &title, const QString &text) override
+    // Leaves the alert up until the test closes it.
+    std::function<void()> closeInformation;
+
+    void information(QWidget *parent, const QString &title, const QString &text, std::function<void()> closed) override
     {
         asked.push_back({"information", parent, title, text, QString()});
+        closeInformation = closed;
     }
     void question(QWidget *parent, const QString &title, const QString &text,
                   std::function<void(bool)> answered) override
@@ -129,20 +133,25 @@ protected:
 
 }  // namespace
 
-TEST_F(PageDialogsTest, AlertShowsOneBoxAndIsDroppedForTheEngine)
+// The page's script goes on only once its user has closed the box.
+TEST_F(PageDialogsTest, AlertShowsOneBoxAndAnswersThePageWhenClosed)
 {
     PageAnswer answer;
-    bool suppress = false;
+    bool suppress = true;
     auto callback = jsCallback(answer);  // held, so only the window could have answered
-    EXPECT_FALSE(ebank_ui::RunJSDialog(&window, origin, vennic::JSDIALOGTYPE_ALERT, "x", QString(), callback,
-                                       suppress));
-    EXPECT_TRUE(suppress);
+    EXPECT_TRUE(ebank_ui::RunJSDialog(&window, origin, vennic::JSDIALOGTYPE_ALERT, "x", QString(), callback,
+                                      suppress));
+    EXPECT_FALSE(suppress);
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].kind, "information");
     EXPECT_EQ(dialogs.asked[0].parent, &window);
     EXPECT_EQ(dialogs.asked[0].title, origin);
     EXPECT_EQ(dialogs.asked[0].text, "x");
     EXPECT_EQ(answer.calls, 0);
+    ASSERT_TRUE(dialogs.closeInformation);
+    dialogs.closeInformation();
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_TRUE(answer.success);
 }
 
 TEST_F(PageDialogsTest, ConfirmAnswersTrueOnlyForYes)
@@ -296,7 +305,8 @@ protected:
 TEST_F(ShippedDialogsTest, InformationHasOneCloseButtonAndDoesNotWait)
 {
     window.show();
-    shipped.information(&window, "http://bank.test/", "x");
+    int closed = 0;
+    shipped.information(&window, "http://bank.test/", "x", [&] { ++closed; });
     // Returned with the box still up: nothing waited for the user.
     auto *box = window.findChild<QMessageBox *>();
     ASSERT_TRUE(box);
@@ -306,7 +316,9 @@ TEST_F(ShippedDialogsTest, InformationHasOneCloseButtonAndDoesNotWait)
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->standardButton(box->buttons().value(0)), QMessageBox::Close);
     QPointer<QMessageBox> closing(box);
+    EXPECT_EQ(closed, 0);
     box->button(QMessageBox::Close)->click();
+    EXPECT_EQ(closed, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closing.isNull());  // gone with its answer
 }
@@ -387,7 +399,7 @@ TEST_F(ShippedDialogsTest, PageTextIsShownAsPlainText)
         };
     };
     Shown alert, confirm, prompt, error;
-    shipped.information(&window, "http://bank.test/", markup);
+    shipped.information(&window, "http://bank.test/", markup, [] {});
     inspect(alert)(window.findChild<QMessageBox *>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shipped.question(&window, "http://bank.test/", markup, [](bool) {});

@@ -101,9 +101,12 @@ void receivedSyncMsg::softwareKey(const QList<QVariant> &, QList<QVariant> &resu
     result << settings().getItem(QStringLiteral("softwareKey"));
 }
 
+// The login domain a page stored ("loginDomain"), else the e-banking origin the client writes
+// at every start ("LoginDomain").
 void receivedSyncMsg::getLoginDomain(const QList<QVariant> &, QList<QVariant> &result)
 {
-    result << settings().getItem(QStringLiteral("LoginDomain"));
+    const QString stored = settings().getItem(QStringLiteral("loginDomain"));
+    result << (stored.isEmpty() ? settings().getItem(QStringLiteral("LoginDomain")) : stored);
 }
 
 void receivedSyncMsg::setMasterNoMode(const QList<QVariant> &args, QList<QVariant> &)

@@ -13,6 +13,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -31,12 +35,27 @@ QString storeFile(const QString &host)
     return path;
 }
 
-// A page may keep only what the client itself never writes; its own settings (the download
-// folder, the quit mode, the token and the rest) change through their own commands and the
-// settings page, so a page's script cannot steer them.
-bool pageMayStoreSetting(const QString &key)
+// A page may keep only the settings the client itself never writes; its own settings (the
+// download folder, the quit mode, the token and the rest) change through their own commands
+// and the settings page, so a page's script cannot steer them.
+const char *const kPageSettings[] = {"address", "softwareKey", "loginDomain", "optinalIp", "logsSaveDays"};
+
+// Rolled log files kept: the logger keeps that many files of 200 KiB, so a year's worth at most.
+constexpr int kMaxKeptLogs = 365;
+
+bool isPageSetting(const QString &key)
 {
-    return key == QLatin1String("softwareKey") || key == QLatin1String("address");
+    return std::any_of(std::begin(kPageSettings), std::end(kPageSettings),
+                       [&](const char *name) { return key == QLatin1String(name); });
+}
+
+// "logsSaveDays" is read as a count at the next start: only plain decimal digits within range.
+bool isAcceptedValue(const QString &key, const QString &value)
+{
+    if (key != QLatin1String("logsSaveDays"))
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    return digits.match(value).hasMatch() && value.toInt() <= kMaxKeptLogs;
 }
 
 }  // namespace
@@ -44,13 +63,19 @@ bool pageMayStoreSetting(const QString &key)
 void receivedSyncMsg::storeConfig(const QList<QVariant> &args, QList<QVariant> &result)
 {
     const QString key = args.at(0).toString();
-    if (!pageMayStoreSetting(key)) {
-        // Quoted: the key is the page's text and must not make lines of its own in the log.
+    const QString value = args.at(1).toString();
+    // Quoted: the key is the page's text and must not make lines of its own in the log.
+    if (!isPageSetting(key)) {
         qDebug() << "storeConfig refused for the key" << key;
         result << false;
         return;
     }
-    Config::GetInstance()->setItem(key, args.at(1).toString());
+    if (!isAcceptedValue(key, value)) {
+        qDebug() << "storeConfig refused the value for the key" << key;
+        result << false;
+        return;
+    }
+    Config::GetInstance()->setItem(key, value);
     result << true;
 }
 

@@ -105,6 +105,8 @@ TEST_F(StorageCommands, Table)
     config->setItem(QStringLiteral("downloadPath"), downloads);
     config->setItem(QStringLiteral("QuitMode"), QStringLiteral("0"));
     const QString autostart = QDir::homePath() + QStringLiteral("/.config/autostart");
+    const QString ebankingOrigin = config->getItem(QStringLiteral("LoginDomain"));
+    ASSERT_FALSE(ebankingOrigin.isEmpty());
     const Case cases[] = {
         // The settings file: a page keeps only the settings given to pages; every other key,
         // the client's own above all, is refused with a line that names the key, never the value.
@@ -113,6 +115,29 @@ TEST_F(StorageCommands, Table)
         {&first, "getHomePageUrl", {}, {c}, nullptr},
         {&first, "storeConfig", {"softwareKey", c}, {true}, nullptr},
         {&first, "softwareKey", {}, {c}, nullptr},
+        {&first, "storeConfig", {"optinalIp", "192.0.2.7"}, {true}, nullptr},
+        {&second, "getOptimalIpFromConfig", {}, {"192.0.2.7"}, nullptr},
+        // The page's login domain stands before the origin the client writes at start, and
+        // an emptied one gives that origin back.
+        {&first, "storeConfig", {"loginDomain", "https://login.dorvan.test"}, {true}, nullptr},
+        {&first, "getLoginDomain", {}, {"https://login.dorvan.test"}, nullptr},
+        {&first, "storeConfig", {"loginDomain", ""}, {true}, nullptr},
+        {&first, "getLoginDomain", {}, {ebankingOrigin}, nullptr},
+        // Log retention: a whole number of rolled files within a year's worth, nothing else.
+        {&first, "storeConfig", {"logsSaveDays", 7.0}, {true}, nullptr},
+        {&first, "getConfig", {"logsSaveDays"}, {"7"}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", "0"}, {true}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", "365"}, {true}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", "366"}, {false}, "storeConfig refused the value for the key \"logsSaveDays\""},
+        {&first, "storeConfig", {"logsSaveDays", "-1"}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", 7.5}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", " 7"}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", "1e9"}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", "99999999999"}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", ""}, {false}, nullptr},
+        {&first, "storeConfig", {"logsSaveDays", true}, {false}, nullptr},
+        {&first, "getConfig", {"logsSaveDays"}, {"365"}, nullptr},
+        {&first, "storeConfig", {"LogsSaveDays", "7"}, {false}, "storeConfig refused for the key \"LogsSaveDays\""},
         {&first, "storeConfig", {"downloadPath", autostart}, {false}, "storeConfig refused for the key \"downloadPath\""},
         {&first, "getDownloadPath", {}, {downloads}, nullptr},
         {&first, "storeConfig", {"QuitMode", 1}, {false}, "storeConfig refused for the key \"QuitMode\""},
@@ -180,6 +205,7 @@ TEST_F(StorageCommands, Table)
     // Nothing a page sent reached the client's own settings.
     EXPECT_EQ(config->getItem(QStringLiteral("downloadPath")), downloads);
     EXPECT_EQ(config->getItem(QStringLiteral("QuitMode")), QStringLiteral("0"));
+    EXPECT_EQ(config->getItem(QStringLiteral("LoginDomain")), ebankingOrigin);
     for (const char *key : {"AuthToken", "startupMode", "LoginDomain", "isSupportZQ", "Address"})
         EXPECT_NE(config->getItem(QString::fromLatin1(key)), c) << key;
     EXPECT_EQ(closeSpy.count() + updateSpy.count(), 0);

@@ -47,8 +47,9 @@ void receivedSyncMsg::getClientInfo(const QList<QVariant> &, QList<QVariant> &re
 
 void receivedSyncMsg::detectSystem(const QList<QVariant> &, QList<QVariant> &result)
 {
-    const QString text = QStringLiteral("操作系统版本：") + pubFunc::GetInstance()->getSystemVersion() +
-                         QStringLiteral(";用户：") + userName();
+    // A fixed system name, unlike the device report and getClientInfo, whose "macOS " form with
+    // the version the bank's services read.
+    const QString text = QStringLiteral("操作系统版本：MAC OS;用户：") + userName();
     qDebug().noquote() << QStringLiteral("::::::::::::") + text;
     result << text;
 }

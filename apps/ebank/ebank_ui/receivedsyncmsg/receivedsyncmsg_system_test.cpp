@@ -85,10 +85,9 @@ bool isLowerHex32(const QString &text)
 
 TEST_F(SystemCommands, Table)
 {
-    // One label for the system in every report (the device report's too).
+    // getClientInfo keeps the label the device report sends; detectSystem names the system alone.
     const QString os = expectedSystemLabel();
     ASSERT_GT(os.size(), 6) << "no VERSION_ID in the release file";
-    const QString detected = QStringLiteral("操作系统版本：") + os + QStringLiteral(";用户：anna");
     using Check = std::function<void(const QJsonArray &)>;
     auto is = [](const QJsonArray &expected) -> Check {
         return [expected](const QJsonArray &reply) { EXPECT_EQ(reply, expected); };
@@ -130,7 +129,8 @@ TEST_F(SystemCommands, Table)
              // Compact, members in sorted order.
              EXPECT_EQ(info, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
          }), {}},
-        {"detectSystem", {}, is({detected}), QStringLiteral("::::::::::::") + detected},
+        {"detectSystem", {}, is({QStringLiteral("操作系统版本：MAC OS;用户：anna")}),
+         QStringLiteral("::::::::::::操作系统版本：MAC OS;用户：anna")},
         {"getSystemUsername", {}, is({"anna"}), {}},
         {"getSystemUsername", {1, 2}, is({"anna"}), {}},
         // GB/T 32905 example 1.
@@ -165,7 +165,7 @@ TEST_F(SystemCommands, UserNameTakesPartInTheUuidAndMayBeUnset)
 
     qunsetenv("USER");
     EXPECT_EQ(run("getSystemUsername"), QJsonArray{""});
-    EXPECT_EQ(run("detectSystem"), QJsonArray{QString(QStringLiteral("操作系统版本：") + expectedSystemLabel() + QStringLiteral(";用户："))});
+    EXPECT_EQ(run("detectSystem"), QJsonArray{QStringLiteral("操作系统版本：MAC OS;用户：")});
 }
 
 }  // namespace

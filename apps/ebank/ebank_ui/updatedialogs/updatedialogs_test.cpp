@@ -83,6 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"gb", 1, "立即升级", "暂不升级", false},
                       OfferCase{"en-US", 7, "Update", "Cancel", false}));   // unknown type: unchanged
 
+// The offer of an update the client must take stays until one of its buttons answers it; any
+// other offer goes on Escape. (The window manager's close is tried on a real desktop.)
+TEST(UpdateTipsTest, OnlyTheMandatoryOfferIgnoresEscape)
+{
+    for (const int type : {3, 1}) {
+        SCOPED_TRACE(type);
+        UpdateTips offer(nullptr, QStringLiteral("3.0.0.1"), QStringLiteral("修复若干问题"), QStringLiteral("gb"));
+        offer.m_updateType = type;
+        offer.updateUI();
+        offer.show();
+        QSignalSpy cancelled(&offer, &UpdateTips::cancelUpdate);
+        QSignalSpy closing(&offer, &UpdateTips::closeApplication);
+        QTest::keyClick(&offer, Qt::Key_Escape);
+        EXPECT_EQ(offer.isVisible(), type == 3);
+        EXPECT_EQ(cancelled.count() + closing.count(), 0);
+    }
+}
+
 TEST(UpdateTipsFormTest, FormAndLongDescriptionScrollsOnlyVertically)
 {
     resources::initImages();

@@ -24,13 +24,13 @@ constexpr int kMaxRedirects = 5;
 
 // A box that does not wait, above every client window: the main thread keeps serving every
 // window while it is up.
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, const std::function<void()> &answered)
 {
     // The failed transfer's box asks Yes or No, Yes first; the answer changes nothing.
     const bool transferFailed = icon == QMessageBox::Critical;
     auto *box = new QMessageBox(icon, title, text, transferFailed ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     box->setDefaultButton(transferFailed ? QMessageBox::Yes : QMessageBox::Ok);
-    ebank_ui::ShowAboveClient(box);
+    ebank_ui::ShowAboveClient(box, answered ? [answered](int) { answered(); } : std::function<void(int)>());
 }
 
 QString errorName(QNetworkReply::NetworkError code)
@@ -239,7 +239,7 @@ void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bo
     abortTransfer();
     // Ended: it stays on top of everything, so it goes before the box comes up.
     close();
-    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text);
+    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text, m_whenFailed);
 }
 
 void UpdatePkgDownloadWindow::abortTransfer()

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class WholeFileWriter;
 
@@ -18,8 +20,8 @@ class UpdatePkgDownloadWindow;
 // shows the progress and, once the whole package has arrived with status 200, hands a ".pkg"
 // package to the system's opener and closes the main window. The package goes to a temporary
 // file as it arrives and is put in place only then: a failed or refused download, or the
-// window's end (the client quitting), leaves nothing behind; a failure says so in the window
-// and in a box, after which the window closes. Main thread only; nothing here waits.
+// window's end (the client quitting), leaves nothing behind; on a failure the window closes and
+// a box says why. Main thread only; nothing here waits.
 class UpdatePkgDownloadWindow : public QWidget
 {
 public:
@@ -39,6 +41,8 @@ public:
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     // Largest package taken; a larger one, announced or arriving, is refused.
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    // Runs once the box of a failure has been answered.
+    void setWhenFailed(std::function<void()> whenFailed) { m_whenFailed = std::move(whenFailed); }
 
     // Starts the transfer. Refused before a byte is written: a link that may not be followed,
     // or whose last path segment is not a ".pkg" file name; later, a redirect elsewhere.
@@ -63,8 +67,8 @@ private:
     // Refuses a package announced larger than the limit.
     void checkAnnouncedSize();
     bool linkAllowed(const QUrl &link) const { return linkAllowed(link, m_serviceUrl, m_packageHosts); }
-    // Drops the transfer and the partial file, says why in the window and in a box of title
-    // and text; the window closes once the box is answered.
+    // Drops the transfer and the partial file and closes the window (it stays on top of
+    // everything), then says why in a box of title and text.
     void fail(const QString &title, const QString &text, bool critical);
     void abortTransfer();
 
@@ -79,6 +83,7 @@ private:
     QStringList m_packageHosts;
     int m_timeoutMs = 30000;
     qint64 m_maxBytes = qint64(1024) << 20;
+    std::function<void()> m_whenFailed;
     qint64 m_written = 0;
     int m_redirects = 0;
     QString m_fileName;

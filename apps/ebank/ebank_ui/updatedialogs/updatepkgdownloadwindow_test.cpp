@@ -142,6 +142,8 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
 
     start(host.url(QString::fromLatin1(c.path)));
     ASSERT_TRUE(testsupport::waitUntil([] { return !openBoxes().isEmpty(); }, 10000));
+    // Gone before its box comes up: it stays on top of everything and would cover the box.
+    EXPECT_FALSE(window->isVisible());
     QMessageBox *box = openBoxes().first();
     EXPECT_EQ(box->text(), QString::fromUtf8(c.boxText));
     EXPECT_EQ(box->standardButtons(),
@@ -155,9 +157,10 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
         EXPECT_EQ(other.requestCount(), 0);
     }
 
-    // The window goes once the box is answered.
+    // Answered, the box goes and the window does not come back.
     openBoxes().first()->close();
-    EXPECT_TRUE(testsupport::waitUntil([this] { return !window->isVisible(); }, 10000));
+    EXPECT_TRUE(openBoxes().isEmpty());
+    EXPECT_FALSE(window->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,9 +10,10 @@ constexpr int kForcedUpdate = 3;
 }  // namespace
 
 UpdateTips::UpdateTips(QWidget *parent, const QString &version, const QString &description, const QString &locale)
-    : QDialog(parent), ui(new Ui::UpdateTips)
+    : AnswerRequiredDialog(parent), ui(new Ui::UpdateTips)
 {
     ui->setupUi(this);
+    setAnswerRequired(false);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setStyleSheet(QStringLiteral("QDialog{background-color:white;}"));
@@ -47,6 +48,7 @@ UpdateTips::~UpdateTips()
 
 void UpdateTips::updateUI()
 {
+    setAnswerRequired(m_updateType == kForcedUpdate);
     if (m_updateType >= 0 && m_updateType < kForcedUpdate) {
         ui->buttonCancel->setVisible(true);
     } else if (m_updateType == kForcedUpdate) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "apps/ebank/ebank_ui/updatedialogs/answerrequireddialog.h"
+
 #include <QString>
 
 namespace Ui {
@@ -8,8 +9,9 @@ class UpdateTips;
 }
 
 // The update offer: names the newest version, shows its description and offers to update now
-// or not now. It only reports the choice; the main window owns, shows and destroys it.
-class UpdateTips : public QDialog
+// or not now. It only reports the choice; the main window owns, shows and destroys it. An offer
+// of an update the client must take (type 3) is answered by its buttons only.
+class UpdateTips : public AnswerRequiredDialog
 {
     Q_OBJECT
 
@@ -19,7 +21,8 @@ public:
     UpdateTips(QWidget *parent, const QString &version, const QString &description, const QString &locale);
     ~UpdateTips() override;
 
-    // Applies m_updateType to the buttons; the window sets the type first, then calls this.
+    // Applies m_updateType to the buttons and to how the offer may be put away; the window sets
+    // the type first, then calls this.
     void updateUI();
     void ignoreVersion();
 

@@ -2,11 +2,8 @@
 
 #include "ui_versiondisabled.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-
 VersionDisabled::VersionDisabled(QWidget *parent, const QString &message, const QString &locale)
-    : QDialog(parent), ui(new Ui::VersionDisabled)
+    : AnswerRequiredDialog(parent), ui(new Ui::VersionDisabled)
 {
     (void)locale;
     ui->setupUi(this);
@@ -40,21 +37,4 @@ void VersionDisabled::sureClick()
 void VersionDisabled::cancelClick()
 {
     emit versionDisabledCancel();
-}
-
-void VersionDisabled::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void VersionDisabled::closeEvent(QCloseEvent *event)
-{
-    if (event->spontaneous())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "apps/ebank/ebank_ui/updatedialogs/answerrequireddialog.h"
 
-class QCloseEvent;
-class QKeyEvent;
+#include <QString>
 
 namespace Ui {
 class VersionDisabled;
@@ -12,8 +10,9 @@ class VersionDisabled;
 
 // The notice that this client version may no longer be used, with a download and a cancel
 // button; one fixed message turns it into a repair notice. It only reports the choice; the main
-// window owns, shows and destroys it.
-class VersionDisabled : public QDialog
+// window owns, shows and destroys it. It blocks a client that may no longer be used: only its
+// two buttons answer it.
+class VersionDisabled : public AnswerRequiredDialog
 {
     Q_OBJECT
 
@@ -33,12 +32,6 @@ public slots:
     // Download (then hides) or, in repair mode, repair.
     void sureClick();
     void cancelClick();
-
-protected:
-    // The notice blocks a client that may no longer be used: Escape and the window manager's
-    // close cannot put it away; only its two buttons answer it.
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     int m_repairMode = 0;

@@ -2,8 +2,8 @@
 
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/config/jsonobjectfile.h"
 #include "platform/ownerfiles/ownerfiles.h"
-#include "vennic/common/jsontext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -132,13 +132,7 @@ QString Config::readSettings()
 
 QVariantMap Config::getAppConfigValues()
 {
-    QFile file(DataPaths::appConfigFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return QVariantMap();
-    const QJsonDocument document = ParseJsonText(file.readAll());
-    if (!document.isObject())
-        return QVariantMap();
-    return document.object().toVariantMap();
+    return ReadJsonObjectFile(DataPaths::appConfigFile());
 }
 
 void Config::SetEntOrPer(int entOrPer)

@@ -29,7 +29,8 @@ public:
     QString getAppVersion();
     // All keys of group "General" as one indented JSON object text.
     QString readSettings();
-    // Top-level members of "<cache>/config.json"; empty when missing or not an object.
+    // Top-level members of "<cache>/config.json" (ReadJsonObjectFile: empty when missing, over
+    // its size limit or not an object).
     QVariantMap getAppConfigValues();
 
     void SetEntOrPer(int entOrPer);

@@ -1,6 +1,7 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/config/jsonobjectfile.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/test_environment.h"
 
@@ -278,6 +279,33 @@ TEST_F(ConfigTest, AppConfigValuesNeedATopLevelObject)
     EXPECT_EQ(values.value(QStringLiteral("checkUpdateUrl")).toString(), QStringLiteral("https://c.test/"));
     EXPECT_EQ(values.value(QStringLiteral("extra")).toInt(), 7);
     EXPECT_EQ(values.size(), 5);
+}
+
+// A configuration file far beyond its few members is not read (parsing it whole would hold the
+// main thread and several times its size in memory); one at the limit still is.
+TEST_F(ConfigTest, AppConfigOverTheLimitIsNotRead)
+{
+    Config *config = Config::GetInstance();
+    const QString path = m_home.path() + QStringLiteral("/.cache/halvor/DorvanClient/config.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray object = R"({"version":"1.2.3"})";
+    const struct {
+        qint64 size;
+        bool read;
+    } cases[] = {{kMaxJsonConfigFileBytes, true}, {kMaxJsonConfigFileBytes + 1, false}, {qint64(64) << 20, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Blanks after the object keep it valid JSON of the size wanted.
+        const QByteArray text = object + QByteArray(int(c.size - object.size()), ' ');
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+        testsupport::LogCapture log;
+        EXPECT_EQ(config->getAppConfigValues().value(QStringLiteral("version")).toString(),
+                  c.read ? QStringLiteral("1.2.3") : QString());
+        EXPECT_EQ(log.text().contains(QStringLiteral("not read")), !c.read) << log.text().toStdString();
+    }
 }
 
 TEST_F(ConfigTest, HomeFolderFallsBackToThePasswordDatabase)

@@ -55,7 +55,7 @@ public:
     QVariant getSettingsValue(const QString &key, const QVariant &defaultValue);
     void setSettingsValue(const QString &key, const QVariant &value);
     // Members of the JSON object in "<home>/Documents/Halvor/Kestrum/config_app"; empty when
-    // the file is missing or holds no object.
+    // the file is missing, over the size limit of ReadJsonObjectFile or holds no object.
     QMap<QString, QVariant> getAppConfigValues();
     QString CalculationSM3(const QByteArray &data);   // 64 upper-case hex digits
     bool getCapsLockOn();            // always false
@@ -64,8 +64,8 @@ public:
     QString GetIPAddress();          // ""
     QString GetMacAddress();         // ""
     QString queryProxy();            // {"enabled":false,"proxyString":""}
-    // "macOS " + the system's version number: the one system label of the device report,
-    // getClientInfo and detectSystem (the bank's services key on its "macOS " form).
+    // "macOS " + the system's version number: the system label of the device report and
+    // getClientInfo (the bank's services key on its "macOS " form).
     QString getSystemVersion();
     QString getClientVersion();      // "1.0.0.0"
     QDir configDir();                // "<home>/.config"

@@ -4,6 +4,7 @@
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/config/jsonobjectfile.h"
 #include "smcrypto/hex.h"
 #include "smcrypto/sm3.h"
 #include "apps/ebank/services/pubfunc/device_rules.h"
@@ -13,7 +14,6 @@
 #include "platform/system_info/memory_info.h"
 #include "platform/system_info/network_interfaces.h"
 #include "platform/system_info/os_release.h"
-#include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -40,15 +40,6 @@ const char kPreferencesApplication[] = "DorvanClient";
 QString userName()
 {
     return QString::fromUtf8(qgetenv("USER"));
-}
-
-QMap<QString, QVariant> jsonObjectFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = ParseJsonText(file.readAll());
-    return doc.isObject() ? doc.object().toVariantMap() : QMap<QString, QVariant>();
 }
 
 }  // namespace
@@ -182,12 +173,12 @@ void pubFunc::setSettingsValue(const QString &key, const QVariant &value)
 
 QMap<QString, QVariant> pubFunc::getAppConfigValues()
 {
-    return jsonObjectFile(DataPaths::homeFolder() + QStringLiteral("/Documents/Halvor/Kestrum/config_app"));
+    return ReadJsonObjectFile(DataPaths::homeFolder() + QStringLiteral("/Documents/Halvor/Kestrum/config_app"));
 }
 
 QMap<QString, QVariant> pubFunc::getInfoValues()
 {
-    return jsonObjectFile(QCoreApplication::applicationDirPath() + QStringLiteral("/info"));
+    return ReadJsonObjectFile(QCoreApplication::applicationDirPath() + QStringLiteral("/info"));
 }
 
 QDir pubFunc::configDir()
