@@ -85,8 +85,11 @@ protected:
         waitWhileRunning(
             [&] {
                 const quint32 active = desktop.activeWindow();
-                if (active && desktop.processOf(active) == pid && desktop.title(active) == QStringLiteral("温馨提示"))
+                if (active && desktop.processOf(active) == pid && desktop.title(active) == QStringLiteral("温馨提示")) {
+                    if (presses == 0)
+                        desktop.keepScreen("cache-quit-question");
                     presses += desktop.pressKey(active, QStringLiteral("Return")) ? 1 : 0;
+                }
                 return false;
             },
             client, 90000);
