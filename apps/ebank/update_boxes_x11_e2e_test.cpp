@@ -3,7 +3,9 @@
 // question that follows is above the download window (which stays on top of everything while
 // it runs), and the ended window does not stay behind; a page's download notice comes up while
 // the page goes on running, and its alerts come up one after another, each holding the page's
-// script until the user closes it.
+// script until the user closes it. The package keeps its limits: a body over the limit,
+// announced or not, leaves no file; SIGTERM while it streams ends the client within seconds and
+// leaves no file; the client's memory stays flat while it streams.
 #include "apps/ebank/update_service_offer.h"
 #include "testsupport/client_page.h"
 #include "testsupport/devtools_client.h"
@@ -11,11 +13,16 @@
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/x11_desktop.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using testsupport::ClientProcess;
@@ -76,6 +83,90 @@ QString windowsSeen(const X11Desktop &desktop, qint64 pid)
     return ::testing::AssertionSuccess();
 }
 
+// The offer and, later, the download window are the client's 480 x 320 windows.
+const QSize kUpdateWindowSize(480, 320);
+
+// Serves the update service's answers offering package.
+void offerPackage(LoopbackHttpServer &service, const QString &package)
+{
+    service.setResponse(kApi + QStringLiteral("software-versions"),
+                        LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
+    service.setResponse(kApi + QStringLiteral("software-updates/latest"),
+                        LoopbackHttpServer::ok(updateOffer(service.url(package).toString()), "application/json"));
+}
+
+// Waits for the offer and clicks its "立即升级"; the client's main window, 0 on failure.
+quint32 acceptOffer(const X11Desktop &desktop, ClientProcess &client)
+{
+    const qint64 pid = client.process().processId();
+    if (!testsupport::clientIsUp(client)
+        || !waitWhileRunning([&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client)
+        || !waitWhileRunning([&] { return viewableOfSize(desktop, pid, kUpdateWindowSize).size() == 1; }, client,
+                             20000))
+        return 0;
+    const quint32 offerWindow = viewableOfSize(desktop, pid, kUpdateWindowSize).value(0);
+    quint32 mainWindow = 0;
+    for (quint32 window : desktop.windowsOfProcess(pid)) {
+        if (window != offerWindow && desktop.isViewable(window))
+            mainWindow = window;
+    }
+    desktop.keepScreen("update-offer");
+    // "立即升级": the offer's first button, at the right of its bottom strip.
+    return desktop.click(offerWindow, QPoint(425, 296)) ? mainWindow : 0;
+}
+
+// The box that comes up once the download has ended (titled title, unless null), active; 0 when
+// none does.
+quint32 boxAfterDownload(const X11Desktop &desktop, ClientProcess &client, quint32 mainWindow,
+                         const char *title)
+{
+    return activeBox(
+        desktop, client.process().processId(),
+        [&](quint32 window) {
+            return window != mainWindow && desktop.geometry(window).size() != kUpdateWindowSize
+                   && (!title || desktop.title(window) == QString::fromUtf8(title));
+        },
+        client);
+}
+
+ClientProcess::Options onDesktop(const X11Desktop &desktop)
+{
+    ClientProcess::Options options;
+    options.x11Display = desktop.display();
+    return options;
+}
+
+// The files in the client's update folder, its partial ones included.
+QStringList updateFiles(const ClientProcess::User &user)
+{
+    return QDir(user.home() + QStringLiteral("/.cache/halvor/DorvanClient/data/update"))
+        .entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// How much of the package the client has received, from its progress lines (the partial file
+// has no name until it is complete).
+qint64 receivedBytes(ClientProcess &client)
+{
+    const QString text = client.errorText();
+    const QString mark = QStringLiteral("recv_total:");
+    const int at = text.lastIndexOf(mark);
+    return at < 0 ? 0 : text.mid(at + mark.size()).trimmed().section(QLatin1Char('\n'), 0, 0).toLongLong();
+}
+
+// The process's resident memory; -1 when unknown.
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+
 TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
 {
     X11Desktop desktop;
@@ -98,53 +189,27 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         ClientProcess::User user;
         ASSERT_TRUE(user.writeSettings(service.port()));
         const QString package = QString::fromLatin1(c.package);
-        service.setResponse(kApi + QStringLiteral("software-versions"),
-                            LoopbackHttpServer::ok("{\"result\":[{\"status\":1}]}", "application/json"));
-        service.setResponse(kApi + QStringLiteral("software-updates/latest"),
-                            LoopbackHttpServer::ok(updateOffer(service.url(package).toString()), "application/json"));
+        offerPackage(service, package);
         if (c.served)
             service.setResponse(package, LoopbackHttpServer::ok(QByteArray(64 * 1024, 'p'), "application/octet-stream"));
 
-        ClientProcess::Options options;
-        options.x11Display = desktop.display();
-        ClientProcess client(user, options);
-        ASSERT_TRUE(testsupport::clientIsUp(client));
+        ClientProcess client(user, onDesktop(desktop));
         const qint64 pid = client.process().processId();
-        ASSERT_TRUE(waitWhileRunning(
-            [&] { return client.errorText().contains(QStringLiteral("update offer shown")); }, client))
-            << client.errorText().right(3000).toStdString();
-        // The offer and, later, the download window are the client's 480 x 320 windows.
-        const QSize updateWindowSize(480, 320);
-        ASSERT_TRUE(waitWhileRunning([&] { return viewableOfSize(desktop, pid, updateWindowSize).size() == 1; },
-                                     client, 20000));
-        const quint32 offerWindow = viewableOfSize(desktop, pid, updateWindowSize).value(0);
-        quint32 mainWindow = 0;
-        for (quint32 window : desktop.windowsOfProcess(pid)) {
-            if (window != offerWindow && desktop.isViewable(window))
-                mainWindow = window;
-        }
-        desktop.keepScreen("update-offer");
-        // "立即升级": the offer's first button, at the right of its bottom strip.
-        ASSERT_TRUE(desktop.click(offerWindow, QPoint(425, 296)));
+        const quint32 mainWindow = acceptOffer(desktop, client);
+        ASSERT_NE(mainWindow, 0u) << client.errorText().right(3000).toStdString();
 
         // The download ends; the box that follows is the active window, above the client.
-        const quint32 box = activeBox(
-            desktop, pid,
-            [&](quint32 window) {
-                return window != mainWindow && desktop.geometry(window).size() != updateWindowSize
-                       && (!c.title || desktop.title(window) == QString::fromUtf8(c.title));
-            },
-            client);
+        const quint32 box = boxAfterDownload(desktop, client, mainWindow, c.title);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
         desktop.keepScreen(c.served ? "update-ended-question" : "update-failed-box");
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
         // The ended download window is gone, not waiting behind the box.
-        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+        EXPECT_TRUE(viewableOfSize(desktop, pid, kUpdateWindowSize).isEmpty());
 
         // Dismissed: the box goes and nothing of the update is left on screen.
         ASSERT_TRUE(desktop.pressKey(box, QStringLiteral("Escape")));
         EXPECT_TRUE(waitWhileRunning([&] { return !desktop.isViewable(box); }, client, 20000));
-        EXPECT_TRUE(viewableOfSize(desktop, pid, updateWindowSize).isEmpty());
+        EXPECT_TRUE(viewableOfSize(desktop, pid, kUpdateWindowSize).isEmpty());
         EXPECT_TRUE(client.running());
 
         client.signal(SIGTERM);
@@ -316,6 +381,85 @@ TEST(UpdateBoxesX11E2eTest, PageBoxesComeUpAboveTheClientAndAlertsWaitForTheirUs
 
     client.signal(SIGTERM);
     EXPECT_EQ(client.waitForExit(60000), 0);
+}
+
+TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
+{
+    X11Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.whyNotStarted().toStdString();
+
+    // Over the limit (1 MiB here), with its size announced or not: refused, nothing kept.
+    struct Case {
+        const char *name;
+        bool announced;
+    };
+    for (const Case &c : {Case{"announced", true}, Case{"unannounced", false}}) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer service;
+        ClientProcess::User user;
+        ASSERT_TRUE(user.writeSettings(service.port()));
+        QSettings(user.settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("updatePackageMaxMiB"), 1);
+        const QString package = QStringLiteral("/pkg/client-3.0.pkg");
+        offerPackage(service, package);
+        LoopbackHttpServer::Response body = LoopbackHttpServer::ok(QByteArray(3 << 20, 'p'));
+        body.sendContentLength = c.announced;
+        service.setResponse(package, body);
+
+        ClientProcess client(user, onDesktop(desktop));
+        const qint64 pid = client.process().processId();
+        const quint32 mainWindow = acceptOffer(desktop, client);
+        ASSERT_NE(mainWindow, 0u) << client.errorText().right(3000).toStdString();
+        const quint32 box = boxAfterDownload(desktop, client, mainWindow, nullptr);
+        ASSERT_NE(box, 0u) << windowsSeen(desktop, pid).toStdString() << client.errorText().right(3000).toStdString();
+        desktop.keepScreen(c.announced ? "update-refused-announced" : "update-refused-unannounced");
+        EXPECT_TRUE(client.errorText().contains(QStringLiteral("package refused, larger than")))
+            << client.errorText().right(3000).toStdString();
+        EXPECT_EQ(updateFiles(user), QStringList());
+        client.signal(SIGTERM);
+        EXPECT_EQ(client.waitForExit(60000), 0);
+        EXPECT_EQ(updateFiles(user), QStringList());
+    }
+
+    // A large allowed package that stops coming halfway: the client's memory stays flat while
+    // the body streams to disk, and SIGTERM then ends it at once and leaves no file.
+    LoopbackHttpServer service;
+    ClientProcess::User user;
+    ASSERT_TRUE(user.writeSettings(service.port()));
+    const QString package = QStringLiteral("/pkg/client-3.0.pkg");
+    offerPackage(service, package);
+    constexpr int kStreamed = 160 << 20;
+    LoopbackHttpServer::Response body = LoopbackHttpServer::ok(QByteArray(kStreamed + (1 << 20), 'p'));
+    body.delivery = LoopbackHttpServer::Delivery::StallMidBody;
+    body.bodyBytesSent = kStreamed;
+    service.setResponse(package, body);
+
+    ClientProcess client(user, onDesktop(desktop));
+    ASSERT_TRUE(testsupport::clientIsUp(client));
+    const qint64 pid = client.process().processId();
+    ASSERT_TRUE(waitWhileRunning([&] { return client.errorText().contains(QStringLiteral("update offer shown")); },
+                                 client));
+    const qint64 before = residentBytes(pid);
+    ASSERT_GT(before, 0);
+    ASSERT_NE(acceptOffer(desktop, client), 0u) << client.errorText().right(3000).toStdString();
+    qint64 peak = before;
+    const bool streamed = waitWhileRunning(
+        [&] {
+            peak = std::max(peak, residentBytes(pid));
+            return receivedBytes(client) >= kStreamed * 3 / 4;
+        },
+        client, 120000);
+    ASSERT_TRUE(streamed) << receivedBytes(client) << " bytes received; " << client.errorText().right(3000).toStdString();
+    desktop.keepScreen("update-streaming");
+    // Had the body been held in memory, the client would have grown by all of it.
+    EXPECT_LT(peak - before, qint64(kStreamed / 4)) << "resident before " << before << ", at most " << peak;
+
+    client.signal(SIGTERM);
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(client.waitForExit(60000), 0);
+    EXPECT_LT(ending.elapsed(), 10000);
+    EXPECT_EQ(updateFiles(user), QStringList());
 }
 
 }  // namespace

@@ -234,16 +234,17 @@ void countCacheClear()
     ++g_cacheCleared;
 }
 
-TEST_F(PageApiTest, ClearCacheNeedsAnOpenPage)
+// Without a page nothing is cleared, and whoever waits for the end (the quit does) hears of it
+// at once; with one, once clearing has ended.
+TEST_F(PageApiTest, ClearCacheEndsWithOrWithoutAPage)
 {
     g_cacheCleared = 0;
     host->ClearCache(0, &countCacheClear);
-    QTest::qWait(100);
-    EXPECT_EQ(g_cacheCleared, 0);
+    EXPECT_TRUE(waitFor([]() { return g_cacheCleared == 1; }));
 
     host->NewPage(container, L"about:blank", BrowserSettings(), false);
     host->ClearCache(4096, &countCacheClear);
-    EXPECT_TRUE(waitFor([]() { return g_cacheCleared == 1; }));
+    EXPECT_TRUE(waitFor([]() { return g_cacheCleared == 2; }));
     host->ClearCache(0, nullptr);
 }
 

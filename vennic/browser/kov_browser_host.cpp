@@ -10,6 +10,7 @@
 #include "vennic/client/request.h"
 
 #include <QNetworkCookie>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -168,11 +169,13 @@ std::wstring KovBrowserHost::GetFinalURL(int browserId)
     return browser ? browser->GetMainFrame()->GetURL().toStdWString() : std::wstring();
 }
 
-void KovBrowserHost::ClearCache(int flags, void (*done)())
+void KovBrowserHost::ClearCache(int flags, std::function<void()> done)
 {
     RefPtr<Browser> browser = d->control ? d->control->GetAnyBrowser() : nullptr;
     if (browser)
-        browser->GetMainFrame()->ClearCache(flags, done);
+        browser->GetMainFrame()->ClearCache(flags, std::move(done));
+    else if (done)
+        QTimer::singleShot(0, std::move(done));
 }
 
 }  // namespace vennic

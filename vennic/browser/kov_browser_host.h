@@ -11,6 +11,7 @@
 #include "vennic/client/browser.h"
 #include "vennic/client/engine_types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,8 +51,9 @@ public:
     // The page's current address (http/https also for built-in archive pages).
     std::wstring GetFinalURL(int browserId);
     // Clears the engine's cache through the oldest open page; nothing without one. done
-    // (may be null) is called once clearing has ended; the pages' new pages wait for that end.
-    void ClearCache(int flags, void (*done)());
+    // (may be empty) is called from the event loop once clearing has ended, at once without a
+    // page; the pages' new pages wait for that end.
+    void ClearCache(int flags, std::function<void()> done);
 
     KovBrowserHost(const KovBrowserHost &) = delete;
     KovBrowserHost &operator=(const KovBrowserHost &) = delete;

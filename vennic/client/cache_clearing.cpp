@@ -37,7 +37,24 @@ CacheClearing *CacheClearing::of(QWebEngineProfile *profile, bool create)
 
 void CacheClearing::Start(QWebEnginePage *page, ArchiveInterception *companion, std::function<void()> done)
 {
-    CacheClearing *clearing = of(page ? page->profile() : nullptr, true);
+    Ask ask;
+    if (companion && companion->state() == ArchiveInterception::State::Active) {
+        QPointer<ArchiveInterception> carrier(companion);
+        ask = [carrier](Answer answer) {
+            if (!carrier) {
+                answer(QStringLiteral("the archive companion has gone"));
+                return;
+            }
+            carrier->SendCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
+                                 [answer](const QJsonObject &, const QString &error) { answer(error); });
+        };
+    }
+    Start(page ? page->profile() : nullptr, std::move(ask), kAnswerDeadlineMs, std::move(done));
+}
+
+void CacheClearing::Start(QWebEngineProfile *profile, Ask ask, int deadlineMs, std::function<void()> done)
+{
+    CacheClearing *clearing = of(profile, true);
     if (!clearing)
         return;
     if (done)
@@ -45,22 +62,25 @@ void CacheClearing::Start(QWebEnginePage *page, ArchiveInterception *companion, 
     if (clearing->m_running)
         return;
     clearing->m_running = true;
-    QPointer<CacheClearing> guard(clearing);
-    if (companion && companion->state() == ArchiveInterception::State::Active) {
-        companion->SendCommand(QStringLiteral("Network.clearBrowserCache"), QJsonObject(),
-                               [guard](const QJsonObject &, const QString &error) {
-                                   if (guard)
-                                       guard->answered(error);
-                               });
-        clearing->m_deadline.start(kAnswerDeadlineMs);
+    const quint64 round = ++clearing->m_round;
+    if (!ask) {
+        clearing->m_profile->clearHttpCache();
+        clearing->end();
         return;
     }
-    clearing->m_profile->clearHttpCache();
-    clearing->end();
+    clearing->m_deadline.start(deadlineMs);
+    QPointer<CacheClearing> guard(clearing);
+    ask([guard, round](const QString &error) {
+        if (guard)
+            guard->answered(round, error);
+    });
 }
 
-void CacheClearing::answered(const QString &error)
+void CacheClearing::answered(quint64 round, const QString &error)
 {
+    // The answer to a clearing that the deadline ended: a newer one waits for its own.
+    if (round != m_round || !m_running)
+        return;
     if (!error.isEmpty()) {
         // Not cleared: Qt clears instead, without telling its end.
         qWarning("cache clearing through the companion failed (%s): cleared through Qt", qUtf8Printable(error));

@@ -28,6 +28,13 @@ public:
     // asked for while one runs joins it. done (may be empty) runs from the event loop once
     // clearing has ended.
     static void Start(QWebEnginePage *page, ArchiveInterception *companion, std::function<void()> done);
+    // Hears how one request to clear ended: error empty when the cache was cleared.
+    using Answer = std::function<void(const QString &error)>;
+    // Asks the engine to clear, answering once.
+    using Ask = std::function<void(Answer answer)>;
+    // As Start, with ask carrying the clearing (empty: Qt, which gives no end) and its answer
+    // waited for at most deadlineMs.
+    static void Start(QWebEngineProfile *profile, Ask ask, int deadlineMs, std::function<void()> done);
     // Whether the cache of profile is being cleared now.
     static bool Running(QWebEngineProfile *profile);
     // Runs task from the event loop once the clearing of profile has ended; on the next turn
@@ -37,11 +44,12 @@ public:
 private:
     explicit CacheClearing(QWebEngineProfile *profile);
     static CacheClearing *of(QWebEngineProfile *profile, bool create);
-    void answered(const QString &error);
+    void answered(quint64 round, const QString &error);
     void end();
 
     QWebEngineProfile *m_profile;
     bool m_running = false;
+    quint64 m_round = 0;  // which clearing runs or ran last: a late answer is not the current one's
     QTimer m_deadline;
     std::vector<std::function<void()>> m_waiting;
 };

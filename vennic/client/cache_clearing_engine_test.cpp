@@ -1,9 +1,12 @@
 // Clearing the cache with the real engine: a page's next page, whether the client or the page
-// starts it while clearing runs, loads once clearing has ended, and comes from the network.
+// starts it while clearing runs, loads once clearing has ended, comes from the network, and
+// carries the Referer the page's own navigation would have. A late answer ends only its own
+// clearing.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/archive_interception.h"
 #include "vennic/client/archive_origin_rule.h"
+#include "vennic/client/cache_clearing.h"
 #include "vennic/client/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
@@ -16,6 +19,7 @@
 
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <gtest/gtest.h>
 
 using namespace vennic;
@@ -36,6 +40,16 @@ int freshServed()
     for (const LoopbackHttpServer::Request &request : g_server->requests())
         count += request.target == kFreshPath ? 1 : 0;
     return count;
+}
+
+QByteArray lastFreshReferer()
+{
+    QByteArray referer;
+    for (const LoopbackHttpServer::Request &request : g_server->requests()) {
+        if (request.target == kFreshPath)
+            referer = request.header("Referer");
+    }
+    return referer;
 }
 
 void onClearingEnded()
@@ -78,7 +92,7 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
     ASSERT_TRUE(title("fresh"));
     ASSERT_EQ(freshServed(), 1);
 
-    // Round by round, from the archive page: the client's own load, then the page's.
+    // Round by round, from the archive page: the client's own load, the page's script's, a link's.
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         browser->GetMainFrame()->LoadURL(origin + "/page.html");
@@ -86,14 +100,21 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
         const int served = freshServed();
         const int ended = g_clearingsEnded;
         browser->GetMainFrame()->ClearCache(0, &onClearingEnded);
-        if (round % 2 == 0)
+        const bool byClient = round % 3 == 0;
+        if (byClient)
             browser->GetMainFrame()->LoadURL(origin + kFreshPath);
-        else
+        else if (round % 3 == 1)
             page->runJavaScript(QStringLiteral("location.href = '%1'").arg(QString::fromLatin1(kFreshPath)));
+        else
+            page->runJavaScript(QStringLiteral("document.body.innerHTML = '<a href=%1>next</a>';"
+                                               " document.querySelector('a').click()")
+                                    .arg(QString::fromLatin1(kFreshPath)));
         ASSERT_TRUE(title("fresh")) << "the page stayed at " << page->url().toString().toStdString();
         ASSERT_EQ(g_clearingsEnded, ended + 1);
         EXPECT_EQ(g_freshServedAtEnd, served) << "the next page was asked for before clearing ended";
         EXPECT_EQ(freshServed(), served + 1) << "the next page came from the cache";
+        // The page's own navigation keeps its Referer; the client's own load has none.
+        EXPECT_EQ(lastFreshReferer().toStdString(), byClient ? std::string() : QString(origin + "/page.html").toStdString());
     }
     // Waiting is no failure: the application hears of no load error.
     EXPECT_TRUE(delegate.loadErrors.empty());
@@ -103,6 +124,29 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     handler->DetachDelegate();
     g_server = nullptr;
+}
+
+// The engine's answer can come after the deadline has ended its clearing, while a newer one
+// runs: that one goes on waiting for its own answer.
+TEST(CacheClearingTest, ALateAnswerEndsOnlyItsOwnClearing)
+{
+    QWebEngineProfile profile;
+    std::vector<CacheClearing::Answer> asked;
+    const auto ask = [&asked](CacheClearing::Answer answer) { asked.push_back(std::move(answer)); };
+    int firstEnded = 0;
+    int secondEnded = 0;
+    CacheClearing::Start(&profile, ask, 1, [&] { ++firstEnded; });
+    ASSERT_TRUE(waitUntil([&] { return firstEnded == 1; })) << "the deadline did not end the first clearing";
+    CacheClearing::Start(&profile, ask, 600000, [&] { ++secondEnded; });
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(CacheClearing::Running(&profile));
+
+    asked[0](QString());
+    EXPECT_TRUE(CacheClearing::Running(&profile)) << "the first clearing's answer ended the second";
+    asked[1](QString());
+    EXPECT_FALSE(CacheClearing::Running(&profile));
+    EXPECT_TRUE(waitUntil([&] { return secondEnded == 1; }));
+    EXPECT_EQ(firstEnded, 1);
 }
 
 }  // namespace

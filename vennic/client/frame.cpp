@@ -133,12 +133,12 @@ void Frame::SendProcessMessage(ProcessId target_process, RefPtr<ProcessMessage> 
     browser->d->sink(browser->GetMainFrame(), message);
 }
 
-void Frame::ClearCache(int, void (*done)())
+void Frame::ClearCache(int, std::function<void()> done)
 {
     auto browser = m_browser.lock();
     if (!browser || !browser->d->page)
         return;
-    browser->d->page->ClearCache(done ? std::function<void()>(done) : std::function<void()>());
+    browser->d->page->ClearCache(std::move(done));
 }
 
 }  // namespace vennic

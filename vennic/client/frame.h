@@ -55,7 +55,7 @@ public:
     // Clears the profile's HTTP cache; done (may be null) is called on the UI thread once
     // clearing has ended. The profile's pages start their next pages after that end. flags are
     // accepted and not used.
-    void ClearCache(int flags, void (*done)());
+    void ClearCache(int flags, std::function<void()> done);
 
 private:
     friend class Browser;

@@ -8,6 +8,7 @@
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/held_navigation.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
 #include "vennic/client/script_dialog_channel.h"
@@ -380,6 +381,7 @@ bool PageAdapter::holdForInterception(const QUrl &url, NavigationType type)
     // An archive page loaded now would get the archive schemes' origin: it loads again once
     // interception is ready. Popups, which the engine navigates itself, arrive here.
     const QWebEngineHttpRequest request(url);
+    keepReferrer(url, type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
     m_archive->whenSettled([self, request] {
@@ -389,6 +391,30 @@ bool PageAdapter::holdForInterception(const QUrl &url, NavigationType type)
         self->load(request);
     });
     return true;
+}
+
+void PageAdapter::keepReferrer(const QUrl &target, NavigationType type)
+{
+    // The client's or the user's own load has none; a popup's first navigation is its opener's.
+    QUrl from;
+    if (type != NavigationTypeTyped) {
+        from = url();
+        if (from.isEmpty() || from.scheme() == QLatin1String("about")) {
+            auto opener = m_opener.lock();
+            from = opener && opener->GetQtPage() ? opener->GetQtPage()->url() : QUrl();
+        }
+    }
+    m_reissuedUrl = ToNetworkUrl(target).adjusted(QUrl::RemoveFragment);
+    m_reissuedReferrer = HeldNavigationReferrer(target, from);
+}
+
+QByteArray PageAdapter::TakeReissuedReferrer(const QUrl &url)
+{
+    const bool reissued = ToNetworkUrl(url).adjusted(QUrl::RemoveFragment) == m_reissuedUrl;
+    const QByteArray referrer = reissued ? m_reissuedReferrer : QByteArray();
+    m_reissuedUrl.clear();
+    m_reissuedReferrer.clear();
+    return referrer;
 }
 
 bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
@@ -402,6 +428,7 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
         || type == NavigationTypeRedirect)
         return false;
     const QWebEngineHttpRequest request(url);
+    keepReferrer(url, type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
     CacheClearing::WhenEnded(profile(), [self, request] {

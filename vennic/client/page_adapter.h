@@ -62,6 +62,9 @@ public:
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
     void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          ScriptDialogAnswer done, std::function<bool()> stillWanted = nullptr);
+    // For the main-frame request to url: the Referer kept for it when it is a held navigation
+    // issued again, else empty. Each main-frame request takes what was kept.
+    QByteArray TakeReissuedReferrer(const QUrl &url);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -95,6 +98,9 @@ private:
     void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
+    // Keeps the Referer of a page's navigation to target that is held, for its request when
+    // the navigation is issued again (a load sent by the client carries none of its own).
+    void keepReferrer(const QUrl &target, NavigationType type);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -120,6 +126,8 @@ private:
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;
+    QUrl m_reissuedUrl;
+    QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;
 };
 

@@ -87,6 +87,10 @@ protected:
         LoopbackHttpServer::Response reset;
         reset.delivery = LoopbackHttpServer::Delivery::ResetBeforeHeaders;
         server->setResponse("/reset", reset);
+        // The helper page where the engine refuses every request the page's script makes.
+        LoopbackHttpServer::Response refusing = LoopbackHttpServer::ok(kHelperPage, "text/html");
+        refusing.headers.append(qMakePair(QByteArray("Content-Security-Policy"), QByteArray("connect-src 'none'")));
+        server->setResponse("/refusing.html", refusing);
     }
     static void TearDownTestSuite() { delete server; }
 
@@ -434,6 +438,35 @@ TEST_F(PageRequestHooksTest, ATicketIsSpentOnce)
     const QString plain = QString::fromLatin1(kPlain.toBase64());
     EXPECT_EQ(spent.toStdString(), QStringLiteral("[{\"body\":\"%1\"},{}]").arg(plain).toStdString());
     EXPECT_EQ(count("resourceResponse"), 1);
+}
+
+// An answer whose request never left (the engine refused it) is not taken for a later request
+// to the same address: that one gets the hook's answer for itself.
+TEST_F(PageRequestHooksTest, AnAnswerServesOnlyItsOwnRequest)
+{
+    QWebEnginePage *page = openPage(true);
+    ASSERT_TRUE(page);
+    delegate.editHeaders = [](HeaderMap &headers) { headers.emplace(QStringLiteral("X-Signed"), QStringLiteral("sig")); };
+    delegate.beforeResourceLoadAnswer = true;
+    runScript(page, "var frame = document.createElement('iframe'); frame.src = '/refusing.html';"
+                    " document.body.appendChild(frame); 0");
+    ASSERT_TRUE(waitUntil([&] { return runScript(page, "!!(frames[0] && frames[0].xhrCase)").toBool(); }));
+
+    const int asked = count("beforeResourceLoad");
+    const QString refused = run(page, "frames[0].xhrCase({method: 'POST', url: '/once', body: 'first'})");
+    EXPECT_TRUE(refused.contains(QLatin1String("\"error\""))) << refused.toStdString();
+    ASSERT_EQ(count("beforeResourceLoad"), asked + 1);
+    ASSERT_EQ(lastRequestTo("/once"), nullptr);
+
+    // A request the script does not wrap (a synchronous one), to the same address.
+    EXPECT_EQ(runScript(page, "var x = new XMLHttpRequest(); x.open('POST', '/once', false); x.send('second');"
+                              " x.status").toInt(),
+              200);
+    EXPECT_EQ(count("beforeResourceLoad"), asked + 2) << "the hook was not asked for the later request";
+    const auto *sent = lastRequestTo("/once");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->body, QByteArray("second"));
+    EXPECT_EQ(sent->header("X-Signed"), QByteArray("sig"));
 }
 
 }  // namespace

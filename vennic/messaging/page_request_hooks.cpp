@@ -128,6 +128,18 @@ void PageRequestHooks::giveFormPost(const RefPtr<Request> &request, const QUrl &
     }
 }
 
+void PageRequestHooks::settled(const QString &question)
+{
+    for (auto it = m_questions.begin(); it != m_questions.end(); ++it) {
+        if (it->id != question)
+            continue;
+        // Never seen leaving: no response for the body filter either.
+        m_tickets.erase(it->ticket);
+        m_questions.erase(it);
+        return;
+    }
+}
+
 void PageRequestHooks::formPost(const QString &url, const QString &contentType, const QString &body)
 {
     if (contentType != QLatin1String("application/x-www-form-urlencoded") && contentType != QLatin1String("text/plain"))
@@ -179,11 +191,13 @@ QVariantMap PageRequestHooks::beforeLoad(const QString &method, const QString &u
     }
     if (m_questions.size() >= kMaxQuestions)
         m_questions.pop_front();
-    m_questions.push_back({method, target, taken, ticket});
+    const QString question = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_questions.push_back({question, method, target, taken, ticket});
 
     answer[QStringLiteral("use")] = taken;
     answer[QStringLiteral("headers")] = headerPairs(map);
     answer[QStringLiteral("ticket")] = ticket;
+    answer[QStringLiteral("question")] = question;
     return answer;
 }
 

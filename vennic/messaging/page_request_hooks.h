@@ -48,10 +48,14 @@ public:
     static Asked TakeAsked(const RefPtr<Browser> &browser, const RefPtr<Request> &request);
 
 public slots:
-    // {use, headers: [[name, value], ...], ticket}: use when the delegate's headers are to
-    // go; ticket non-empty when the response body is to come back through filterResponse.
+    // {use, headers: [[name, value], ...], ticket, question}: use when the delegate's headers
+    // are to go; ticket non-empty when the response body is to come back through
+    // filterResponse; question names this answer for settled.
     QVariantMap beforeLoad(const QString &method, const QString &url, const QVariantList &headers,
                            const QString &base64Body);
+    // The request of the answer named question has ended or will never leave: the answer
+    // stays with it and serves no later request.
+    void settled(const QString &question);
     // The fields of a form the page is posting (URL-encoded or plain text), for the header
     // hook of its navigation.
     void formPost(const QString &url, const QString &contentType, const QString &body);
@@ -64,6 +68,7 @@ private:
     void giveFormPost(const RefPtr<Request> &request, const QUrl &url);
 
     struct Question {
+        QString id;
         QString method;
         QUrl url;
         bool taken;

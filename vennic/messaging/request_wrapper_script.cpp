@@ -124,6 +124,12 @@ function askHeaderHook(method, url, headers, bytes) {
     return ask('beforeLoad', [method, withoutFragment(url), headers, toBase64(bytes)]);
 }
 
+// A question's request has ended, or will never leave: its answer can serve no other request.
+function settle(answer) {
+    if (answer && answer.question)
+        ask('settled', [answer.question]);
+}
+
 // The response's body as the filter left it.
 function askBodyFilter(ticket, status, statusText, url, headerText, bytes) {
     return ask('filterResponse', [ticket, status, statusText, url, headerText, toBase64(bytes)])
@@ -292,16 +298,20 @@ replaceMethod(proto, 'send', {
             if (encoded.type && !hasHeader(headers, 'content-type'))
                 headers = headers.concat([['Content-Type', encoded.type]]);
             return askHeaderHook(state.method, state.url, headers, encoded.bytes).then(function (answer) {
-                if (state.generation !== generation || state.started)
+                if (state.generation !== generation || state.started) {
+                    settle(answer);
                     return;
+                }
                 state.started = true;
                 var use = !!(answer && answer.use);
                 var finalHeaders = use ? answer.headers : state.headers;
                 var finalBody = use && body !== null && body !== undefined ? encoded.bytes : body;
-                if (answer && answer.ticket)
-                    startShadow(xhr, state, finalHeaders, finalBody, answer.ticket);
-                else
+                if (answer && answer.ticket) {
+                    startShadow(xhr, state, finalHeaders, finalBody, answer);
+                } else {
+                    apply(addEventListener, xhr, ['loadend', function () { settle(answer); }, { once: true }]);
                     sendNow(xhr, finalHeaders, finalBody);
+                }
             });
         }).catch(function () {
             // A body the engine cannot read either: let the engine report it.
@@ -350,7 +360,8 @@ replaceMethod(proto, 'abort', {
 // The page's object never sends; an inner request does, and the page's object shows the
 // inner one's outcome with the filtered body.
 
-function startShadow(xhr, state, headers, body, ticket) {
+function startShadow(xhr, state, headers, body, answer) {
+    var ticket = answer.ticket;
     var inner = construct(XHR, []);
     var shadow = { inner: inner, readyState: 1, failed: false, closed: false, uploadDone: false,
                    bytes: null, text: undefined, value: undefined, hasValue: false };
@@ -372,6 +383,7 @@ function startShadow(xhr, state, headers, body, ticket) {
             fire(pageUpload, type, event.loaded, event.total);
         }]);
     });
+    apply(addEventListener, inner, ['loadend', function () { settle(answer); }]);
     apply(addEventListener, inner, ['readystatechange', function () {
         // A failed request: the page's object is done at once, as the engine's would be.
         if (!shadow.closed && apply(xhrReadyState, inner, []) === 4 && inner.status === 0) {
@@ -728,10 +740,14 @@ replaceMethod(global, 'fetch', {
                 return askHeaderHook(request.method, request.url, headerPairs(request.headers),
                                      new Uint8ArrayCtor(buffer));
             }).then(function (answer) {
-                if (signal.aborted)
+                if (signal.aborted) {
+                    settle(answer);
                     throw abortError();
+                }
                 var outgoing = answer && answer.use ? new RequestCtor(request, { headers: answer.headers }) : request;
                 var sent = apply(originalFetch, self, [outgoing]);
+                var settled = function () { settle(answer); };
+                sent.then(settled, settled);
                 if (!answer || !answer.ticket)
                     return sent;
                 return sent.then(function (response) {

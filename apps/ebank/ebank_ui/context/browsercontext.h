@@ -38,8 +38,9 @@ public:
     // Only the sign of step counts; 0 restores the normal size.
     virtual void UpdateZoom(int id, int step) = 0;
     virtual void PrintPage(int id) = 0;
-    // flag is a cache-clear flag, not a browser id.
-    virtual void ClearCache(int flag) = 0;
+    // flag is a cache-clear flag, not a browser id. done (may be empty) runs from the event
+    // loop once clearing has ended.
+    virtual void ClearCache(int flag, std::function<void()> done) = 0;
 
     // Sends one reply array text to the page that made a call.
     using ReplySender = std::function<void(const std::wstring &replyArray)>;

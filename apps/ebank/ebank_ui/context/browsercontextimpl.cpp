@@ -257,7 +257,7 @@ void BrowserContextImpl::PrintPage(int id)
         frame->ExecuteJavaScript(QStringLiteral("window.print();"), QString(), 0);
 }
 
-void BrowserContextImpl::ClearCache(int flag)
+void BrowserContextImpl::ClearCache(int flag, std::function<void()> done)
 {
-    d->m_host->ClearCache(flag, nullptr);
+    d->m_host->ClearCache(flag, std::move(done));
 }

@@ -98,7 +98,7 @@ public:
     void InvalidateView(int id, int x, int y, int width, int height) override;
     void UpdateZoom(int id, int step) override;
     void PrintPage(int id) override;
-    void ClearCache(int flag) override;
+    void ClearCache(int flag, std::function<void()> done) override;
     ReplySender DeferReply() override;
 
     // Builds the main window, maps the built-in page archives (the shipped one and, when

@@ -25,5 +25,5 @@ public:
     void InvalidateView(int, int, int, int, int) override {}
     void UpdateZoom(int, int) override {}
     void PrintPage(int) override {}
-    void ClearCache(int) override {}
+    void ClearCache(int, std::function<void()>) override {}
 };

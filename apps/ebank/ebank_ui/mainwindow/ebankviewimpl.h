@@ -184,11 +184,14 @@ private:
     std::string decryptBrowserConfig();
 
     int browserId() const;
-    // Before quitting: clears the cache ("cacheFlag" "1"), closes the search bar and the
-    // settings, monitor and download dialogs that still exist.
-    void prepareToQuit();
+    // Before quitting: closes the search bar and the settings, monitor and download dialogs
+    // that still exist and clears the cache ("cacheFlag" "1"); cleared (may be empty) runs once
+    // clearing has ended, at once when there is none.
+    void prepareToQuit(std::function<void()> cleared = {});
     // The user answered the quit question with yes: the page closes, then the window.
     void quitNow();
+    // Closes the page, then the window, for good.
+    void closeToQuit();
     // Hides ended (an update window whose job is over) and asks to quit; ended comes back
     // when the user stays.
     void closeInsteadOf(QWidget *ended);

@@ -136,8 +136,18 @@ QWidget *EBankViewImpl::takeBackWhenStaying()
 
 void EBankViewImpl::quitNow()
 {
-    prepareToQuit();
+    // Clearing is carried by a page's companion, which ends with the pages: they close once it
+    // has ended.
     AbandonStartup();
+    QPointer<EBankViewImpl> self(this);
+    prepareToQuit([self] {
+        if (self)
+            self->closeToQuit();
+    });
+}
+
+void EBankViewImpl::closeToQuit()
+{
     if (d->m_page.Page()) {
         // The window goes once its page has closed (OnBrowserClosed).
         CloseBrowser();
@@ -157,10 +167,8 @@ void EBankViewImpl::closeInsteadOf(QWidget *ended)
     close();
 }
 
-void EBankViewImpl::prepareToQuit()
+void EBankViewImpl::prepareToQuit(std::function<void()> cleared)
 {
-    if (clearCacheOnQuit() && d->m_context)
-        d->m_context->ClearCache(kClearCacheFlag);
     if (m_searchForm)
         m_searchForm->close();
     if (d->m_context) {
@@ -171,6 +179,10 @@ void EBankViewImpl::prepareToQuit()
                 window->close();
         }
     }
+    if (clearCacheOnQuit() && d->m_context)
+        d->m_context->ClearCache(kClearCacheFlag, std::move(cleared));
+    else if (cleared)
+        cleared();
     qDebug().noquote() << "!!!!!!!!!!!!!!!!!!!!!!! closing";
 }
 

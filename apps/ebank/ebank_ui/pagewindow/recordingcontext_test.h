@@ -202,7 +202,13 @@ public:
     }
     void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
     void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
-    void ClearCache(int flag) override { calls.push_back(Call("ClearCache", flag)); }
+    // Clearing ends at once.
+    void ClearCache(int flag, std::function<void()> done) override
+    {
+        calls.push_back(Call("ClearCache", flag));
+        if (done)
+            done();
+    }
 
     // vennic::BrowserDelegate: the window's page events and dialogs go to it.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override

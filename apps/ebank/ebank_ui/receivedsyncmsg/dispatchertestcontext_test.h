@@ -14,7 +14,7 @@
 class DispatcherTestContext : public IdleContext
 {
 public:
-    void ClearCache(int flag) override { clearedCaches.push_back(flag); }
+    void ClearCache(int flag, std::function<void()>) override { clearedCaches.push_back(flag); }
     ReplySender DeferReply() override
     {
         return [this](const std::wstring &reply) { lateReplies.push_back(reply); };

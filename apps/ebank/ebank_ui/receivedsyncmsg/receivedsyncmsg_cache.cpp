@@ -38,5 +38,5 @@ void receivedSyncMsg::clearSSLCache(const QList<QVariant> &, QList<QVariant> &)
 void receivedSyncMsg::clearClientCache(const QList<QVariant> &, QList<QVariant> &)
 {
     if (context)
-        context->ClearCache(0);
+        context->ClearCache(0, nullptr);
 }
