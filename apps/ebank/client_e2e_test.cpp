@@ -225,12 +225,26 @@ protected:
     }
 
     // Runs calls, a script whose promise gives an array, and answers that array once it is there.
+    // A page's pending calls end with its document: calls made in a document the client then
+    // replaced (as it may while the page's relay settles on a busy machine) are made again in the
+    // new one.
     QJsonArray pageAnswers(const QString &calls)
     {
-        devtools->evaluate(page, QStringLiteral("window.__answers = null; (") + calls +
-                                     QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0"));
-        devtools->waitForValue(page, QStringLiteral("typeof window.__answers"), QStringLiteral("string"));
-        const QJsonValue value = devtools->evaluate(page, QStringLiteral("window.__answers"));
+        const QString run = QStringLiteral("window.__answers = null; (") + calls +
+                            QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0");
+        devtools->evaluate(page, run);
+        QJsonValue value;
+        const bool answered = waitWhileRunning(
+            [&] {
+                value = devtools->evaluate(page, QStringLiteral("window.__answers"));
+                if (value.isUndefined()
+                    && devtools->evaluate(page, QStringLiteral("typeof hvClient")) == QJsonValue(QStringLiteral("object")))
+                    devtools->evaluate(page, run);
+                return value.isString();
+            },
+            *client, 120000);
+        EXPECT_TRUE(answered) << "no answer within two minutes; the client printed:\n"
+                              << client->errorText().right(2000).toStdString();
         return QJsonDocument::fromJson(value.toString().toUtf8()).array();
     }
 
