@@ -126,6 +126,4 @@ private:
     void recordPage(const vennic::RefPtr<vennic::Browser> &browser, bool popup);
 
     std::unique_ptr<BrowserContextImplPrivate> d;
-    std::string m_errorCode;  // last load error as signed decimal text; empty at start
-    QString m_failedUrl;      // the address of that error
 };

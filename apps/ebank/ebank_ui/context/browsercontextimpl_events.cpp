@@ -78,9 +78,14 @@ void BrowserContextImpl::OnLoadEnd(vennic::RefPtr<vennic::Browser> browser, venn
     if (browser && ebank_ui::IsDownloadPageUrl(url))
         d->syncDownloadInfo(browser->GetIdentifier());
     if (!g_errorPageUrl.empty() && url == g_errorPageUrl) {
-        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::ErrorCodeScript(m_errorCode)),
+        // Each window's error page stands for that window's own failure, also when another
+        // window failed meanwhile.
+        const auto failure = d->m_loadFailures.find(GetViewByBrowser(browser));
+        const BrowserContextImplPrivate::LoadFailure shown =
+            failure != d->m_loadFailures.end() ? failure->second : BrowserContextImplPrivate::LoadFailure();
+        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::ErrorCodeScript(shown.errorCode)),
                                  QString::fromStdWString(g_errorPageUrl), 0);
-        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::FailedAddressScript(m_failedUrl)),
+        frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::FailedAddressScript(shown.failedUrl)),
                                  QString::fromStdWString(g_errorPageUrl), 0);
     }
 }
@@ -125,8 +130,7 @@ void BrowserContextImpl::OnLoadError(vennic::RefPtr<vennic::Frame> frame, int er
     BrowserView *owner = frame ? GetViewByBrowser(frame->GetBrowser()) : nullptr;
     if (!owner)
         return;
-    m_errorCode = std::to_string(errorCode);
-    m_failedUrl = failedUrl;
+    d->m_loadFailures[owner] = {std::to_string(errorCode), failedUrl};
     // The error page itself failing would load it again and again.
     if (g_errorPageUrl.empty() || ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
         return;

@@ -171,6 +171,27 @@ TEST_F(PagesTest, ReloadingTheErrorPageTriesTheFailedAddressAgain)
     EXPECT_EQ(journal.count(errorPageShown), 2);
 }
 
+// Two windows failing at once: each error page holds, and so retries, its own window's address,
+// not the later failure of the other window.
+TEST_F(PagesTest, EachWindowsErrorPageHoldsItsOwnFailedAddress)
+{
+    server.setResponse(QStringLiteral("/halvor/dist/errorPage.html"),
+                       html("<html><head><script>var vue = {setErrorCode: function () {}, setFailedUrl: function (u) {"
+                            " document.title = 'failed ' + u; }};</script></head><body></body></html>"));
+    context->InitEBankView(L"about:blank");
+    context->AddNewDialogView(std::wstring());
+    QUrl first = LoopbackHttpServer::refusedUrl();
+    first.setPath(QStringLiteral("/first"));
+    QUrl second = first;
+    second.setPath(QStringLiteral("/second"));
+
+    ASSERT_GE(context->NewPage(handle("main"), first.toString().toStdWString(), false), 0);
+    ASSERT_GE(context->NewPage(handle("dialog1"), second.toString().toStdWString(), false), 0);
+    EXPECT_TRUE(waitForLine("main title failed " + first.toString().toStdString()));
+    EXPECT_TRUE(waitForLine("dialog1 title failed " + second.toString().toStdString()));
+    EXPECT_FALSE(journal.has("main title failed " + second.toString().toStdString()));
+}
+
 // The find key reaches the window of the page it was pressed in, also when the window that was
 // current (a dialog) has closed since.
 TEST_F(PagesTest, TheFindKeyReachesThePagesOwnWindow)

@@ -76,6 +76,7 @@ BrowserView *BrowserContextImplPrivate::hostWindowOf(const vennic::RefPtr<vennic
 
 void BrowserContextImplPrivate::dropRecordsOf(const BrowserView *view)
 {
+    m_loadFailures.erase(view);
     for (auto it = m_browsers.begin(); it != m_browsers.end();) {
         if (it->second->view == view)
             it = m_browsers.erase(it);
