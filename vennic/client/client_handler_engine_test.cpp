@@ -2,7 +2,7 @@
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_rule.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"

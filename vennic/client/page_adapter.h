@@ -2,7 +2,7 @@
 // Inside vennic only: turns the signals and overrides of one Qt WebEngine page into the
 // engine callbacks of its ClientHandler.
 
-#include "vennic/client/archive_served_documents.h"
+#include "vennic/relay/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
 #include "vennic/client/popup_budget.h"
 #include "vennic/client/script_dialog_queue.h"

@@ -11,7 +11,7 @@
 // continued to the network; the hosts' other requests never reach the relay. No debugging
 // port is opened: the protocol stays inside this process and its own companion renderer.
 
-#include "vennic/client/archive_fetch_patterns.h"
+#include "vennic/relay/archive_fetch_patterns.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

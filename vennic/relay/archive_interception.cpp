@@ -1,12 +1,12 @@
-#include "vennic/client/archive_interception.h"
+#include "vennic/relay/archive_interception.h"
 
 #include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
-#include "vennic/client/archive_change_watcher.h"
-#include "vennic/client/archive_fetch_agent.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_change_watcher.h"
+#include "vennic/relay/archive_fetch_agent.h"
+#include "vennic/relay/archive_origin_rule.h"
 #include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>

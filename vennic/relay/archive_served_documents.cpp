@@ -1,4 +1,4 @@
-#include "vennic/client/archive_served_documents.h"
+#include "vennic/relay/archive_served_documents.h"
 
 #include "vennic/archive/archive_url.h"
 

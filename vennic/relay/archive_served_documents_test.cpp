@@ -1,6 +1,6 @@
 // Whether a page shows a document the client answered from an archive, through the events the
 // engine reports in order: what a page does to its own address never makes it the archive's.
-#include "vennic/client/archive_served_documents.h"
+#include "vennic/relay/archive_served_documents.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_rule.h"
 
 #include "vennic/archive/resource_file_map.h"
 

@@ -1,4 +1,4 @@
-#include "vennic/client/archive_fetch_agent.h"
+#include "vennic/relay/archive_fetch_agent.h"
 
 namespace vennic {
 

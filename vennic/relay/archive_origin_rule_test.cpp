@@ -1,6 +1,6 @@
 // Which documents an archive host's origin may show: what the application trusts whole shows
 // anything; elsewhere only files in which no script runs go on from the network.
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_rule.h"
 
 #include "vennic/archive/resource_file_map.h"
 
