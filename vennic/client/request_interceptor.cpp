@@ -4,7 +4,7 @@
 #include "vennic/archive/archive_url.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/relay/archive_interception.h"
-#include "vennic/relay/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
@@ -77,8 +77,6 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->SetFirstPartyForCookies(ToNetworkUrl(info.firstPartyUrl()).toString());
 
     const auto type = info.resourceType();
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page)
-        browser->d->page->ServedDocuments().NavigationRequested(network);
     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
         type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
         const bool redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;

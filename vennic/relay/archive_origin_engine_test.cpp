@@ -4,7 +4,7 @@
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/relay/archive_change_watcher.h"
 #include "vennic/relay/archive_interception.h"
-#include "vennic/relay/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/relay/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"

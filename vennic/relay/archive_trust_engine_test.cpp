@@ -133,13 +133,13 @@ TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
         ASSERT_TRUE(page);
         if (!c.archive) {
             EXPECT_NE(title(page), "network");
-            EXPECT_FALSE(page->GetMainFrame()->IsServedFromArchive());
+            EXPECT_FALSE(vennic::testing::servedFromArchive(page));
             page->GetHost()->CloseBrowser(true);
             continue;
         }
         ASSERT_EQ(result(page, c.script), "1");
         const bool stillThePage = title(page) == QLatin1String(c.archive ? "archive" : "network");
-        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), c.archive && stillThePage)
+        EXPECT_EQ(vennic::testing::servedFromArchive(page), c.archive && stillThePage)
             << page->GetMainFrame()->GetURL().toStdString() << " " << title(page).toStdString();
         page->GetHost()->CloseBrowser(true);
     }
@@ -152,13 +152,13 @@ TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
 {
     auto page = openLoaded(app("/page.html"));
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    EXPECT_TRUE(vennic::testing::servedFromArchive(page));
     for (const char *next : {"/net.html", "/page.html", "/page.html", "/moved"}) {
         SCOPED_TRACE(next);
         const int before = delegate.loadEnds;
         page->GetMainFrame()->LoadURL(app(next));
         ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > before; }));
-        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), QLatin1String(next) == "/page.html")
+        EXPECT_EQ(vennic::testing::servedFromArchive(page), QLatin1String(next) == "/page.html")
             << page->GetMainFrame()->GetURL().toStdString();
     }
 }
@@ -203,7 +203,7 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         const int loadEnds = delegate.loadEnds;
         ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadEnds && !popup->IsLoading(); }));
         EXPECT_NE(runScript(popup->GetQtPage(), "document.title").toString(), "network");
-        EXPECT_TRUE(opener->GetMainFrame()->IsServedFromArchive());
+        EXPECT_TRUE(vennic::testing::servedFromArchive(opener));
         opener->GetHost()->CloseBrowser(true);
         popup->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
@@ -226,11 +226,11 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
             EXPECT_EQ(runScript(opener->GetQtPage(), "w.document.title").toString() == QLatin1String(c.popupTitle),
                       c.reaches);
         }
-        EXPECT_EQ(opener->GetMainFrame()->IsServedFromArchive(), c.openerStanding);
-        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(opener), c.openerStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(popup), c.popupStanding);
         opener->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 1; }));
-        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(popup), c.popupStanding);
         popup->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
     }
@@ -284,7 +284,7 @@ TEST_F(ArchiveTrustTest, OpaqueOriginsCannotReadArchiveEntriesUnderTheArchiveSch
     // The archive's own page, under the archive scheme, still reads it.
     auto page = openLoaded(app("/page.html"));
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    EXPECT_TRUE(vennic::testing::servedFromArchive(page));
     EXPECT_EQ(result(page, "var x = new XMLHttpRequest(); x.open('GET', '/entry.txt');"
                            " x.onload = function () { window.done = x.responseText; };"
                            " x.onerror = function () { window.done = 'error'; }; x.send()").toStdString(),

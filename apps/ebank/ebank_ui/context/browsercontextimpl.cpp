@@ -10,7 +10,7 @@
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/resource_file_map.h"
-#include "vennic/relay/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/client/browser_host.h"
 
 #include <QCoreApplication>
