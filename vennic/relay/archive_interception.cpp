@@ -395,7 +395,7 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
         if (kind == QLatin1String("committed"))
             onCommitted(data);
         else
-            ForeignDocuments::Detached(this, data.value(QStringLiteral("frameId")).toString());
+            forgetFrame(data.value(QStringLiteral("frameId")).toString());
     } else if (!m_fetchEnabled) {
         return;
     } else if (kind == QLatin1String("answer")) {
@@ -431,10 +431,15 @@ void ArchiveInterception::onReply(int id, const QString &error, const QJsonObjec
     m_setting.erase(m_setting.begin(), std::next(setting));
     m_documentHostsSetting.erase(m_documentHostsSetting.begin(), m_documentHostsSetting.upper_bound(id));
     if (!m_fetchEnabled) {
-        // Commits are reported from the page's first document on: the engine hands the setting
-        // to the page's renderer as that starts, before its document commits. It answers only
-        // then, and commands sent after it wait for that answer, so it goes after the patterns.
-        sendCommand(QStringLiteral("Page.enable"), escapedJson(QJsonObject()));
+        // Commits are reported from now on. The engine hands the setting to the page's renderer
+        // when that runs, and answers only then (commands sent after it wait for that answer, so
+        // it goes after the patterns). A document that committed before then is read off the
+        // frame tree once it has answered.
+        m_commands.emplace(sendCommand(QStringLiteral("Page.enable"), escapedJson(QJsonObject()), true),
+                           [this](const QJsonObject &, const QString &error) {
+                               if (error.isEmpty())
+                                   readFrameTree();
+                           });
         m_fetchEnabled = true;
     }
     m_enableRetry.stop();
@@ -502,6 +507,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
             }
             sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
             if (!document.isEmpty())
+            if (!document.isEmpty())
                 rememberAnswered(document, true);
         });
 }
@@ -511,8 +517,11 @@ void ArchiveInterception::checkDocumentAnswer(const QJsonObject &data)
     const QString requestId = data.value(QStringLiteral("requestId")).toString();
     const QUrl url(data.value(QStringLiteral("url")).toString());
     // A request that failed has no answer: the engine shows its error page, which has no origin
-    // to share. Patterns take in more addresses than the guarded hosts' own; those go on.
-    if (!data.value(QStringLiteral("error")).toString().isEmpty() || !ShowsOnlyClientDocuments(url)
+    // to share. A download (the engine's own, such as one fetched again below) carries no
+    // navigation id: no document is made of it. Patterns take in more addresses than the guarded
+    // hosts' own; those go on.
+    if (!data.value(QStringLiteral("error")).toString().isEmpty()
+        || data.value(QStringLiteral("networkId")).toString().isEmpty() || !ShowsOnlyClientDocuments(url)
         || !RefusesNetworkDocuments()) {
         continueRequest(requestId);
         return;
@@ -531,7 +540,7 @@ void ArchiveInterception::checkDocumentAnswer(const QJsonObject &data)
         return;
     }
     case DocumentAnswer::Kind::Download:
-        qWarning("%s; it is fetched again as a download", kNetworkDocumentRefused);
+        qWarning("A file the network served on an archive host's origin is fetched again as a download");
         // Aborted: the window stays where it was, as for any download.
         sendCommand(QStringLiteral("Fetch.failRequest"),
                     escapedJson(QJsonObject{{"requestId", requestId}, {"errorReason", "Aborted"}}));
@@ -569,6 +578,36 @@ void ArchiveInterception::rememberAnswered(const QString &networkId, bool fromAr
         m_answeredDocuments.erase(m_answeredDocuments.begin());
 }
 
+void ArchiveInterception::forgetFrame(const QString &frameId)
+{
+    m_reportedDocuments.remove(frameId);
+    ForeignDocuments::Detached(this, frameId);
+}
+
+void ArchiveInterception::readFrameTree()
+{
+    m_commands.emplace(sendCommand(QStringLiteral("Page.getFrameTree"), escapedJson(QJsonObject()), true),
+                       [this](const QJsonObject &result, const QString &) {
+                           reportUnheard(result.value(QStringLiteral("frameTree")).toObject());
+                       });
+}
+
+void ArchiveInterception::reportUnheard(const QJsonObject &tree)
+{
+    const QJsonObject frame = tree.value(QStringLiteral("frame")).toObject();
+    const QString frameId = frame.value(QStringLiteral("id")).toString();
+    const QString loaderId = frame.value(QStringLiteral("loaderId")).toString();
+    if (!frameId.isEmpty() && m_reportedDocuments.value(frameId) != loaderId) {
+        onCommitted(QJsonObject{{"frameId", frameId},
+                                {"mainFrame", frame.value(QStringLiteral("parentId")).toString().isEmpty()},
+                                {"loaderId", loaderId},
+                                {"url", frame.value(QStringLiteral("url"))},
+                                {"origin", frame.value(QStringLiteral("securityOrigin"))}});
+    }
+    for (const QJsonValue &child : tree.value(QStringLiteral("childFrames")).toArray())
+        reportUnheard(child.toObject());
+}
+
 void ArchiveInterception::onCommitted(const QJsonObject &data)
 {
     const QString loaderId = data.value(QStringLiteral("loaderId")).toString();
@@ -581,6 +620,7 @@ void ArchiveInterception::onCommitted(const QJsonObject &data)
     const QString frameId = data.value(QStringLiteral("frameId")).toString();
     const bool mainFrame = data.value(QStringLiteral("mainFrame")).toBool();
     const QUrl url(data.value(QStringLiteral("url")).toString());
+    m_reportedDocuments.insert(frameId, loaderId);
     ForeignDocuments::Committed(this, frameId, mainFrame, url, data.value(QStringLiteral("origin")).toString(),
                                 clientsOwn);
     if (mainFrame)

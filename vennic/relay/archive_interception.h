@@ -18,6 +18,7 @@
 #include "vennic/relay/archive_fetch_patterns.h"
 
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -110,7 +111,11 @@ private:
     // Answers a paused document request with the refusal page.
     void refuse(const QString &requestId, const QString &networkId);
     void rememberAnswered(const QString &networkId, bool fromArchive);
+    // Reports the documents of the page's frame tree (the protocol's) that committed unheard.
+    void readFrameTree();
+    void reportUnheard(const QJsonObject &tree);
     void onCommitted(const QJsonObject &data);
+    void forgetFrame(const QString &frameId);
     void continueRequest(const QString &requestId);
     // Sends a protocol command whose params are JSON text, already escaped as the inside of a
     // string literal; answers its id. Its reply comes back as a "reply" line when awaited.
@@ -137,6 +142,7 @@ private:
     QSet<QString> m_documentHostsInForce;
     std::map<int, CommandDone> m_commands;
     bool m_fetchEnabled = false;  // patterns were set once
+    QHash<QString, QString> m_reportedDocuments;  // the last document reported, by frame
     // The document navigations this relay answered itself, by the protocol's id, until they
     // commit (oldest first): true from an archive, false with the refusal page.
     std::vector<std::pair<QString, bool>> m_answeredDocuments;
