@@ -35,7 +35,7 @@ void RegisterScriptDialogScheme()
     QWebEngineUrlScheme::registerScheme(dialogs);
 
     QWebEngineUrlScheme refusal(kRefusalScheme);
-    refusal.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    refusal.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     QWebEngineUrlScheme::registerScheme(refusal);
 }
 

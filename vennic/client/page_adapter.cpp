@@ -1,5 +1,6 @@
 #include "vennic/client/page_adapter.h"
 
+#include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
 #include "vennic/app/kov_util.h"
 #include "vennic/relay/archive_interception.h"
@@ -58,9 +59,9 @@ LogSeverity severityOf(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 
 bool isEngineScheme(const QString &scheme)
 {
-    static const QStringList schemes = {"http", "https", "file", "data", "about", "blob", "qrc", "hvzip", "hvzips",
-                                        "chrome", "chrome-error", "devtools", "view-source", "ws", "wss",
-                                        "javascript", "filesystem"};
+    static const QStringList schemes = {"http", "https", "file", "data", "about", "blob", "qrc", kArchiveScheme,
+                                        kArchiveSecureScheme, kRefusalScheme, "chrome", "chrome-error", "devtools",
+                                        "view-source", "ws", "wss", "javascript", "filesystem"};
     return schemes.contains(scheme);
 }
 

@@ -555,14 +555,17 @@ void ArchiveInterception::checkDocumentAnswer(const QJsonObject &data)
 
 void ArchiveInterception::refuse(const QString &requestId, const QString &networkId)
 {
-    // The page stands under the refused address, with an origin of its own (sandbox): it shares
-    // nothing with the guarded origin, and going back or reloading asks the network again.
+    // The refusal page stands under the refused address with an origin of its own (sandbox): it
+    // shares nothing with the guarded origin, and going back to it or reloading it asks the
+    // network again, to be refused again. (The engine does not follow a redirect the relay
+    // writes to the refusal page's own scheme.)
     QByteArray params = escapedJson(QJsonObject{
         {"requestId", requestId},
         {"responseCode", 200},
         {"responseHeaders", QJsonArray{QJsonObject{{"name", "Content-Type"}, {"value", "text/html; charset=utf-8"}},
                                        QJsonObject{{"name", "Content-Security-Policy"}, {"value", "sandbox allow-scripts"}},
                                        QJsonObject{{"name", "Cache-Control"}, {"value", "no-store"}}}}});
+    // The body (base64, nothing to escape) is spliced in as text instead of the closing brace.
     params.chop(1);
     params += escaped(",\"body\":\"") + RefusalPage().toBase64() + escaped("\"}");
     sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);

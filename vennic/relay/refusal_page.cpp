@@ -24,7 +24,7 @@ public:
         auto *body = new QBuffer(job);
         body->setData(refusalPage());
         body->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+        job->reply(QByteArrayLiteral("text/html"), body);
     }
 };
 
@@ -32,7 +32,7 @@ public:
 
 QUrl RefusalPageUrl()
 {
-    return QUrl(QLatin1String(kRefusalScheme) + QStringLiteral(":blocked"));
+    return QUrl(QLatin1String(kRefusalScheme) + QStringLiteral("://blocked/"));
 }
 
 void SetRefusalPage(const QByteArray &html)
