@@ -1,15 +1,13 @@
 #include "vennic/client/request_interceptor.h"
 
-#include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
-#include "vennic/relay/archive_interception.h"
-#include "vennic/relay/navigation_refusal.h"
-#include "vennic/relay/refusal_page.h"
-#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
 #include "vennic/client/script_dialog_channel.h"
+#include "vennic/relay/archive_origin_trust.h"
+#include "vennic/relay/navigation_refusal.h"
+#include "vennic/relay/refusal_page.h"
 
 #include <QWebEngineUrlRequestInfo>
 

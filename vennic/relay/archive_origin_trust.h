@@ -8,14 +8,14 @@
 // userinfo, a trailing dot).
 //
 // First line: no document the network served stands on a guarded origin.
-//   - A main frame's document answer there pauses in the page's relay, by host
-//     (ArchiveInterception, DocumentAnswerPatterns), and goes on only as a redirect the engine
-//     follows, which the client writes itself; anything else is refused: a file the person asked
-//     for is fetched again through the engine's download path, the rest shows the refusal page
-//     (DecideDocumentAnswer in document_answer.h, refusal_page.h). Nothing in an answer decides
-//     whether it is shown.
-//   - Frames, and windows whose relay does not run, are refused before their request leaves:
-//     nothing sees their answer first (RefusesNetworkDocument in navigation_refusal.h).
+//   - A window's document answer there pauses in the page's relay, by host (ArchiveInterception,
+//     DocumentAnswerPatterns), and goes on only as a redirect the engine follows, which the
+//     client writes itself; anything else is refused: a file the person asked for is fetched
+//     again through the engine's download path, the rest shows the refusal page
+//     (DecideDocumentAnswer in document_answer.h, refusal_page.h). Nothing an answer says of
+//     itself decides whether it is shown.
+//   - Frames, and windows whose relay does not run, are refused before their request leaves,
+//     since nothing sees their answer first (RefusesNetworkDocument in navigation_refusal.h).
 // Second line, which holds if the first is wrong: the relay hears of every document that
 //   commits in its page's frames; while a document the client did not serve stands on a
 //   guarded origin, no page of that origin counts as the client's, so none runs a command

@@ -1,8 +1,11 @@
 #pragma once
 // The page a window or frame shows where the client refused a document on a guarded origin
-// (archive_origin_trust.h). It has an address of its own, under a scheme only the client
-// answers, so it neither stands on the refused origin nor carries anything the network sent;
-// reloading it shows it again, and it offers no retry that could not work.
+// (archive_origin_trust.h). It carries nothing the network sent, shares no origin with the
+// refused one and offers no retry that could not work; loading it again shows it again.
+//   - A window whose relay refused the answer shows it under the refused address, answered by
+//     the relay with a sandbox of its own (an opaque origin).
+//   - A frame, and a window refused before its request left, are sent to RefusalPageUrl(), a
+//     scheme only the client answers.
 
 #include "vennic/app/archive_schemes.h"
 
