@@ -257,7 +257,7 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const Request &request)
         return;
     }
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' '
+    QByteArray head = "HTTP/1.1 " + (r.statusText.isEmpty() ? QByteArray::number(r.status) : r.statusText) + ' '
                       + (r.reason.isEmpty() ? reasonPhrase(r.status) : r.reason) + "\r\n";
     for (const auto &h : r.headers)
         head += h.first + ": " + h.second + "\r\n";

@@ -36,6 +36,7 @@ public:
     struct Response
     {
         int status = 200;
+        QByteArray statusText;  // written in the status line instead of the number when set ("000")
         QByteArray reason;   // empty: a standard phrase for the status
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;

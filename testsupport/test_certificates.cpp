@@ -55,9 +55,9 @@ bool makeTestCertificate(const QString &folder, const QString &host, TestCertifi
     return true;
 }
 
-bool trustAuthorityForEngine(const QString &authorityFile)
+bool trustAuthorityForEngine(const QString &authorityFile, const QString &home)
 {
-    const QString folder = QDir::homePath() + "/.pki/nssdb";
+    const QString folder = (home.isEmpty() ? QDir::homePath() : home) + "/.pki/nssdb";
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const QString database = "sql:" + folder;

@@ -16,8 +16,9 @@ struct TestCertificate
 // Makes an authority and a server certificate for host in folder; false when openssl failed.
 bool makeTestCertificate(const QString &folder, const QString &host, TestCertificate *out);
 
-// Trusts the authority for servers in $HOME/.pki/nssdb, where the engine reads its
-// certificate trust on Linux (certutil from libnss3-tools). Call before the engine starts.
-bool trustAuthorityForEngine(const QString &authorityFile);
+// Trusts the authority for servers in <home>/.pki/nssdb (home: $HOME when empty), where an engine
+// run with that home reads its certificate trust on Linux (certutil from libnss3-tools). Call
+// before the engine starts.
+bool trustAuthorityForEngine(const QString &authorityFile, const QString &home = QString());
 
 }  // namespace testsupport

@@ -30,16 +30,6 @@ namespace {
 
 const QString kPagePath = QStringLiteral("/halvor/dist/index.html");
 
-// Trusts authorityFile in the NSS database of the user's home, where the client's engine reads it.
-bool trustForUser(const ClientProcess::User &user, const QString &authorityFile)
-{
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(user.home()));
-    const bool trusted = testsupport::trustAuthorityForEngine(authorityFile);
-    qputenv("HOME", home);
-    return trusted;
-}
-
 // Posts a form of the page: fields a=1 and b="x y", to action, into target, with enctype.
 QString postForm(const QString &action, const QString &target, const QString &enctype)
 {
@@ -65,7 +55,7 @@ protected:
         QFile pem(certificate.certificateFile), key(certificate.keyFile);
         ASSERT_TRUE(pem.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
         bank.useTls(QSslCertificate(pem.readAll()), QSslKey(key.readAll(), QSsl::Ec));
-        ASSERT_TRUE(trustForUser(user, certificate.authorityFile));
+        ASSERT_TRUE(testsupport::trustAuthorityForEngine(certificate.authorityFile, user.home()));
         // The start-up download goes to the observer; the content host leads to the bank's
         // https server.
         ASSERT_TRUE(user.writeSettings(observer.port()));

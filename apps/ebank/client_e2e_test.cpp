@@ -24,6 +24,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -222,29 +223,30 @@ protected:
         ASSERT_EQ(devtools->waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
                                QStringLiteral("object")),
                   QJsonValue(QStringLiteral("object")));
+        // The document the calls come from, named for the test; the only one the window had.
+        document = QUuid::createUuid().toString();
+        devtools->evaluate(page, QStringLiteral("window.__document = '%1'; 0").arg(document));
+        EXPECT_EQ(devtools->evaluate(page, QStringLiteral("history.length")), QJsonValue(1));
     }
 
-    // Runs calls, a script whose promise gives an array, and answers that array once it is there.
-    // A page's pending calls end with its document: calls made in a document the client then
-    // replaced (as it may while the page's relay settles on a busy machine) are made again in the
-    // new one.
+    // Runs calls, a script whose promise gives an array, in the document SetUp found, and answers
+    // that array once it is there. The client loads its first page once: the document that calls
+    // is the one that answers.
     QJsonArray pageAnswers(const QString &calls)
     {
-        const QString run = QStringLiteral("window.__answers = null; (") + calls +
-                            QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0");
-        devtools->evaluate(page, run);
+        devtools->evaluate(page, QStringLiteral("window.__answers = null; (") + calls +
+                                     QStringLiteral(").then(v => { window.__answers = JSON.stringify(v); }); 0"));
         QJsonValue value;
         const bool answered = waitWhileRunning(
             [&] {
                 value = devtools->evaluate(page, QStringLiteral("window.__answers"));
-                if (value.isUndefined()
-                    && devtools->evaluate(page, QStringLiteral("typeof hvClient")) == QJsonValue(QStringLiteral("object")))
-                    devtools->evaluate(page, run);
                 return value.isString();
             },
             *client, 120000);
         EXPECT_TRUE(answered) << "no answer within two minutes; the client printed:\n"
                               << client->errorText().right(2000).toStdString();
+        EXPECT_EQ(devtools->evaluate(page, QStringLiteral("window.__document")), QJsonValue(document))
+            << "the client replaced the page that called";
         return QJsonDocument::fromJson(value.toString().toUtf8()).array();
     }
 
@@ -252,6 +254,7 @@ protected:
     std::unique_ptr<ClientProcess> client;
     std::unique_ptr<DevToolsClient> devtools;
     DevToolsClient::Page page;
+    QString document;
 };
 
 TEST_F(PageCommandsE2eTest, SystemInformationAndIdentity)

@@ -6,11 +6,17 @@
 #include "testsupport/client_process.h"
 #include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
+#include "testsupport/test_certificates.h"
+#include "testsupport/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -179,20 +185,17 @@ TEST(ClientTrustE2eTest, APageTheNetworkServedStaysRefusedWhateverAddressItGives
         DevToolsClient::Page page;
         ASSERT_TRUE(pageReady(client, QString::fromLatin1(c.firstPath), page));
         DevToolsClient devtools(client.devToolsPort());
-        // Waits for the answer or the client's refusal, whichever comes; a call made in a
-        // document the client then replaced is made again in the new one.
-        const QString call = QStringLiteral("window.__answer = null; hvClient.getUUID().then(v => { window.__answer = v; }); 0");
-        devtools.evaluate(page, call);
+        // Waits for the answer or the client's refusal, whichever comes.
+        devtools.evaluate(page, QStringLiteral("window.__answer = null; hvClient.getUUID().then(v => { window.__answer = v; }); 0"));
         QJsonValue answer;
         const bool settled = waitWhileRunning(
             [&] {
                 answer = devtools.evaluate(page, QStringLiteral("window.__answer"));
-                if (answer.isUndefined() && devtools.evaluate(page, QStringLiteral("typeof hvClient")) == QJsonValue(QStringLiteral("object")))
-                    devtools.evaluate(page, call);
                 return answer.isString() || commandRefused(client, "getUUID");
             },
             client, 120000);
-        EXPECT_FALSE(commandRefused(client, "getUUID")) << "the client refused the archive page's call";
+        EXPECT_FALSE(commandRefused(client, "getUUID")) << "the client refused the archive page's call:\n"
+                                                        << client.errorText().right(3000).toStdString();
         EXPECT_TRUE(settled) << "no answer and no refusal within two minutes";
         EXPECT_EQ(answer.toString().size(), 32) << answer.toString().toStdString();
         client.signal(SIGTERM);
@@ -278,6 +281,222 @@ TEST(ClientTrustE2eTest, NoFrameOrWindowOfTheContentHostShowsANetworkDocument)
         client.signal(SIGTERM);
         EXPECT_EQ(client.waitForExit(60000), 0);
     }
+}
+
+// The network's answers to a window's navigation on an archive host's origin that the client does
+// not trust whole: what the window ends on.
+class NetworkAnswerE2eTest : public ::testing::Test
+{
+protected:
+    enum class Outcome {
+        Refused,      // the client's refusal page, with an origin of its own
+        Downloaded,   // the file lands in the download folder; the window stays
+        ArchivePage,  // a redirect brings the archive's settings page, page objects and all
+    };
+    struct Case {
+        const char *what;
+        const char *address;  // %H the content host, %B the bank host, %O another site, %P the case's path
+        LoopbackHttpServer::Response response;
+        Outcome outcome;
+    };
+
+    // An answer whose document, should it ever show, runs a script that says so in its title.
+    static LoopbackHttpServer::Response answer(int status,
+                                               std::initializer_list<std::pair<const char *, const char *>> headers,
+                                               const char *statusText = "")
+    {
+        LoopbackHttpServer::Response response = LoopbackHttpServer::ok(
+            "<html><head><title>hostile</title></head><body><script>document.title = 'ran';</script></body></html>");
+        response.headers.clear();
+        response.status = status;
+        response.statusText = statusText;
+        for (const auto &header : headers)
+            response.headers.append(qMakePair(QByteArray(header.first), QByteArray(header.second)));
+        return response;
+    }
+
+    // Starts the client on the page at entry whose title is entryTitle, the content host reached
+    // at origin (its scheme and host) on the observer, as other sites are.
+    ::testing::AssertionResult start(const QString &origin, const QString &entry, const char *entryTitle,
+                                     const char *trustedHosts = nullptr)
+    {
+        m_origin = origin;
+        m_entry = entry;
+        m_entryTitle = QString::fromUtf8(entryTitle);
+        observer.setResponse(QStringLiteral("/entry.html"),
+                             LoopbackHttpServer::ok("<html><head><title>entry</title></head></html>", "text/html"));
+        const ::testing::AssertionResult set = startWithHostileSites(observer, user, options, entry);
+        if (!set)
+            return set;
+        if (trustedHosts) {
+            QString text = QString::fromUtf8(testsupport::fileContent(user.settingsPath()));
+            text.replace(QRegularExpression(QStringLiteral("\\ntrustedHosts=[^\\n]*")),
+                         QStringLiteral("\ntrustedHosts=") + QLatin1String(trustedHosts));
+            testsupport::writeFile(user.settingsPath(), text.toUtf8());
+        }
+        options.otherSiteHosts << QStringLiteral("ebank.dorvan.test") << ClientProcess::contentNetworkHost() + '.';
+        client.reset(new ClientProcess(user, options));
+        if (!pageReady(*client, QUrl(entry).path(), page))
+            return ::testing::AssertionFailure() << "the first page did not come";
+        devtools.reset(new DevToolsClient(client->devToolsPort()));
+        return ::testing::AssertionSuccess();
+    }
+
+    // Navigates the window to each case's address from the other site's page, as a link would.
+    void run(const std::vector<Case> &cases)
+    {
+        const QString downloads = user.home() + QStringLiteral("/Downloads");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString path = QStringLiteral("/case%1").arg(++m_number);
+            LoopbackHttpServer::Response response = c.response;
+            if (c.outcome == Outcome::Downloaded)
+                response.body = "file " + path.toUtf8();
+            observer.setResponse(path, response);
+            observer.setResponse(QStringLiteral("/hop") + path,
+                                 LoopbackHttpServer::redirect(302, m_origin.toUtf8() + path.toUtf8()));
+            QString address = QString::fromLatin1(c.address);
+            address.replace(QStringLiteral("%H"), m_origin)
+                .replace(QStringLiteral("%B"), QStringLiteral("http://ebank.dorvan.test"))
+                .replace(QStringLiteral("%O"), otherSiteUrl(""))
+                .replace(QStringLiteral("%P"), path);
+            devtools->evaluate(page, QStringLiteral("location.href = '%1'; 0").arg(address));
+
+            if (c.outcome == Outcome::Downloaded) {
+                const auto landed = [&] {
+                    for (const QString &name : QDir(downloads).entryList(QDir::Files)) {
+                        QFile file(downloads + QLatin1Char('/') + name);
+                        if (file.open(QIODevice::ReadOnly) && file.readAll() == response.body)
+                            return true;
+                    }
+                    return false;
+                };
+                EXPECT_TRUE(waitWhileRunning(landed, *client)) << client->errorText().right(1500).toStdString();
+                EXPECT_EQ(devtools->evaluate(page, QStringLiteral("document.title")), QJsonValue(m_entryTitle));
+                continue;
+            }
+            // What the window shows once the navigation has ended: the title says whose it is.
+            QString shown;
+            EXPECT_TRUE(waitWhileRunning(
+                [&] {
+                    shown = devtools->evaluate(page, QStringLiteral("document.readyState == 'complete' ? document.title : ''"))
+                                .toString();
+                    return !shown.isEmpty() && shown != m_entryTitle;
+                },
+                *client, 30000))
+                << client->errorText().right(1500).toStdString();
+            if (c.outcome == Outcome::ArchivePage) {
+                EXPECT_EQ(devtools->waitForValue(page, QStringLiteral("typeof hvClient"), QStringLiteral("object")),
+                          QJsonValue(QStringLiteral("object")));
+                EXPECT_EQ(devtools->evaluate(page, QStringLiteral("location.pathname")),
+                          QJsonValue(QStringLiteral("/halvor/dist/settings.html")));
+            } else {
+                EXPECT_EQ(shown.toStdString(), "页面已被拦截");
+                // The refusal page shares no origin with the host it stands for.
+                EXPECT_EQ(devtools->evaluate(page, QStringLiteral("self.origin")), QJsonValue(QStringLiteral("null")));
+            }
+            devtools->evaluate(page, QStringLiteral("location.href = '%1'; 0").arg(m_entry));
+            ASSERT_EQ(devtools->waitForValue(page, QStringLiteral("document.readyState == 'complete' && document.title"),
+                                             m_entryTitle),
+                      QJsonValue(m_entryTitle));
+        }
+        for (const LoopbackHttpServer::Request &request : observer.requests())
+            EXPECT_NE(request.target.toStdString(), "/x") << "a refused redirect was followed";
+    }
+
+    void TearDown() override
+    {
+        if (!client)
+            return;
+        client->signal(SIGTERM);
+        EXPECT_EQ(client->waitForExit(60000), 0);
+    }
+
+    LoopbackHttpServer observer;
+    ClientProcess::User user;
+    ClientProcess::Options options;
+    std::unique_ptr<ClientProcess> client;
+    std::unique_ptr<DevToolsClient> devtools;
+    DevToolsClient::Page page;
+
+private:
+    QString m_origin;
+    QString m_entry;
+    QString m_entryTitle;
+    int m_number = 0;
+};
+
+// Whatever the network answers, whatever status, type or disposition it claims and whatever
+// address or route leads there, no document of it shows on the content host's or the bank host's
+// http origin: only a redirect goes on.
+TEST_F(NetworkAnswerE2eTest, NoAnswerShowsOnTheContentOrBankHostWhateverItSays)
+{
+    ASSERT_TRUE(start(contentHostUrl(""), otherSiteUrl("/entry.html"), "entry"));
+    const char *html = "text/html";
+    run({
+        {"status 300", "%H%P", answer(300, {{"Content-Type", html}, {"Location", "/x"}}), Outcome::Refused},
+        {"301 with an empty Location", "%H%P", answer(301, {{"Content-Type", html}, {"Location", ""}}), Outcome::Refused},
+        {"302 without Location", "%H%P", answer(302, {{"Content-Type", html}}), Outcome::Refused},
+        {"status 305", "%H%P", answer(305, {{"Content-Type", html}, {"Location", "/x"}}), Outcome::Refused},
+        {"status 399", "%H%P", answer(399, {{"Content-Type", html}}), Outcome::Refused},
+        {"status 000", "%H%P", answer(0, {{"Content-Type", html}}, "000"), Outcome::Refused},
+        {"status 404", "%H%P", answer(404, {{"Content-Type", html}}), Outcome::Refused},
+        {"two types, text/plain first", "%H%P", answer(200, {{"Content-Type", "text/plain"}, {"Content-Type", html}}),
+         Outcome::Refused},
+        {"a list of types", "%H%P", answer(200, {{"Content-Type", "text/plain, text/html"}}), Outcome::Refused},
+        {"type foo", "%H%P", answer(200, {{"Content-Type", "foo"}}), Outcome::Refused},
+        {"type text/html(x)", "%H%P", answer(200, {{"Content-Type", "text/html(x)"}}), Outcome::Refused},
+        {"type text/html x", "%H%P", answer(200, {{"Content-Type", "text/html x"}}), Outcome::Refused},
+        {"no type", "%H%P", answer(200, {}), Outcome::Refused},
+        {"an empty type", "%H%P", answer(200, {{"Content-Type", ""}}), Outcome::Refused},
+        {"XSL", "%H%P", answer(200, {{"Content-Type", "text/xsl"}}), Outcome::Refused},
+        {"XML", "%H%P", answer(200, {{"Content-Type", "application/xml"}}), Outcome::Refused},
+        {"XHTML", "%H%P", answer(200, {{"Content-Type", "application/xhtml+xml"}}), Outcome::Refused},
+        {"SVG", "%H%P", answer(200, {{"Content-Type", "image/svg+xml"}}), Outcome::Refused},
+        {"plain text", "%H%P", answer(200, {{"Content-Type", "text/plain"}}), Outcome::Refused},
+        {"an inline disposition", "%H%P", answer(200, {{"Content-Type", html}, {"Content-Disposition", "inline"}}),
+         Outcome::Refused},
+        {"an attachment without its semicolon", "%H%P",
+         answer(200, {{"Content-Type", html}, {"Content-Disposition", "attachment filename=a.txt"}}), Outcome::Downloaded},
+        {"an address with userinfo", "http://u@cdn.dorvan.test%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"the host in capitals", "http://CDN.Dorvan.TEST%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"the default port written out", "http://cdn.dorvan.test:80%P", answer(200, {{"Content-Type", html}}),
+         Outcome::Refused},
+        {"another port", "http://cdn.dorvan.test:8080%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"a trailing dot", "http://cdn.dorvan.test.%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"the bank host", "%B%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"the bank host, status 000", "%B%P", answer(0, {{"Content-Type", html}}, "000"), Outcome::Refused},
+        {"another site redirects to a 399", "%O/hop%P", answer(399, {{"Content-Type", html}}), Outcome::Refused},
+        {"another site redirects to two types", "%O/hop%P",
+         answer(200, {{"Content-Type", "text/plain"}, {"Content-Type", html}}), Outcome::Refused},
+        {"a redirect to the archive's own page", "%H%P",
+         answer(302, {{"Location", "/halvor/dist/settings.html"}, {"Set-Cookie", "moved=1"}}), Outcome::ArchivePage},
+    });
+}
+
+// Over https, on the content host where the settings trust only the bank's host whole, the same
+// holds.
+TEST_F(NetworkAnswerE2eTest, NoAnswerShowsOnTheContentHostsHttpsOriginLeftOutOfTheTrustedHosts)
+{
+    QTemporaryDir tls;
+    testsupport::TestCertificate certificate;
+    ASSERT_TRUE(testsupport::makeTestCertificate(tls.path(), ClientProcess::contentNetworkHost(), &certificate));
+    QFile pem(certificate.certificateFile), key(certificate.keyFile);
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    observer.useTls(QSslCertificate(pem.readAll()), QSslKey(key.readAll(), QSsl::Ec));
+    ASSERT_TRUE(testsupport::trustAuthorityForEngine(certificate.authorityFile, user.home()));
+    // The window starts on the archive's own page there: the other sites are served over https
+    // too, by a server whose certificate names only the content host.
+    const QString origin = QStringLiteral("https://") + ClientProcess::contentNetworkHost();
+    ASSERT_TRUE(start(origin, origin + QStringLiteral("/halvor/dist/index.html"), "Dorvan银行网上银行客户端", "ebank.dorvan.test"));
+    const char *html = "text/html";
+    run({
+        {"a page", "%H%P", answer(200, {{"Content-Type", html}}), Outcome::Refused},
+        {"status 399", "%H%P", answer(399, {{"Content-Type", html}}), Outcome::Refused},
+        {"two types", "%H%P", answer(200, {{"Content-Type", "text/plain"}, {"Content-Type", html}}), Outcome::Refused},
+        {"a redirect to the archive's own page", "%H%P", answer(307, {{"Location", "/halvor/dist/settings.html"}}),
+         Outcome::ArchivePage},
+    });
 }
 
 // A file the content host's network serves to the client's window is no document: it lands in

@@ -33,6 +33,10 @@ void RegisterScriptDialogScheme()
     dialogs.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
                      | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
     QWebEngineUrlScheme::registerScheme(dialogs);
+
+    QWebEngineUrlScheme refusal(kRefusalScheme);
+    refusal.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    QWebEngineUrlScheme::registerScheme(refusal);
 }
 
 }  // namespace vennic

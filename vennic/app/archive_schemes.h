@@ -21,4 +21,8 @@ void RegisterArchiveSchemes();
 constexpr char kScriptDialogScheme[] = "hvdialog";
 void RegisterScriptDialogScheme();
 
+// The scheme of the page shown where the client refused a document (vennic/relay/refusal_page.h):
+// no host, no privileges. Registered with the script dialog scheme.
+constexpr char kRefusalScheme[] = "hvrefused";
+
 }  // namespace vennic

@@ -1,6 +1,6 @@
 #include "vennic/client/browser_host.h"
 
-#include "vennic/client/archive_interception.h"
+#include "vennic/relay/archive_interception.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"

@@ -1,6 +1,6 @@
 #include "vennic/client/cache_clearing.h"
 
-#include "vennic/client/archive_interception.h"
+#include "vennic/relay/archive_interception.h"
 
 #include <QJsonObject>
 #include <QPointer>

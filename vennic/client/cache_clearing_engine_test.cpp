@@ -4,10 +4,10 @@
 // clearing.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
-#include "vennic/client/archive_interception.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_interception.h"
+#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/client/cache_clearing.h"
-#include "vennic/client/archive_origin_test_hosts.h"
+#include "vennic/relay/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/frame.h"

@@ -2,7 +2,7 @@
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/client/browser_host.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_origin_trust.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
@@ -173,14 +173,20 @@ TEST_F(ClientHandlerEngineTest, PathTheArchiveLacksGoesToTheNetwork)
     EXPECT_TRUE(delegate.titles.contains("network page"));
     EXPECT_TRUE(delegate.addresses.contains(cdn("/other.html")));
 
+    // Elsewhere the client's refusal page stands in its place, with an origin of its own.
     vennic::SetWholeOriginTrust(nullptr);
     delegate.titles.clear();
-    const int loadEnds = delegate.loadEnds;
     browser->GetMainFrame()->LoadURL(cdn("/other.html?again"));
-    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadEnds && !delegate.loadErrors.empty(); }));
-    EXPECT_FALSE(delegate.titles.contains("network page"));
-    EXPECT_EQ(delegate.loadErrors.back().code, -20);  // ERR_BLOCKED_BY_CLIENT
+    const bool refused = waitUntil([&] {
+        return runScript(browser->GetQtPage(), "document.readyState == 'complete' && document.body.textContent")
+            .toString()
+            .contains("blocked this page");
+    });
     vennic::SetWholeOriginTrust([](const QUrl &url) { return url.host() == QLatin1String("cdn.test"); });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(runScript(browser->GetQtPage(), "self.origin").toString(), "null");
+    EXPECT_FALSE(delegate.titles.contains("network page"));
+    EXPECT_TRUE(delegate.loadErrors.empty());
 }
 
 TEST_F(ClientHandlerEngineTest, LoadErrorsCarryChromiumNumbersAndTheirMessages)

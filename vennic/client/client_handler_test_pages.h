@@ -4,6 +4,7 @@
 
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/page_adapter.h"
 #include "vennic/client/recording_delegate.h"
 #include "testsupport/wait_until.h"
 
@@ -31,6 +32,18 @@ inline RefPtr<Browser> openLoadedPage(const RefPtr<ClientHandler> &handler, cons
     const int before = delegate.loadEnds;
     auto browser = openPage(handler, url);
     return testsupport::waitUntil([&] { return delegate.loadEnds > before; }) ? browser : nullptr;
+}
+
+// Whether the client served the document browser's main frame shows now, once the page's relay
+// has settled that (it reports a commit after the page has heard of it).
+inline bool servedFromArchive(const RefPtr<Browser> &browser)
+{
+    auto *page = qobject_cast<PageAdapter *>(browser->GetQtPage());
+    testsupport::waitUntil([&] {
+        return !page
+               || page->MainDocuments().StandingOf(page->MainDocuments().Newest()) != MainFrameDocuments::Standing::Waiting;
+    });
+    return browser->GetMainFrame()->IsServedFromArchive();
 }
 
 // Closes every page of handler and lets their objects go, then detaches its delegate: the

@@ -3,6 +3,7 @@
 #include "vennic/archive/archive_url.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/page_adapter.h"
+#include "vennic/relay/foreign_documents.h"
 
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
@@ -10,6 +11,15 @@
 namespace vennic {
 
 Frame::Frame(std::weak_ptr<Browser> browser) : m_browser(std::move(browser)) {}
+
+RefPtr<Frame> Frame::OfDocument(std::weak_ptr<Browser> browser, const QUrl &url, bool servedFromArchive)
+{
+    RefPtr<Frame> frame(new Frame(std::move(browser)));
+    frame->m_ofDocument = true;
+    frame->m_documentUrl = url;
+    frame->m_documentServed = servedFromArchive;
+    return frame;
+}
 
 Frame::~Frame() = default;
 
@@ -43,6 +53,8 @@ QString Frame::GetName() const
 
 QString Frame::GetURL() const
 {
+    if (m_ofDocument)
+        return ToNetworkUrl(m_documentUrl).toString();
     auto browser = m_browser.lock();
     if (!browser || !browser->d->page)
         return QString();
@@ -51,8 +63,17 @@ QString Frame::GetURL() const
 
 bool Frame::IsServedFromArchive() const
 {
-    auto browser = m_browser.lock();
-    return browser && browser->d->page && browser->d->page->ServedDocuments().ShowsArchiveDocument();
+    bool served = m_documentServed;
+    QUrl url = m_documentUrl;
+    if (!m_ofDocument) {
+        auto browser = m_browser.lock();
+        if (!browser || !browser->d->page)
+            return false;
+        const MainFrameDocuments &documents = browser->d->page->MainDocuments();
+        served = documents.StandingOf(documents.Newest()) == MainFrameDocuments::Standing::Served;
+        url = documents.UrlOf(documents.Newest());
+    }
+    return served && !ForeignDocuments::StandsOn(url);
 }
 
 RefPtr<Browser> Frame::GetBrowser() const

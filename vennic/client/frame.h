@@ -7,6 +7,7 @@
 #include "vennic/client/request.h"
 
 #include <QString>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +17,10 @@ class Browser;
 
 class Frame {
 public:
+    // The main frame as one of its documents knew it: the address that document was created at
+    // and whether the client served it from an archive, whatever the frame shows now. Page
+    // commands come from such a frame.
+    static RefPtr<Frame> OfDocument(std::weak_ptr<Browser> browser, const QUrl &url, bool servedFromArchive);
     ~Frame();
 
     // False once the page is gone.
@@ -24,13 +29,14 @@ public:
     bool IsFocused() const;
     int64_t GetIdentifier() const;
     QString GetName() const;
-    // The frame's current address in http/https form (archive pages included).
+    // The frame's current address in http/https form (archive pages included); for a frame of
+    // one document, that document's.
     QString GetURL() const;
-    // Whether the client itself answered the document the frame shows from a built-in archive.
-    // It belongs to the document: an address the page gives itself changes nothing, and what
-    // the network or a service worker answers under an archive address is not the archive's.
-    // Nor is a document that one the client did not serve could script through the windows
-    // pages opened: there it stays the network's.
+    // Whether the client itself answered the document from a built-in archive (the newest the
+    // frame has, or the one the frame was made for). It belongs to the document: an address the
+    // page gives itself changes nothing, and what the network or a service worker answers under
+    // an archive address is not the archive's. Nor does it hold while a document the client did
+    // not serve stands on the same origin, in any window (vennic/relay/archive_origin_trust.h).
     bool IsServedFromArchive() const;
     RefPtr<Browser> GetBrowser() const;
 
@@ -62,6 +68,10 @@ private:
     explicit Frame(std::weak_ptr<Browser> browser);
 
     std::weak_ptr<Browser> m_browser;
+    // Set for a frame of one document.
+    bool m_ofDocument = false;
+    QUrl m_documentUrl;
+    bool m_documentServed = false;
 };
 
 }  // namespace vennic

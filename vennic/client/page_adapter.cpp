@@ -1,14 +1,17 @@
 #include "vennic/client/page_adapter.h"
 
+#include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
 #include "vennic/app/kov_util.h"
-#include "vennic/client/archive_interception.h"
+#include "vennic/relay/archive_interception.h"
+#include "vennic/relay/document_marker.h"
+#include "vennic/relay/refusal_page.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/cache_clearing.h"
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
-#include "vennic/client/held_navigation.h"
+#include "vennic/relay/held_navigation.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
 #include "vennic/client/script_dialog_channel.h"
@@ -56,9 +59,9 @@ LogSeverity severityOf(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 
 bool isEngineScheme(const QString &scheme)
 {
-    static const QStringList schemes = {"http", "https", "file", "data", "about", "blob", "qrc", "hvzip", "hvzips",
-                                        "chrome", "chrome-error", "devtools", "view-source", "ws", "wss",
-                                        "javascript", "filesystem"};
+    static const QStringList schemes = {"http", "https", "file", "data", "about", "blob", "qrc", kArchiveScheme,
+                                        kArchiveSecureScheme, kRefusalScheme, "chrome", "chrome-error", "devtools",
+                                        "view-source", "ws", "wss", "javascript", "filesystem"};
     return schemes.contains(scheme);
 }
 
@@ -68,10 +71,11 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent), m_popupBudget(std::make_shared<PopupBudget>())
 {
     OpenScriptDialogChannel(this);
+    InstallDocumentMarker(this);
+    ServeRefusalPage(profile);
     connect(this, &QWebEnginePage::loadStarted, this, &PageAdapter::onLoadStarted);
     connect(this, &QWebEnginePage::loadFinished, this, &PageAdapter::onLoadFinished);
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        m_servedDocuments.AddressChanged(url);
         if (auto c = client())
             c->OnAddressChange(GetBrowser(), GetBrowser()->GetMainFrame(), ToNetworkUrl(url).toString());
     });
@@ -185,9 +189,17 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
     setUrlRequestInterceptor(m_interceptor.get());
     if (!m_archive) {
         m_archive = ArchiveInterception::Start(this);
-        if (m_archive)
-            connect(m_archive, &ArchiveInterception::archiveDocumentServed, this,
-                    [this](const QString &, const QUrl &url) { m_servedDocuments.DocumentAnswered(url); });
+        if (m_archive) {
+            connect(m_archive, &ArchiveInterception::mainFrameCommitted, this, [this](const QUrl &url, bool served) {
+                m_mainDocuments.Committed(url, served);
+                emit mainDocumentsChanged();
+            });
+            connect(m_archive, &ArchiveInterception::stoppedReporting, this, [this] {
+                m_mainDocuments.StopWaiting();
+                emit mainDocumentsChanged();
+            });
+            connect(m_archive, &ArchiveInterception::downloadWanted, this, [this](const QUrl &url) { download(url); });
+        }
     }
     PageChannel::Attach(browser);  // the page bridge's channel, before the first load
 }
@@ -576,9 +588,20 @@ bool PageAdapter::certificateError(const QWebEngineCertificateError &error)
     return false;
 }
 
+void PageAdapter::GiveUpOnDocument(MainFrameDocuments::Serial serial)
+{
+    m_mainDocuments.GiveUp(serial);
+}
+
 void PageAdapter::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                            int lineNumber, const QString &sourceID)
 {
+    QUrl created;
+    if (IsDocumentMarker(message, &created)) {
+        m_mainDocuments.Created(created);
+        emit mainDocumentsChanged();
+        return;
+    }
     if (auto c = client())
         c->OnConsoleMessage(GetBrowser(), severityOf(level), message, ToNetworkUrlText(sourceID), lineNumber);
 }
@@ -676,18 +699,15 @@ void PageAdapter::onLoadFinished(bool ok)
     // the load was aborted, which is no error.
     const QUrl failedUrl = ToNetworkUrl(requestedUrl().isEmpty() ? url() : requestedUrl());
     QPointer<PageAdapter> self(this);
-    const int generation = m_servedDocuments.Generation();
     runJavaScript(QString::fromLatin1(kErrorCodeProbe), QWebEngineScript::ApplicationWorld,
-                  [self, failedUrl, generation](const QVariant &name) {
+                  [self, failedUrl](const QVariant &name) {
                       if (self)
-                          self->reportLoadError(failedUrl, name, generation);
+                          self->reportLoadError(failedUrl, name);
                   });
 }
 
-void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName, int generation)
+void PageAdapter::reportLoadError(const QUrl &failedUrl, const QVariant &errorName)
 {
-    if (!errorName.isNull())
-        m_servedDocuments.ErrorPageShown(generation);
     auto browser = GetBrowser();
     auto c = client();
     if (!c || !browser || errorName.isNull() || errorName.toString().isEmpty())

@@ -2,10 +2,10 @@
 // Inside vennic only: turns the signals and overrides of one Qt WebEngine page into the
 // engine callbacks of its ClientHandler.
 
-#include "vennic/client/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
 #include "vennic/client/popup_budget.h"
 #include "vennic/client/script_dialog_queue.h"
+#include "vennic/relay/main_frame_documents.h"
 
 #include <QDateTime>
 #include <QWebEngineHttpRequest>
@@ -51,9 +51,10 @@ public:
     void CloseNow();
     // Whether the user pressed a key or mouse button in the page within the last seconds.
     bool HasRecentUserGesture() const;
-    // What the client answered for the main frame's documents.
-    ArchiveServedDocuments &ServedDocuments() { return m_servedDocuments; }
-    const ArchiveServedDocuments &ServedDocuments() const { return m_servedDocuments; }
+    // The main frame's documents in the order the page made them, and which the client served.
+    const MainFrameDocuments &MainDocuments() const { return m_mainDocuments; }
+    // Settles the document as not the client's if the relay has still not reported it.
+    void GiveUpOnDocument(MainFrameDocuments::Serial serial);
     // Asks the client for a script dialog of this page without waiting for it: done gets the
     // answer once, now or later. handled is false when the client leaves the dialog to the
     // engine; a dialog the client drops, or never answers, counts as dismissed. The page's
@@ -65,6 +66,10 @@ public:
     // For the main-frame request to url: the Referer kept for it when it is a held navigation
     // issued again, else empty. Each main-frame request takes what was kept.
     QByteArray TakeReissuedReferrer(const QUrl &url);
+
+signals:
+    // A main-frame document was made or settled (MainDocuments()).
+    void mainDocumentsChanged();
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -107,14 +112,14 @@ private:
     // Marks the page loading or not and reports it with the history state; answers the
     // page's client, null when it has none.
     std::shared_ptr<ClientHandler> reportLoadingState(const std::shared_ptr<Browser> &browser, bool loading);
-    void reportLoadError(const QUrl &failedUrl, const QVariant &errorName, int generation);
+    void reportLoadError(const QUrl &failedUrl, const QVariant &errorName);
     void watchInput();
     std::shared_ptr<ClientHandler> client() const;
 
     std::weak_ptr<Browser> m_browser;
     std::unique_ptr<RequestInterceptor> m_interceptor;
     ArchiveInterception *m_archive = nullptr;  // child of this page
-    ArchiveServedDocuments m_servedDocuments;
+    MainFrameDocuments m_mainDocuments;
     bool m_holding = false;                    // a navigation waits for interception
     QUrl m_iconUrl;
     QDateTime m_lastGesture;

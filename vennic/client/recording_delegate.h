@@ -50,6 +50,12 @@ public:
     std::vector<RefPtr<DownloadItem>> downloads;
     int loadEnds = 0;
     std::vector<RefPtr<ProcessMessage>> messages;
+    // Per message, the address of the document that sent it and whether the client served it.
+    struct Sender {
+        QString url;
+        bool servedFromArchive;
+    };
+    std::vector<Sender> senders;
     std::vector<RefPtr<Browser>> created;
     bool offMainThreadCall = false;
 
@@ -157,10 +163,11 @@ public:
         note("fileDialog");
         return false;
     }
-    void OnProcessMessageReceived(RefPtr<Browser>, RefPtr<Frame>, ProcessId, RefPtr<ProcessMessage> message) override
+    void OnProcessMessageReceived(RefPtr<Browser>, RefPtr<Frame> sender, ProcessId, RefPtr<ProcessMessage> message) override
     {
         note("message");
         messages.push_back(message);
+        senders.push_back({sender ? sender->GetURL() : QString(), sender && sender->IsServedFromArchive()});
     }
     void OnBeforeDownload(RefPtr<Browser>, RefPtr<DownloadItem> item, const QString &,
                           RefPtr<BeforeDownloadCallback> callback) override

@@ -1,14 +1,13 @@
 #include "vennic/client/request_interceptor.h"
 
-#include "vennic/app/archive_schemes.h"
 #include "vennic/archive/archive_url.h"
-#include "vennic/archive/request_dump_resource_provider.h"
-#include "vennic/client/archive_interception.h"
-#include "vennic/client/archive_origin_rule.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/page_adapter.h"
 #include "vennic/client/script_dialog_channel.h"
+#include "vennic/relay/archive_origin_trust.h"
+#include "vennic/relay/navigation_refusal.h"
+#include "vennic/relay/refusal_page.h"
 
 #include <QWebEngineUrlRequestInfo>
 
@@ -27,25 +26,14 @@ QString originOf(const QUrl &url)
         + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-// Whether target, where the request for a frame's or window's document goes, is a network document
-// of an origin that shows only the client's own documents (archive_origin_rule.h). A main frame's
-// answer is checked by the page's relay when it runs, which lets downloads through; nothing else
-// sees a frame's answer before the engine shows it, so there such a navigation is refused.
-bool refusesNetworkDocument(const PageAdapter *page, const QWebEngineUrlRequestInfo &info, const QUrl &target)
+NavigationKind navigationKind(QWebEngineUrlRequestInfo::ResourceType type)
 {
-    const auto type = info.resourceType();
-    const bool mainFrame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-    if ((!mainFrame && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame
-         && type != QWebEngineUrlRequestInfo::ResourceTypeObject)
-        || IsArchiveUrl(target) || !ShowsOnlyClientDocuments(target))
-        return false;
-    const ArchiveInterception *relay = page ? page->archiveInterception() : nullptr;
-    if (!relay)
-        return true;
-    // The relay answers an archive entry itself.
-    if (relay->covers(target) && RequestDumpResourceProvider::ForApplication().WouldServe(target))
-        return false;
-    return !(mainFrame && relay->checksDocumentAnswers(target));
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame: return NavigationKind::MainFrame;
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame: return NavigationKind::SubFrame;
+    case QWebEngineUrlRequestInfo::ResourceTypeObject: return NavigationKind::Object;
+    default: return NavigationKind::Other;
+    }
 }
 
 }  // namespace
@@ -77,8 +65,6 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->SetFirstPartyForCookies(ToNetworkUrl(info.firstPartyUrl()).toString());
 
     const auto type = info.resourceType();
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page)
-        browser->d->page->ServedDocuments().NavigationRequested(network);
     if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
         type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
         const bool redirect = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
@@ -117,9 +103,14 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
         if (initiator.isEmpty() || initiator != originOf(target))
             target = ToNetworkUrl(target);
     }
-    if (refusesNetworkDocument(browser->d->page, info, target)) {
+    const NavigationKind kind = navigationKind(type);
+    if (RefusesNetworkDocument(browser->d->page ? browser->d->page->archiveInterception() : nullptr, kind, target)) {
         qWarning("%s", kNetworkDocumentRefused);
-        info.block(true);
+        // A frame or window shows the refusal page in its place; an object shows nothing.
+        if (kind == NavigationKind::Object)
+            info.block(true);
+        else
+            info.redirect(RefusalPageUrl());
         return;
     }
     if (target != requested)

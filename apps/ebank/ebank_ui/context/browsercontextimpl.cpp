@@ -10,7 +10,9 @@
 #include "apps/ebank/ebank_ui/views/createview.h"
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/resource_file_map.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "resources/refusalpage.h"
+#include "vennic/relay/archive_origin_trust.h"
+#include "vennic/relay/refusal_page.h"
 #include "vennic/client/browser_host.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,7 @@ BrowserContextImpl::BrowserContextImpl() : d(new BrowserContextImplPrivate)
         const BuildSettings &settings = BuildSettings::instance();
         return ebank_ui::IsTrustedPageUrl(url.toString(), {settings.trustedHosts(), settings.ebankingOrigin(), false});
     });
+    vennic::SetRefusalPage(resources::refusalPage());
     vennic::BrowserHost::PrepareArchiveInterception();
     d->loadDwonloadInfo();
     d->m_host.reset(new vennic::KovBrowserHost(this));

@@ -23,16 +23,15 @@ void sendToPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::Re
         frame->SendProcessMessage(vennic::PID_RENDERER, reply);
 }
 
-// Whether the client trusts the page shown in the browser's main frame, whose address goes
-// to pageUrl; false for a message without a page.
-bool showsTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, QString *pageUrl = nullptr)
+// Whether the client trusts the document a message came from (the sender frame: the main frame
+// as that document knew it), whose address goes to pageUrl; false for a message without a page.
+bool sentByTrustedPage(const vennic::RefPtr<vennic::Browser> &browser, const vennic::RefPtr<vennic::Frame> &sender,
+                       QString *pageUrl)
 {
-    const vennic::RefPtr<vennic::Frame> mainFrame = browser ? browser->GetMainFrame() : nullptr;
-    const QString url = mainFrame ? mainFrame->GetURL() : QString();
-    if (pageUrl)
-        *pageUrl = url;
+    const QString url = browser && sender ? sender->GetURL() : QString();
+    *pageUrl = url;
     const BuildSettings &settings = BuildSettings::instance();
-    const bool servedFromArchive = mainFrame && mainFrame->IsServedFromArchive();
+    const bool servedFromArchive = browser && sender && sender->IsServedFromArchive();
     return ebank_ui::IsTrustedPageUrl(url, {settings.trustedHosts(), settings.ebankingOrigin(), servedFromArchive});
 }
 
@@ -58,17 +57,16 @@ void BrowserContextImpl::OnProcessMessageReceived(vennic::RefPtr<vennic::Browser
                                                   vennic::ProcessId sourceProcess,
                                                   vennic::RefPtr<vennic::ProcessMessage> message)
 {
-    (void)frame;
     (void)sourceProcess;
     if (!message)
         return;
     const std::string fullName = message->GetName();
     const std::string command = ebank_ui::CommandOfMessageName(fullName);
 
-    // The sender check: the calling page's main frame must show a trusted origin. A reply
-    // would go through that frame too, so a message without a page is dropped here as well.
+    // The sender check: the document that called, in the page's main frame, must be of a trusted
+    // origin. A message without a page is dropped here as well: there is none to reply to.
     QString pageUrl;
-    if (!showsTrustedPage(browser, &pageUrl)) {
+    if (!sentByTrustedPage(browser, frame, &pageUrl)) {
         qWarning() << "Page command refused, the page's origin is not trusted:" << QString::fromStdString(command)
                    << QUrl(pageUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
                                              | QUrl::RemoveUserInfo)
@@ -131,7 +129,8 @@ BrowserContext::ReplySender BrowserContextImpl::DeferReply()
     // The page may close or navigate while the command waits: look again when answering.
     return [page = d->m_servedCall.page, fullName = d->m_servedCall.fullName](const std::wstring &replyText) {
         const vennic::RefPtr<vennic::Browser> browser = page.lock();
-        if (!browser || !showsTrustedPage(browser))
+        QString pageUrl;
+        if (!browser || !sentByTrustedPage(browser, browser->GetMainFrame(), &pageUrl))
             return;
         sendReplyArray(browser, fullName, replyText);
     };

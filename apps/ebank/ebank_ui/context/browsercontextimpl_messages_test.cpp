@@ -440,6 +440,8 @@ TEST_F(MessagesTest, PagesServedFromABuiltInArchiveMayCall)
     vennic::RefPtr<vennic::Browser> browser =
         page(window->GetContanierHandle(), QStringLiteral("http://pages.archive.test/dist/page.html"));
     ASSERT_TRUE(browser);
+    // The page's relay reports the document it served a moment after the page has loaded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->GetMainFrame()->IsServedFromArchive(); }, 15000));
     call(browser, kRequestId + "_checkFileExists", strings({QDir::tempPath()}));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(replies[0]->GetArgumentList()->GetBool(0));

@@ -1,4 +1,4 @@
-#include "vennic/client/archive_change_watcher.h"
+#include "vennic/relay/archive_change_watcher.h"
 
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"

@@ -1,6 +1,6 @@
 // Which requests the relay pauses: the patterns handed to the engine and the client's own
 // reading of them must agree, and name only what the archives can answer.
-#include "vennic/client/archive_fetch_patterns.h"
+#include "vennic/relay/archive_fetch_patterns.h"
 
 #include <QJsonObject>
 #include <QUrl>

@@ -1,12 +1,15 @@
-#include "vennic/client/archive_interception.h"
+#include "vennic/relay/archive_interception.h"
 
 #include "vennic/archive/archive_read_failures.h"
 #include "vennic/archive/request_dump_resource_provider.h"
 #include "vennic/archive/off_main_thread.h"
 #include "vennic/archive/resource_file_map.h"
-#include "vennic/client/archive_change_watcher.h"
-#include "vennic/client/archive_fetch_agent.h"
-#include "vennic/client/archive_origin_rule.h"
+#include "vennic/relay/archive_change_watcher.h"
+#include "vennic/relay/archive_fetch_agent.h"
+#include "vennic/relay/archive_origin_trust.h"
+#include "vennic/relay/document_answer.h"
+#include "vennic/relay/foreign_documents.h"
+#include "vennic/relay/refusal_page.h"
 #include "vennic/common/jsontext.h"
 
 #include <QCoreApplication>
@@ -35,6 +38,9 @@ constexpr int kEnableRetryMs = 20;
 // without gets the whole body up to kMaxWholeBytes, beyond that its first part.
 constexpr int64_t kMaxPartBytes = int64_t(8) * 1024 * 1024;
 constexpr int64_t kMaxWholeBytes = int64_t(32) * 1024 * 1024;
+// Document navigations answered and not committed yet that are remembered: one that never
+// commits (stopped, replaced) is forgotten after this many others.
+constexpr size_t kAnsweredDocumentsKept = 64;
 
 // The companion loads only the inspector's page itself: its scripts and everything else are
 // refused, so the inspector application never runs and nothing reaches the network.
@@ -259,6 +265,7 @@ ArchiveInterception::ArchiveInterception(QWebEnginePage *page) : QObject(page), 
 ArchiveInterception::~ArchiveInterception()
 {
     failCommands(QStringLiteral("the companion page ended"));
+    ForeignDocuments::PageGone(this);
 }
 
 void ArchiveInterception::Attach()
@@ -310,7 +317,7 @@ bool ArchiveInterception::covers(const QUrl &url) const
 
 bool ArchiveInterception::checksDocumentAnswers(const QUrl &url) const
 {
-    return m_state == State::Active && m_documentHostsInForce.contains(url.host());
+    return m_state == State::Active && m_documentHostsInForce.contains(ArchiveHostOf(url));
 }
 
 void ArchiveInterception::SendCommand(const QString &method, const QJsonObject &params, CommandDone done)
@@ -363,6 +370,8 @@ void ArchiveInterception::settle(State state, const char *reason)
         g_fallbackLogged = true;
         qWarning("archive hosts answered under the archive schemes (hvzip, hvzips): %s", reason);
     }
+    if (state == State::Fallback)
+        emit stoppedReporting();
     // Settling happens inside the companion's console callback: the waiting loads start from
     // the event loop instead, outside the engine's call.
     auto waiting = std::move(m_waiting);
@@ -379,42 +388,62 @@ void ArchiveInterception::onCompanionLine(const QString &kind, const QJsonObject
         m_ready = true;
         followPatterns();
     } else if (kind == QLatin1String("reply")) {
-        const int id = data.value(QStringLiteral("id")).toInt();
-        const QString error = data.value(QStringLiteral("error")).toString();
-        const auto command = m_commands.find(id);
-        if (command != m_commands.end()) {
-            CommandDone done = std::move(command->second);
-            m_commands.erase(command);
-            done(data.value(QStringLiteral("result")).toObject(), error);
-            return;
-        }
-        const auto setting = m_setting.find(id);
-        if (setting == m_setting.end())
-            return;
-        m_enableRetry.stop();
-        if (!error.isEmpty()) {
-            release("the engine refused request interception");
-            return;
-        }
-        m_inForce = std::move(setting->second);
-        m_documentHostsInForce = m_documentHostsSetting[id];
-        // Earlier ones (repeats sent before the companion was attached among them) are
-        // overtaken.
-        m_setting.erase(m_setting.begin(), std::next(setting));
-        m_documentHostsSetting.erase(m_documentHostsSetting.begin(), m_documentHostsSetting.upper_bound(id));
-        settle(State::Active, nullptr);
-    } else if (kind == QLatin1String("answer") && m_state == State::Active) {
-        checkDocumentAnswer(data.value(QStringLiteral("requestId")).toString(),
-                            QUrl(data.value(QStringLiteral("url")).toString()),
-                            data.value(QStringLiteral("status")).toInt(),
-                            data.value(QStringLiteral("headers")).toArray());
-    } else if (kind == QLatin1String("request") && m_state == State::Active) {
+        onReply(data.value(QStringLiteral("id")).toInt(), data.value(QStringLiteral("error")).toString(),
+                data.value(QStringLiteral("result")).toObject());
+    } else if (kind == QLatin1String("committed") || kind == QLatin1String("detached")) {
+        // Reported from the first commit on, also while a command is being set.
+        if (kind == QLatin1String("committed"))
+            onCommitted(data);
+        else
+            forgetFrame(data.value(QStringLiteral("frameId")).toString());
+    } else if (!m_fetchEnabled) {
+        return;
+    } else if (kind == QLatin1String("answer")) {
+        checkDocumentAnswer(data);
+    } else if (kind == QLatin1String("request")) {
         ++m_pausedRequests;
+        const bool document = data.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document");
         answer(data.value(QStringLiteral("requestId")).toString(), QUrl(data.value(QStringLiteral("url")).toString()),
                data.value(QStringLiteral("range")).toString().toLatin1(),
-               data.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document"),
-               data.value(QStringLiteral("frameId")).toString());
+               document ? data.value(QStringLiteral("networkId")).toString() : QString());
     }
+}
+
+void ArchiveInterception::onReply(int id, const QString &error, const QJsonObject &result)
+{
+    const auto command = m_commands.find(id);
+    if (command != m_commands.end()) {
+        CommandDone done = std::move(command->second);
+        m_commands.erase(command);
+        done(result, error);
+        return;
+    }
+    const auto setting = m_setting.find(id);
+    if (setting == m_setting.end())
+        return;
+    if (!error.isEmpty()) {
+        release("the engine refused request interception");
+        return;
+    }
+    m_inForce = std::move(setting->second);
+    m_documentHostsInForce = m_documentHostsSetting[id];
+    // Earlier ones (repeats sent before the companion was attached among them) are overtaken.
+    m_setting.erase(m_setting.begin(), std::next(setting));
+    m_documentHostsSetting.erase(m_documentHostsSetting.begin(), m_documentHostsSetting.upper_bound(id));
+    if (!m_fetchEnabled) {
+        // Commits are reported from now on. The engine hands the setting to the page's renderer
+        // when that runs, and answers only then (commands sent after it wait for that answer, so
+        // it goes after the patterns). A document that committed before then is read off the
+        // frame tree once it has answered.
+        m_commands.emplace(sendCommand(QStringLiteral("Page.enable"), escapedJson(QJsonObject()), true),
+                           [this](const QJsonObject &, const QString &error) {
+                               if (error.isEmpty())
+                                   readFrameTree();
+                           });
+        m_fetchEnabled = true;
+    }
+    m_enableRetry.stop();
+    settle(State::Active, nullptr);
 }
 
 void ArchiveInterception::followPatterns()
@@ -458,8 +487,8 @@ int ArchiveInterception::sendPatterns(const ArchiveFetchPatterns &patterns)
     return id;
 }
 
-void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
-                                 const QString &frameId)
+void ArchiveInterception::answer(const QString &requestId, const QUrl &url, const QByteArray &range,
+                                 const QString &document)
 {
     // Decided from the directories in memory; only what an archive holds is read, off the
     // main thread, and answered when it is ready.
@@ -469,7 +498,7 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
     }
     RunOffMainThread<QByteArray>(
         this, [requestId, url, range] { return fulfilment(requestId, url, range); },
-        [this, requestId, url, document, frameId](QByteArray &params) {
+        [this, requestId, url, document](QByteArray &params) {
             if (params.isEmpty()) {
                 // Not readable after all: the network answers from now on.
                 ArchiveReadFailures::Remember(url);
@@ -477,23 +506,128 @@ void ArchiveInterception::answer(const QString &requestId, const QUrl &url, cons
                 return;
             }
             sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
-            if (document)
-                emit archiveDocumentServed(frameId, url);
+            if (!document.isEmpty())
+            if (!document.isEmpty())
+                rememberAnswered(document, true);
         });
 }
 
-void ArchiveInterception::checkDocumentAnswer(const QString &requestId, const QUrl &url, int status,
-                                              const QJsonArray &headers)
+void ArchiveInterception::checkDocumentAnswer(const QJsonObject &data)
 {
-    // A redirect is checked again where it leads; a failed request shows the engine's error page.
-    const bool redirect = status >= 300 && status < 400;
-    if (status == 0 || redirect || !ShowsOnlyClientDocuments(url) || AnswerRunsNoScript(headers)) {
+    const QString requestId = data.value(QStringLiteral("requestId")).toString();
+    const QUrl url(data.value(QStringLiteral("url")).toString());
+    // A request that failed has no answer: the engine shows its error page, which has no origin
+    // to share. A download (the engine's own, such as one fetched again below) carries no
+    // navigation id: no document is made of it. Patterns take in more addresses than the guarded
+    // hosts' own; those go on.
+    if (!data.value(QStringLiteral("error")).toString().isEmpty()
+        || data.value(QStringLiteral("networkId")).toString().isEmpty() || !ShowsOnlyClientDocuments(url)
+        || !RefusesNetworkDocuments()) {
         continueRequest(requestId);
         return;
     }
-    qWarning("%s", kNetworkDocumentRefused);
-    sendCommand(QStringLiteral("Fetch.failRequest"),
-                escapedJson(QJsonObject{{"requestId", requestId}, {"errorReason", "BlockedByClient"}}));
+    const QJsonArray headers = data.value(QStringLiteral("headers")).toArray();
+    const DocumentAnswer decision = DecideDocumentAnswer(url, data.value(QStringLiteral("status")).toInt(), headers);
+    switch (decision.kind) {
+    case DocumentAnswer::Kind::Redirect: {
+        // The client's own redirect, without the network's body: should the engine not follow
+        // it after all, it shows nothing the network wrote.
+        const int status = data.value(QStringLiteral("status")).toInt();
+        sendCommand(QStringLiteral("Fetch.fulfillRequest"),
+                    escapedJson(QJsonObject{{"requestId", requestId}, {"responseCode", status},
+                                            {"responseHeaders", RedirectHeaders(headers, decision.location)},
+                                            {"body", QString()}}));
+        return;
+    }
+    case DocumentAnswer::Kind::Download:
+        qWarning("A file the network served on an archive host's origin is fetched again as a download");
+        // Aborted: the window stays where it was, as for any download.
+        sendCommand(QStringLiteral("Fetch.failRequest"),
+                    escapedJson(QJsonObject{{"requestId", requestId}, {"errorReason", "Aborted"}}));
+        emit downloadWanted(url);
+        return;
+    case DocumentAnswer::Kind::Refuse:
+        qWarning("%s", kNetworkDocumentRefused);
+        refuse(requestId, data.value(QStringLiteral("networkId")).toString());
+        return;
+    }
+}
+
+void ArchiveInterception::refuse(const QString &requestId, const QString &networkId)
+{
+    // The refusal page stands under the refused address with an origin of its own (sandbox): it
+    // shares nothing with the guarded origin, and going back to it or reloading it asks the
+    // network again, to be refused again. (The engine does not follow a redirect the relay
+    // writes to the refusal page's own scheme.)
+    QByteArray params = escapedJson(QJsonObject{
+        {"requestId", requestId},
+        {"responseCode", 200},
+        {"responseHeaders", QJsonArray{QJsonObject{{"name", "Content-Type"}, {"value", "text/html; charset=utf-8"}},
+                                       QJsonObject{{"name", "Content-Security-Policy"}, {"value", "sandbox allow-scripts"}},
+                                       QJsonObject{{"name", "Cache-Control"}, {"value", "no-store"}}}}});
+    // The body (base64, nothing to escape) is spliced in as text instead of the closing brace.
+    params.chop(1);
+    params += escaped(",\"body\":\"") + RefusalPage().toBase64() + escaped("\"}");
+    sendCommand(QStringLiteral("Fetch.fulfillRequest"), params);
+    rememberAnswered(networkId, false);
+}
+
+void ArchiveInterception::rememberAnswered(const QString &networkId, bool fromArchive)
+{
+    if (networkId.isEmpty())
+        return;
+    m_answeredDocuments.emplace_back(networkId, fromArchive);
+    if (m_answeredDocuments.size() > kAnsweredDocumentsKept)
+        m_answeredDocuments.erase(m_answeredDocuments.begin());
+}
+
+void ArchiveInterception::forgetFrame(const QString &frameId)
+{
+    m_reportedDocuments.remove(frameId);
+    ForeignDocuments::Detached(this, frameId);
+}
+
+void ArchiveInterception::readFrameTree()
+{
+    m_commands.emplace(sendCommand(QStringLiteral("Page.getFrameTree"), escapedJson(QJsonObject()), true),
+                       [this](const QJsonObject &result, const QString &) {
+                           reportUnheard(result.value(QStringLiteral("frameTree")).toObject());
+                       });
+}
+
+void ArchiveInterception::reportUnheard(const QJsonObject &tree)
+{
+    const QJsonObject frame = tree.value(QStringLiteral("frame")).toObject();
+    const QString frameId = frame.value(QStringLiteral("id")).toString();
+    const QString loaderId = frame.value(QStringLiteral("loaderId")).toString();
+    if (!frameId.isEmpty() && m_reportedDocuments.value(frameId) != loaderId) {
+        onCommitted(QJsonObject{{"frameId", frameId},
+                                {"mainFrame", frame.value(QStringLiteral("parentId")).toString().isEmpty()},
+                                {"loaderId", loaderId},
+                                {"url", frame.value(QStringLiteral("url"))},
+                                {"origin", frame.value(QStringLiteral("securityOrigin"))}});
+    }
+    for (const QJsonValue &child : tree.value(QStringLiteral("childFrames")).toArray())
+        reportUnheard(child.toObject());
+}
+
+void ArchiveInterception::onCommitted(const QJsonObject &data)
+{
+    const QString loaderId = data.value(QStringLiteral("loaderId")).toString();
+    const auto answered = std::find_if(m_answeredDocuments.begin(), m_answeredDocuments.end(),
+                                       [&](const std::pair<QString, bool> &entry) { return entry.first == loaderId; });
+    const bool clientsOwn = answered != m_answeredDocuments.end();
+    const bool fromArchive = clientsOwn && answered->second;
+    if (clientsOwn)
+        m_answeredDocuments.erase(answered);
+    const QString frameId = data.value(QStringLiteral("frameId")).toString();
+    const bool mainFrame = data.value(QStringLiteral("mainFrame")).toBool();
+    const QUrl url(data.value(QStringLiteral("url")).toString());
+    m_reportedDocuments.insert(frameId, loaderId);
+    ForeignDocuments::Committed(this, frameId, mainFrame, url, data.value(QStringLiteral("origin")).toString(),
+                                clientsOwn);
+    if (mainFrame)
+        emit mainFrameCommitted(url, fromArchive);
 }
 
 void ArchiveInterception::continueRequest(const QString &requestId)

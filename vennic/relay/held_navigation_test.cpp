@@ -1,5 +1,5 @@
 // The Referer a held page navigation is issued again with: the one the engine would have sent.
-#include "vennic/client/held_navigation.h"
+#include "vennic/relay/held_navigation.h"
 
 #include <gtest/gtest.h>
 

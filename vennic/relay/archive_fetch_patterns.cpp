@@ -1,4 +1,4 @@
-#include "vennic/client/archive_fetch_patterns.h"
+#include "vennic/relay/archive_fetch_patterns.h"
 
 #include "vennic/archive/archive_entry_names.h"
 #include "vennic/archive/request_dump_resource_provider.h"

@@ -10,9 +10,15 @@
 // each is answered here from RequestDumpResourceProvider (read off the main thread) or
 // continued to the network; the hosts' other requests never reach the relay. No debugging
 // port is opened: the protocol stays inside this process and its own companion renderer.
+//
+// The relay also holds the guarded origins' rule for its page (archive_origin_trust.h): it
+// decides on the network's document answers there, and hears of every document that commits in
+// the page's frames (the protocol's Page domain), with whether it answered that navigation.
 
-#include "vennic/client/archive_fetch_patterns.h"
+#include "vennic/relay/archive_fetch_patterns.h"
 
+
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -68,7 +74,7 @@ public:
     // patterns in force (also any being set) name it.
     bool covers(const QUrl &url) const;
     // Whether the answer to a document request for url pauses here before the engine shows it
-    // (see archive_origin_rule.h).
+    // (see archive_origin_trust.h).
     bool checksDocumentAnswers(const QUrl &url) const;
     // Sends a protocol command through the companion (Active only); done gets its answer on
     // the main thread, or an error without sending when there is no active companion.
@@ -81,21 +87,35 @@ public:
     void release(const char *reason);
 
 signals:
-    // A document (main frame or sub-frame, frameId the protocol's) was answered from an
-    // archive: what the client itself served, for whoever records it per document.
-    void archiveDocumentServed(const QString &frameId, const QUrl &url);
+    // A document committed in the page's main frame at url (without its fragment);
+    // servedFromArchive when this relay answered that navigation from an archive.
+    void mainFrameCommitted(const QUrl &url, bool servedFromArchive);
+    // The relay reports no more commits (it was released).
+    void stoppedReporting();
+    // A file the page asked for at url, refused as a document, is to be fetched again as a
+    // download.
+    void downloadWanted(const QUrl &url);
 
 private:
     explicit ArchiveInterception(QWebEnginePage *page);
     void onCompanionLine(const QString &kind, const QJsonObject &data);
+    void onReply(int id, const QString &error, const QJsonObject &result);
     void enable();
     // Sets the watcher's current patterns in the engine, when they differ from those set.
     void followPatterns();
-    void answer(const QString &requestId, const QUrl &url, const QByteArray &range, bool document,
-                const QString &frameId);
-    // A document request of an archive host that the network answered: goes on, or is refused
-    // where only the client's own documents may show (see archive_origin_rule.h).
-    void checkDocumentAnswer(const QString &requestId, const QUrl &url, int status, const QJsonArray &headers);
+    void answer(const QString &requestId, const QUrl &url, const QByteArray &range, const QString &document);
+    // A document request of an archive host that the network answered (data: the paused
+    // request): goes on as a redirect, or is refused where only the client's own documents may
+    // show (see archive_origin_trust.h).
+    void checkDocumentAnswer(const QJsonObject &data);
+    // Answers a paused document request with the refusal page.
+    void refuse(const QString &requestId, const QString &networkId);
+    void rememberAnswered(const QString &networkId, bool fromArchive);
+    // Reports the documents of the page's frame tree (the protocol's) that committed unheard.
+    void readFrameTree();
+    void reportUnheard(const QJsonObject &tree);
+    void onCommitted(const QJsonObject &data);
+    void forgetFrame(const QString &frameId);
     void continueRequest(const QString &requestId);
     // Sends a protocol command whose params are JSON text, already escaped as the inside of a
     // string literal; answers its id. Its reply comes back as a "reply" line when awaited.
@@ -121,6 +141,11 @@ private:
     std::map<int, QSet<QString>> m_documentHostsSetting;
     QSet<QString> m_documentHostsInForce;
     std::map<int, CommandDone> m_commands;
+    bool m_fetchEnabled = false;  // patterns were set once
+    QHash<QString, QString> m_reportedDocuments;  // the last document reported, by frame
+    // The document navigations this relay answered itself, by the protocol's id, until they
+    // commit (oldest first): true from an archive, false with the refusal page.
+    std::vector<std::pair<QString, bool>> m_answeredDocuments;
     int m_pausedRequests = 0;
     std::vector<std::function<void()>> m_waiting;
 };

@@ -4,7 +4,7 @@
 // client runs (written beside and renamed into place) changes which paths pause; every page's
 // relay follows. Directories are read off the main thread.
 
-#include "vennic/client/archive_fetch_patterns.h"
+#include "vennic/relay/archive_fetch_patterns.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

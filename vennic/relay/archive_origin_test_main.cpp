@@ -2,7 +2,7 @@
 // loopback, the archive schemes (the fallback), and a test authority trusted by the engine for
 // the https host, all before the QApplication exists.
 #include "vennic/app/archive_schemes.h"
-#include "vennic/client/archive_origin_test_hosts.h"
+#include "vennic/relay/archive_origin_test_hosts.h"
 #include "testsupport/test_certificates.h"
 #include "testsupport/test_environment.h"
 

@@ -1,4 +1,4 @@
-#include "vennic/client/held_navigation.h"
+#include "vennic/relay/held_navigation.h"
 
 #include "vennic/archive/archive_url.h"
 

@@ -1,4 +1,4 @@
-#include "vennic/client/archive_fetch_agent.h"
+#include "vennic/relay/archive_fetch_agent.h"
 
 namespace vennic {
 
@@ -23,15 +23,25 @@ const char kArchiveFetchAgent[] = R"JS(
     const message = JSON.parse(text);
     if (message.method === 'Fetch.requestPaused') {
       const paused = message.params;
+      // networkId: the navigation's id, which names the document it commits.
+      const common = {requestId: paused.requestId, url: paused.request.url, networkId: paused.networkId || '',
+                      frameId: paused.frameId || '', resourceType: paused.resourceType || ''};
       if (paused.responseStatusCode !== undefined || paused.responseErrorReason !== undefined) {
-        toClient('answer', {requestId: paused.requestId, url: paused.request.url,
-                            status: paused.responseStatusCode || 0, headers: paused.responseHeaders || []});
+        common.status = paused.responseStatusCode === undefined ? -1 : paused.responseStatusCode;
+        common.error = paused.responseErrorReason || '';
+        common.headers = paused.responseHeaders || [];
+        toClient('answer', common);
         return;
       }
       const headers = paused.request.headers || {};
-      toClient('request', {requestId: paused.requestId, url: paused.request.url,
-                           range: headers.Range || headers.range || '',
-                           resourceType: paused.resourceType || '', frameId: paused.frameId || ''});
+      common.range = headers.Range || headers.range || '';
+      toClient('request', common);
+    } else if (message.method === 'Page.frameNavigated') {
+      const frame = message.params.frame;
+      toClient('committed', {frameId: frame.id, mainFrame: !frame.parentId, loaderId: frame.loaderId,
+                             url: frame.url, origin: frame.securityOrigin || ''});
+    } else if (message.method === 'Page.frameDetached') {
+      toClient('detached', {frameId: message.params.frameId});
     } else if (message.id !== undefined && awaited.delete(message.id)) {
       toClient('reply', {id: message.id, error: message.error ? String(message.error.message) : '',
                          result: message.result || {}});

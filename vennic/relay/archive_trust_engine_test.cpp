@@ -3,11 +3,14 @@
 // the archive's.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
-#include "vennic/client/archive_origin_test_hosts.h"
+#include "vennic/relay/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/recording_delegate.h"
+#include "vennic/relay/archive_origin_trust.h"
+#include "vennic/messaging/page_transport.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/web_page.h"
@@ -27,6 +30,16 @@ namespace {
 const QByteArray kArchivePage = "<html><head><title>archive</title></head><body>archive</body></html>";
 const QByteArray kEntry = "secret entry";
 const QByteArray kNetworkPage = "<html><head><title>network</title></head><body>network</body></html>";
+
+// A page that sends a page command as soon as its document begins, and is large: the client
+// answers it from the archive long after the engine has shown its address, and the page calls
+// before the relay has said whose document it is.
+QByteArray callingPage()
+{
+    return "<html><head><title>calls</title><script>"
+           + vennic::PageTransportScript(QStringLiteral("pageTransport.send('1_ping', [])")).toUtf8()
+           + "</script></head><body><!--" + QByteArray(20 * 1024 * 1024, 'x') + "--></body></html>";
+}
 
 class ArchiveTrustTest : public ::testing::Test {
 protected:
@@ -49,9 +62,10 @@ protected:
                                                    "{errorCode: 'ERR_CONNECTION_REFUSED'}};</script></html>",
                                                    "text/html"));
         server->setResponse("/no-content", LoopbackHttpServer::status(204));
+        server->setResponse("/calls.html", LoopbackHttpServer::ok(callingPage(), "text/html"));
         const QString archive = dir->filePath("app.zip");
         ASSERT_TRUE(vennic::testing::MakeZip(dir->path(), archive, "pw",
-                                             {{"page.html", kArchivePage}, {"entry.txt", kEntry}}));
+                                             {{"page.html", kArchivePage}, {"entry.txt", kEntry}, {"calls.html", callingPage()}}));
         for (const char *host : {vennic::testing::kPlainHost, vennic::testing::kSecureHost})
             vennic::InsertResourceFileMap(QString::fromLatin1(host).toStdWString(), archive.toStdWString(), L"pw");
     }
@@ -133,13 +147,13 @@ TEST_F(ArchiveTrustTest, AnAddressAPageGivesItselfNeverMakesItTheArchives)
         ASSERT_TRUE(page);
         if (!c.archive) {
             EXPECT_NE(title(page), "network");
-            EXPECT_FALSE(page->GetMainFrame()->IsServedFromArchive());
+            EXPECT_FALSE(vennic::testing::servedFromArchive(page));
             page->GetHost()->CloseBrowser(true);
             continue;
         }
         ASSERT_EQ(result(page, c.script), "1");
         const bool stillThePage = title(page) == QLatin1String(c.archive ? "archive" : "network");
-        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), c.archive && stillThePage)
+        EXPECT_EQ(vennic::testing::servedFromArchive(page), c.archive && stillThePage)
             << page->GetMainFrame()->GetURL().toStdString() << " " << title(page).toStdString();
         page->GetHost()->CloseBrowser(true);
     }
@@ -152,15 +166,95 @@ TEST_F(ArchiveTrustTest, TheStandingGoesWithTheNextDocument)
 {
     auto page = openLoaded(app("/page.html"));
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    EXPECT_TRUE(vennic::testing::servedFromArchive(page));
     for (const char *next : {"/net.html", "/page.html", "/page.html", "/moved"}) {
         SCOPED_TRACE(next);
         const int before = delegate.loadEnds;
         page->GetMainFrame()->LoadURL(app(next));
         ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > before; }));
-        EXPECT_EQ(page->GetMainFrame()->IsServedFromArchive(), QLatin1String(next) == "/page.html")
+        EXPECT_EQ(vennic::testing::servedFromArchive(page), QLatin1String(next) == "/page.html")
             << page->GetMainFrame()->GetURL().toStdString();
     }
+}
+
+// A page command belongs to the document that sent it, and the archive's document is the
+// client's however the engine's reports come: its address shows long before the relay answers
+// its large page, and it calls before the relay has reported its commit. A reload is a new
+// document of its own; another site's page at the same path is not the archive's.
+TEST_F(ArchiveTrustTest, APageCommandIsJudgedByTheDocumentThatSentItWhateverArrivesFirst)
+{
+    const struct {
+        const char *what;
+        QString address;
+        bool served;
+    } cases[] = {
+        {"the archive's page", app("/calls.html"), true},
+        {"the archive's page again, at the address it shows", app("/calls.html"), true},
+        {"another site's page", origin(vennic::testing::kOtherHost) + "/calls.html", false},
+    };
+    RefPtr<Browser> page;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = delegate.senders.size();
+        if (!page)
+            page = vennic::testing::openPage(handler, c.address);
+        else
+            page->GetMainFrame()->LoadURL(c.address);
+        ASSERT_TRUE(waitUntil([&] { return delegate.senders.size() > before; }, 60000));
+        EXPECT_EQ(delegate.senders.back().url, c.address);
+        EXPECT_EQ(delegate.senders.back().servedFromArchive, c.served);
+    }
+}
+
+// Should a network document stand on the archive host's origin after all (the first line is
+// switched off here), no page of that origin runs a command while it stands: not the archive's
+// page it opened, nor the archive's page that frames it. Once it is gone, the archive's pages are
+// the client's again.
+TEST_F(ArchiveTrustTest, TheSecondLineHoldsWhenANetworkDocumentStandsOnTheOrigin)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    delegate.popupParent = &parent;
+    const QString send = QStringLiteral("window[Symbol.for('vennic.pageTransport')].send('2_ping', []); 0");
+    const auto lastSender = [&](const std::function<void()> &call) {
+        const size_t before = delegate.senders.size();
+        call();
+        return waitUntil([&] { return delegate.senders.size() > before; }, 60000)
+                   ? delegate.senders.back()
+                   : vennic::testing::RecordingDelegate::Sender{QString(), true};
+    };
+    testsupport::LogCapture log;
+    vennic::testing::SetNetworkDocumentRefusal(false);
+    {
+        SCOPED_TRACE("a network page opens the archive's page and calls through its handle");
+        auto opener = openLoaded(app("/net.html"));
+        ASSERT_TRUE(opener);
+        ASSERT_EQ(title(opener), "network");
+        const auto popupSender = lastSender([&] { runScript(opener->GetQtPage(), "window.w = window.open('/calls.html'); 0"); });
+        EXPECT_EQ(popupSender.url, app("/calls.html"));
+        EXPECT_FALSE(popupSender.servedFromArchive);
+        auto popup = handler->GetBrowserList().back();
+        EXPECT_FALSE(lastSender([&] { runScript(opener->GetQtPage(), "w" + send.mid(6)); }).servedFromArchive);
+        opener->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 1; }));
+        EXPECT_TRUE(lastSender([&] { runScript(popup->GetQtPage(), send); }).servedFromArchive);
+        popup->GetHost()->CloseBrowser(true);
+        ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
+    }
+    {
+        SCOPED_TRACE("the archive's page frames a network page of its origin");
+        auto page = openLoaded(app("/calls.html"));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(lastSender([&] { runScript(page->GetQtPage(), send); }).servedFromArchive);
+        runScript(page->GetQtPage(), "var f = document.createElement('iframe'); f.src = '/net.html';"
+                                     " f.onload = function () { window.framed = 1; }; document.body.appendChild(f); 0");
+        ASSERT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.framed").toInt() == 1; }));
+        EXPECT_FALSE(lastSender([&] { runScript(page->GetQtPage(), send); }).servedFromArchive);
+        runScript(page->GetQtPage(), "document.querySelector('iframe').remove(); 0");
+        EXPECT_TRUE(waitUntil([&] { return lastSender([&] { runScript(page->GetQtPage(), send); }).servedFromArchive; }));
+    }
+    vennic::testing::SetNetworkDocumentRefusal(true);
+    EXPECT_TRUE(log.text().contains("A document the client did not serve stands on an archive host's origin")) << log.text().toStdString();
 }
 
 // Windows that opened one another reach each other's documents of their own origin; on an
@@ -203,7 +297,7 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
         const int loadEnds = delegate.loadEnds;
         ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadEnds && !popup->IsLoading(); }));
         EXPECT_NE(runScript(popup->GetQtPage(), "document.title").toString(), "network");
-        EXPECT_TRUE(opener->GetMainFrame()->IsServedFromArchive());
+        EXPECT_TRUE(vennic::testing::servedFromArchive(opener));
         opener->GetHost()->CloseBrowser(true);
         popup->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
@@ -226,11 +320,11 @@ TEST_F(ArchiveTrustTest, APageTheNetworkServedCannotScriptAnArchivePageThroughIt
             EXPECT_EQ(runScript(opener->GetQtPage(), "w.document.title").toString() == QLatin1String(c.popupTitle),
                       c.reaches);
         }
-        EXPECT_EQ(opener->GetMainFrame()->IsServedFromArchive(), c.openerStanding);
-        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(opener), c.openerStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(popup), c.popupStanding);
         opener->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 1; }));
-        EXPECT_EQ(popup->GetMainFrame()->IsServedFromArchive(), c.popupStanding);
+        EXPECT_EQ(vennic::testing::servedFromArchive(popup), c.popupStanding);
         popup->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
     }
@@ -284,7 +378,7 @@ TEST_F(ArchiveTrustTest, OpaqueOriginsCannotReadArchiveEntriesUnderTheArchiveSch
     // The archive's own page, under the archive scheme, still reads it.
     auto page = openLoaded(app("/page.html"));
     ASSERT_TRUE(page);
-    EXPECT_TRUE(page->GetMainFrame()->IsServedFromArchive());
+    EXPECT_TRUE(vennic::testing::servedFromArchive(page));
     EXPECT_EQ(result(page, "var x = new XMLHttpRequest(); x.open('GET', '/entry.txt');"
                            " x.onload = function () { window.done = x.responseText; };"
                            " x.onerror = function () { window.done = 'error'; }; x.send()").toStdString(),
