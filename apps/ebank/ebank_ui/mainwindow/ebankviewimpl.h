@@ -22,6 +22,7 @@ class VersionDisabled;
 struct PopupViewInfo;
 class QBoxLayout;
 class QCloseEvent;
+class QMenu;
 class receivedSyncMsg;
 class searchForm;
 
@@ -84,6 +85,8 @@ public:
     UpdateTips *updateOffer() const;
     VersionDisabled *versionDisabledNotice() const;
     UpdatePkgDownloadWindow *updateDownloadWindow() const;
+    // The tray icon's menu (its 退出 closes the window); made on desktops without a tray too.
+    QMenu *trayMenu() const;
 
 signals:
     void showMaxWindow();
@@ -100,8 +103,8 @@ public slots:
     void changeToMaxWindow();
     // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
     void on_closeButton_clicked();
-    // Ctrl+Q and the tray's quit: asks the quit question and quits on yes, whatever "QuitMode"
-    // says; asked once at a time.
+    // Ctrl+Q: asks the quit question and quits on yes, whatever "QuitMode" says; asked once at
+    // a time, and not while a quit clears the cache.
     void askToQuit();
     void on_Minimized_click();
     // Navigation of the window's page; while the window is hidden, the linked tabbed window's
@@ -146,8 +149,9 @@ protected:
 
     // The page follows its host's size: the window's, less the search bar while it shows.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Every close of the window: minimises ("QuitMode" non-zero) or asks, then hands the page
-    // (or, without one, the window) to the context to be closed.
+    // Every close of the window (its close button, the tray's 退出): minimises ("QuitMode"
+    // non-zero) or asks, then hands the page (or, without one, the window) to the context to be
+    // closed. Nothing while a quit clears the cache.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -206,7 +210,8 @@ private:
 
     std::unique_ptr<EBankViewImplPrivate> d;
     QPointer<searchForm> m_searchForm;
-    QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
+    QPointer<QSystemTrayIcon> m_trayIcon;  // made where the desktop has a tray
+    QMenu *m_trayMenu = nullptr;
     bool m_isNormal = true;
     PageDrag m_pageDrag{this};
     std::unique_ptr<receivedSyncMsg> m_syncMsg;
