@@ -103,9 +103,6 @@ public slots:
     void changeToMaxWindow();
     // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
     void on_closeButton_clicked();
-    // Ctrl+Q: asks the quit question and quits on yes, whatever "QuitMode" says; asked once at
-    // a time, and not while a quit clears the cache.
-    void askToQuit();
     void on_Minimized_click();
     // Navigation of the window's page; while the window is hidden, the linked tabbed window's
     // (gobackSignal, refreshSignal, gohomeSignal).
@@ -192,8 +189,15 @@ private:
     // that still exist and clears the cache ("cacheFlag" "1"); cleared (may be empty) runs once
     // clearing has ended, at once when there is none.
     void prepareToQuit(std::function<void()> cleared = {});
-    // The user answered the quit question with yes: the page closes, then the window.
-    void quitNow();
+    // What a yes to the quit question ends: the main window (its close flow), or the whole
+    // client (Ctrl+Q, from any window).
+    enum class QuitScope { Window, Client };
+    // Asks the quit question and quits on yes, whatever "QuitMode" says; asked once at a time,
+    // and not while a quit clears the cache.
+    void askToQuit(QuitScope scope);
+    // The user answered the quit question with yes: once clearing has ended the page closes,
+    // then the window, and for the whole client every other window with it.
+    void quitNow(QuitScope scope);
     // Closes the page, then the window, for good.
     void closeToQuit();
     // Hides ended (an update window whose job is over) and asks to quit; ended comes back

@@ -69,7 +69,7 @@ void EBankViewImpl::InitQuitShortcut()
 {
     // With "QuitMode" set, closing only minimises, and a desktop without a tray offers no
     // other way out.
-    connect(ebank_ui::QuitKey(), &QAction::triggered, this, &EBankViewImpl::askToQuit);
+    connect(ebank_ui::QuitKey(), &QAction::triggered, this, [this] { askToQuit(QuitScope::Client); });
 }
 
 void EBankViewImpl::closeEvent(QCloseEvent *event)
@@ -87,10 +87,10 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
             back->show();
         return;
     }
-    askToQuit();
+    askToQuit(QuitScope::Window);
 }
 
-void EBankViewImpl::askToQuit()
+void EBankViewImpl::askToQuit(QuitScope scope)
 {
     if (d->m_askingToQuit || d->m_quitting)
         return;
@@ -104,7 +104,7 @@ void EBankViewImpl::askToQuit()
     box.rejectText = QStringLiteral("否");
     box.defaultButton = QMessageBox::Ok;
     QPointer<EBankViewImpl> self(this);
-    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self](int result) {
+    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self, scope](int result) {
         if (!self)
             return;
         self->d->m_askingToQuit = false;
@@ -121,7 +121,7 @@ void EBankViewImpl::askToQuit()
             }
             return;
         }
-        self->quitNow();
+        self->quitNow(scope);
     });
 }
 
@@ -135,18 +135,20 @@ QWidget *EBankViewImpl::takeBackWhenStaying()
     return back ? back : static_cast<QWidget *>(d->m_versionDisabled.data());
 }
 
-void EBankViewImpl::quitNow()
+void EBankViewImpl::quitNow(QuitScope scope)
 {
     // Clearing is carried by a page's companion, which ends with the pages: they close once it
     // has ended.
     AbandonStartup();
     d->m_quitting = true;
     QPointer<EBankViewImpl> self(this);
-    prepareToQuit([self] {
+    prepareToQuit([self, scope] {
         if (!self)
             return;
         self->d->m_quitting = false;
         self->closeToQuit();
+        if (scope == QuitScope::Client)
+            ebank_ui::QuitApplication();
     });
 }
 

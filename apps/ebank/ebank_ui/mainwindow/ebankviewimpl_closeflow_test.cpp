@@ -9,6 +9,7 @@
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 #include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/quitkey.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "vennic/browser/browser_delegate.h"
@@ -66,9 +67,11 @@ protected:
         view.reset(new EBankViewImpl(&context));
         context.view = view.get();
         previous = ebank_ui::SetPageDialogProvider(&questions);
+        ebank_ui::SetApplicationQuit([this] { ++applicationQuits; });
     }
     void TearDown() override
     {
+        ebank_ui::SetApplicationQuit({});
         ebank_ui::SetPageDialogProvider(previous);
         context.view = nullptr;
         view.reset();
@@ -91,6 +94,7 @@ protected:
     RecordingContext context;
     ScriptedQuestions questions;
     ebank_ui::PageDialogProvider *previous = nullptr;
+    int applicationQuits = 0;  // the application's quit path taken
     std::unique_ptr<EBankViewImpl> view;
 };
 
@@ -118,7 +122,8 @@ TEST_F(EBankViewImplCloseFlowTest, QuitModeMinimisesAndKeepsTheWindow)
 
 // Ctrl+Q asks the quit question and quits on yes, also where closing only minimises; no stays.
 // The key is the whole client's: it works from another window that shows pages (a dialog or the
-// tabbed window), also while the main window is hidden behind the tabbed window.
+// tabbed window), also while the main window is hidden behind the tabbed window, and yes ends
+// every window, not the main window alone.
 TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsFromEveryWindowWhateverQuitModeSays)
 {
     enum class From { MainWindow, OtherWindow, OtherWindowMainHidden };
@@ -129,6 +134,7 @@ TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsFromEveryWindowWhateverQuitM
             SetUp();
             setSettings(quitMode, "0");
             questions.asked.clear();
+            applicationQuits = 0;
             const int id = context.createPage();
             ASSERT_GE(id, 0);
             view->show();
@@ -151,12 +157,14 @@ TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsFromEveryWindowWhateverQuitM
             EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
             EXPECT_TRUE(context.calls.empty());
             EXPECT_FALSE(view->isMinimized());
+            EXPECT_EQ(applicationQuits, 0);
 
             questions.answers.push_back(QMessageBox::Ok);
             QTest::keyClick(keyWindow, Qt::Key_Q, Qt::ControlModifier);
             ASSERT_EQ(questions.asked.size(), 2u);
             ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
             EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+            EXPECT_EQ(applicationQuits, 1);
             EXPECT_FALSE(view->isMinimized());
         }
     }
@@ -189,6 +197,7 @@ TEST_F(EBankViewImplCloseFlowTest, TrayQuitRunsTheCloseFlow)
     EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
     ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
     EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+    EXPECT_EQ(applicationQuits, 0) << "the close flow ends the main window alone";
 }
 
 // With "cacheFlag" set, a quit closes the dialogs at once but the page only once clearing has

@@ -6,6 +6,15 @@
 #include <QPointer>
 
 namespace ebank_ui {
+namespace {
+
+std::function<void()> &applicationQuit()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+}  // namespace
 
 QAction *QuitKey()
 {
@@ -16,6 +25,17 @@ QAction *QuitKey()
         key->setShortcutContext(Qt::ApplicationShortcut);
     }
     return key;
+}
+
+void SetApplicationQuit(std::function<void()> quit)
+{
+    applicationQuit() = std::move(quit);
+}
+
+void QuitApplication()
+{
+    if (applicationQuit())
+        applicationQuit()();
 }
 
 }  // namespace ebank_ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QAction;
 
 namespace ebank_ui {
@@ -9,5 +11,11 @@ namespace ebank_ui {
 // window is hidden behind the tabbed window; the main window connects it to its quit question.
 // Made on first use, owned by the application object. Main thread only.
 QAction *QuitKey();
+
+// What a confirmed quit ends with once the main window has let its page go: the application's
+// quit path, which destroys every window left (the tabbed and dialog windows too). main sets it;
+// unset, QuitApplication does nothing.
+void SetApplicationQuit(std::function<void()> quit);
+void QuitApplication();
 
 }  // namespace ebank_ui
