@@ -246,7 +246,9 @@ TEST_F(ClientDesktopE2eTest, CtrlQAsksAndQuitsWhereClosingOnlyMinimises)
     ASSERT_TRUE(QDir().mkpath(data));
     QFile profile(data + QStringLiteral("/profile.ini"));
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("[General]\nQuitMode=1\n");
+    // The settings group "General" is "%General" in the file; without "VersionName" the client
+    // takes the file for a first start and writes its defaults over it.
+    profile.write("[%General]\nQuitMode=1\nVersionName=1.0.0.0\n");
     profile.close();
     startClient();
     const quint32 main = activeMainWindow();
