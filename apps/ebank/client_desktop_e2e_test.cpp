@@ -4,6 +4,7 @@
 #include "apps/ebank/update_service_offer.h"
 #include "testsupport/client_page.h"
 #include "testsupport/client_process.h"
+#include "testsupport/devtools_client.h"
 #include "testsupport/loopback_http_server.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/x11_desktop.h"
@@ -245,7 +246,9 @@ TEST_F(ClientDesktopE2eTest, CtrlQAsksAndQuitsWhereClosingOnlyMinimises)
     ASSERT_TRUE(QDir().mkpath(data));
     QFile profile(data + QStringLiteral("/profile.ini"));
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("[General]\nQuitMode=1\n");
+    // The settings group "General" is "%General" in the file; without "VersionName" the client
+    // takes the file for a first start and writes its defaults over it.
+    profile.write("[%General]\nQuitMode=1\nVersionName=1.0.0.0\n");
     profile.close();
     startClient();
     const quint32 main = activeMainWindow();
@@ -255,6 +258,74 @@ TEST_F(ClientDesktopE2eTest, CtrlQAsksAndQuitsWhereClosingOnlyMinimises)
     const quint32 question = waitForActive([&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); });
     ASSERT_NE(question, 0u) << windowsSeen().toStdString();
     desktop.keepScreen("quit-question-ctrl-q");
+    // "是" is the default button.
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Return")));
+    EXPECT_EQ(client->waitForExit(60000), 0) << client->errorText().right(2000).toStdString();
+}
+
+// A page stores "QuitMode" with storeConfig as it gives it: the answer is true, and from then on
+// the window manager's close only minimises the main window. Ctrl+Q is the way out, from every
+// window of the client: a dialog window (no stays), then the tabbed window, whose yes ends it.
+TEST_F(ClientDesktopE2eTest, PageStoredQuitModeMinimisesAndCtrlQQuitsFromDialogAndTabbedWindows)
+{
+    const QString pagePath = QStringLiteral("/halvor/dist/index.html");
+    const QString address = QStringLiteral("http://") + ClientProcess::contentNetworkHost() + pagePath;
+    ASSERT_TRUE(user.writeDocumentsConfig(QJsonDocument(QJsonObject{{QStringLiteral("address"), address}}).toJson()));
+    startClient(true);
+    testsupport::DevToolsClient::Page page;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, pagePath, page));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("document.readyState == 'complete' && typeof hvClient"),
+                                    QStringLiteral("object")),
+              QJsonValue(QStringLiteral("object")));
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+
+    devtools.evaluate(page, QStringLiteral("hvClient.storeConfig('QuitMode', 1).then(r => { window.stored = r; }); 0"));
+    ASSERT_EQ(devtools.waitForValue(page, QStringLiteral("window.stored"), true), QJsonValue(true));
+    ASSERT_TRUE(desktop.askToClose(main));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !desktop.isViewable(main) || !client->running(); }, 30000))
+        << "the main window stayed; " << windowsSeen().toStdString();
+    ClientProcess::spin(1000);  // a question would have come by now
+    EXPECT_TRUE(client->running());
+    for (quint32 window : desktop.windowsOfProcess(pid()))
+        EXPECT_FALSE(desktop.isViewable(window) && desktop.title(window) == QStringLiteral("温馨提示")) << "a question came";
+
+    const auto isQuestion = [&](quint32 window) { return desktop.title(window) == QStringLiteral("温馨提示"); };
+    const auto pressCtrlQUntilAsked = [&](quint32 window) {
+        // The window takes the keyboard once its page has loaded: pressed again until asked.
+        quint32 question = 0;
+        testsupport::waitUntil(
+            [&] {
+                if (desktop.activeWindow() == window)
+                    desktop.pressKey(window, QStringLiteral("Control_L+q"));
+                question = waitForActive(isQuestion, 3000);
+                return question != 0 || !client->running();
+            },
+            60000);
+        return question;
+    };
+
+    // A dialog window of the page.
+    devtools.evaluate(page, QStringLiteral("window.open('%1', 'dialog', 'width=420,height=320'); 0").arg(pagePath));
+    const quint32 dialog = waitForActive([&](quint32 window) { return window != main && !isQuestion(window); });
+    ASSERT_NE(dialog, 0u) << windowsSeen().toStdString();
+    quint32 question = pressCtrlQUntilAsked(dialog);
+    ASSERT_NE(question, 0u) << "Ctrl+Q in the dialog window asked nothing; " << windowsSeen().toStdString();
+    ClientProcess::spin(500);  // painted
+    desktop.keepScreen("quit-question-dialog-window");
+    ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Escape")));  // 否
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !desktop.isViewable(question); }, 20000));
+    EXPECT_TRUE(client->running());
+
+    // The tabbed window, in front of the hidden main window.
+    devtools.evaluate(page, QStringLiteral("window.open('%1'); 0").arg(pagePath));
+    const quint32 tabbed = waitForActive([&](quint32 window) { return window != main && window != dialog && !isQuestion(window); });
+    ASSERT_NE(tabbed, 0u) << windowsSeen().toStdString();
+    question = pressCtrlQUntilAsked(tabbed);
+    ASSERT_NE(question, 0u) << "Ctrl+Q in the tabbed window asked nothing; " << windowsSeen().toStdString();
+    ClientProcess::spin(500);  // painted
+    desktop.keepScreen("quit-question-tabbed-window");
     // "是" is the default button.
     ASSERT_TRUE(desktop.pressKey(question, QStringLiteral("Return")));
     EXPECT_EQ(client->waitForExit(60000), 0) << client->errorText().right(2000).toStdString();

@@ -286,7 +286,7 @@ TEST_F(PageCommandsE2eTest, ClientStorage)
         " hvClient.storeConfig('downloadPath', '/tmp/autostart'), hvClient.getDownloadPath(),"
         " hvClient.getOptimalIpFromConfig(), hvClient.storeConfig('logsSaveDays', 30),"
         " hvClient.storeConfig('logsSaveDays', 'many')]))"));
-    // A page keeps only the settings given to pages: the download folder stays the client's.
+    // A page stores settings, but the download folder stays the folder chooser's.
     ASSERT_EQ(answers.size(), 9) << QJsonDocument(answers).toJson().toStdString();
     const QJsonValue downloadPath = answers.takeAt(5);
     EXPECT_EQ(answers, (QJsonArray{QStringLiteral("你好，银行"), QString(), QStringLiteral("会话"),

@@ -4,6 +4,7 @@
 #include "apps/ebank/ebank_ui/app/ebank_ui.h"
 #include "apps/ebank/ebank_ui/app/engine_settings.h"
 #include "apps/ebank/ebank_ui/context/browsercontextimpl.h"
+#include "apps/ebank/ebank_ui/pagewindow/quitkey.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "platform/ownerfiles/ownerfiles.h"
 #include "vennic/app/cef_settings.h"
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
 
     ebank_ui::AppInit(argc, argv);
     ebank_ui::StartMessageLoop();
+    // A confirmed Ctrl+Q ends the client as the terminate path does, whatever windows are open.
+    ebank_ui::SetApplicationQuit(&ebank_ui::TryToTerminateApplication);
     // The context owns every window; its main window loads the first page once the loop runs.
     BrowserContextImpl *context = new BrowserContextImpl();
     context->InitEBankView(L"about:blank");

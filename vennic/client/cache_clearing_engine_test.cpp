@@ -18,6 +18,7 @@
 #include "testsupport/web_page.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST(CacheClearingTest, ALateAnswerEndsOnlyItsOwnClearing)
     EXPECT_FALSE(CacheClearing::Running(&profile));
     EXPECT_TRUE(waitUntil([&] { return secondEnded == 1; }));
     EXPECT_EQ(firstEnded, 1);
+}
+
+// A quit waits for clearing to end before it closes its pages: asked of a page that has already
+// gone, clearing has nothing to do and ends all the same, so the quit goes on.
+TEST(CacheClearingTest, ClearingAskedOfAPageThatHasGoneEnds)
+{
+    vennic::testing::RecordingDelegate delegate;
+    auto handler = std::make_shared<ClientHandler>(&delegate);
+    auto window = std::make_unique<QWidget>();
+    WindowInfo info;
+    info.parent_view = window.get();
+    auto browser = BrowserHost::CreateBrowserSync(info, handler, QStringLiteral("about:blank"), BrowserSettings(),
+                                                  nullptr, nullptr);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(browser->GetMainFrame()->IsValid());
+
+    int ended = 0;
+    browser->GetMainFrame()->ClearCache(4096, [&ended] { ++ended; });
+    EXPECT_EQ(ended, 0) << "ended inside the call, before its caller went on";
+    EXPECT_TRUE(waitUntil([&] { return ended == 1; }));
+    handler->DetachDelegate();
 }
 
 }  // namespace

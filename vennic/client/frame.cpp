@@ -5,6 +5,7 @@
 #include "vennic/client/page_adapter.h"
 #include "vennic/relay/foreign_documents.h"
 
+#include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
 
@@ -157,9 +158,10 @@ void Frame::SendProcessMessage(ProcessId target_process, RefPtr<ProcessMessage> 
 void Frame::ClearCache(int, std::function<void()> done)
 {
     auto browser = m_browser.lock();
-    if (!browser || !browser->d->page)
-        return;
-    browser->d->page->ClearCache(std::move(done));
+    if (browser && browser->d->page)
+        browser->d->page->ClearCache(std::move(done));
+    else if (done)
+        QTimer::singleShot(0, std::move(done));  // no page, nothing to wait for; its caller still goes on
 }
 
 }  // namespace vennic

@@ -59,8 +59,8 @@ public:
     void SendProcessMessage(ProcessId target_process, RefPtr<ProcessMessage> message);
 
     // Clears the profile's HTTP cache; done (may be null) is called on the UI thread once
-    // clearing has ended. The profile's pages start their next pages after that end. flags are
-    // accepted and not used.
+    // clearing has ended, on the next turn of the loop when the page has gone. The profile's
+    // pages start their next pages after that end. flags are accepted and not used.
     void ClearCache(int flags, std::function<void()> done);
 
 private:

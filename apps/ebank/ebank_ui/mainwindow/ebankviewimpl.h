@@ -22,6 +22,7 @@ class VersionDisabled;
 struct PopupViewInfo;
 class QBoxLayout;
 class QCloseEvent;
+class QMenu;
 class receivedSyncMsg;
 class searchForm;
 
@@ -84,6 +85,8 @@ public:
     UpdateTips *updateOffer() const;
     VersionDisabled *versionDisabledNotice() const;
     UpdatePkgDownloadWindow *updateDownloadWindow() const;
+    // The tray icon's menu (its 退出 closes the window); made on desktops without a tray too.
+    QMenu *trayMenu() const;
 
 signals:
     void showMaxWindow();
@@ -100,9 +103,6 @@ public slots:
     void changeToMaxWindow();
     // The page's close request: asks, then minimises ("QuitMode" non-zero) or closes the window.
     void on_closeButton_clicked();
-    // Ctrl+Q and the tray's quit: asks the quit question and quits on yes, whatever "QuitMode"
-    // says; asked once at a time.
-    void askToQuit();
     void on_Minimized_click();
     // Navigation of the window's page; while the window is hidden, the linked tabbed window's
     // (gobackSignal, refreshSignal, gohomeSignal).
@@ -146,8 +146,9 @@ protected:
 
     // The page follows its host's size: the window's, less the search bar while it shows.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Every close of the window: minimises ("QuitMode" non-zero) or asks, then hands the page
-    // (or, without one, the window) to the context to be closed.
+    // Every close of the window (its close button, the tray's 退出): minimises ("QuitMode"
+    // non-zero) or asks, then hands the page (or, without one, the window) to the context to be
+    // closed. Nothing while a quit clears the cache.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -188,8 +189,15 @@ private:
     // that still exist and clears the cache ("cacheFlag" "1"); cleared (may be empty) runs once
     // clearing has ended, at once when there is none.
     void prepareToQuit(std::function<void()> cleared = {});
-    // The user answered the quit question with yes: the page closes, then the window.
-    void quitNow();
+    // What a yes to the quit question ends: the main window (its close flow), or the whole
+    // client (Ctrl+Q, from any window).
+    enum class QuitScope { Window, Client };
+    // Asks the quit question and quits on yes, whatever "QuitMode" says; asked once at a time,
+    // and not while a quit clears the cache.
+    void askToQuit(QuitScope scope);
+    // The user answered the quit question with yes: once clearing has ended the page closes,
+    // then the window, and for the whole client every other window with it.
+    void quitNow(QuitScope scope);
     // Closes the page, then the window, for good.
     void closeToQuit();
     // Hides ended (an update window whose job is over) and asks to quit; ended comes back
@@ -206,7 +214,8 @@ private:
 
     std::unique_ptr<EBankViewImplPrivate> d;
     QPointer<searchForm> m_searchForm;
-    QPointer<QSystemTrayIcon> m_trayIcon;  // made with the window's tray menu
+    QPointer<QSystemTrayIcon> m_trayIcon;  // made where the desktop has a tray
+    QMenu *m_trayMenu = nullptr;
     bool m_isNormal = true;
     PageDrag m_pageDrag{this};
     std::unique_ptr<receivedSyncMsg> m_syncMsg;

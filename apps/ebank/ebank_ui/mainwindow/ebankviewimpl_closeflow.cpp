@@ -1,4 +1,4 @@
-// The main window's close flow: the quit question (also on Ctrl+Q and the tray's 退出),
+// The main window's close flow: the quit question (also on Ctrl+Q from any window),
 // minimising instead of quitting, clearing the browser cache and handing the page and the
 // window to the context to be closed.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
@@ -7,13 +7,13 @@
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimplprivate.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/quitkey.h"
 #include "apps/ebank/ebank_ui/updatedialogs/versiondisabled.h"
 #include "apps/ebank/services/config/config.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -41,6 +41,8 @@ bool clearCacheOnQuit()
 
 void EBankViewImpl::on_closeButton_clicked()
 {
+    if (d->m_quitting)
+        return;
     ebank_ui::QuestionBox box;
     box.title = kQuitTitle;
     box.text = kQuitQuestion;
@@ -67,16 +69,15 @@ void EBankViewImpl::InitQuitShortcut()
 {
     // With "QuitMode" set, closing only minimises, and a desktop without a tray offers no
     // other way out.
-    auto *quit = new QAction(this);
-    quit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &EBankViewImpl::askToQuit);
-    addAction(quit);
+    connect(ebank_ui::QuitKey(), &QAction::triggered, this, [this] { askToQuit(QuitScope::Client); });
 }
 
 void EBankViewImpl::closeEvent(QCloseEvent *event)
 {
     // The window stays: it is minimised, or it goes once the question has been answered.
     event->ignore();
+    if (d->m_quitting)
+        return;
     if (minimiseOnClose()) {
         showMinimized();
         if (m_searchForm)
@@ -86,12 +87,12 @@ void EBankViewImpl::closeEvent(QCloseEvent *event)
             back->show();
         return;
     }
-    askToQuit();
+    askToQuit(QuitScope::Window);
 }
 
-void EBankViewImpl::askToQuit()
+void EBankViewImpl::askToQuit(QuitScope scope)
 {
-    if (d->m_askingToQuit)
+    if (d->m_askingToQuit || d->m_quitting)
         return;
     d->m_askingToQuit = true;
     ebank_ui::QuestionBox box;
@@ -103,7 +104,7 @@ void EBankViewImpl::askToQuit()
     box.rejectText = QStringLiteral("否");
     box.defaultButton = QMessageBox::Ok;
     QPointer<EBankViewImpl> self(this);
-    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self](int result) {
+    ebank_ui::CurrentPageDialogProvider().askQuestion(box, [self, scope](int result) {
         if (!self)
             return;
         self->d->m_askingToQuit = false;
@@ -120,7 +121,7 @@ void EBankViewImpl::askToQuit()
             }
             return;
         }
-        self->quitNow();
+        self->quitNow(scope);
     });
 }
 
@@ -134,15 +135,20 @@ QWidget *EBankViewImpl::takeBackWhenStaying()
     return back ? back : static_cast<QWidget *>(d->m_versionDisabled.data());
 }
 
-void EBankViewImpl::quitNow()
+void EBankViewImpl::quitNow(QuitScope scope)
 {
     // Clearing is carried by a page's companion, which ends with the pages: they close once it
     // has ended.
     AbandonStartup();
+    d->m_quitting = true;
     QPointer<EBankViewImpl> self(this);
-    prepareToQuit([self] {
-        if (self)
-            self->closeToQuit();
+    prepareToQuit([self, scope] {
+        if (!self)
+            return;
+        self->d->m_quitting = false;
+        self->closeToQuit();
+        if (scope == QuitScope::Client)
+            ebank_ui::QuitApplication();
     });
 }
 

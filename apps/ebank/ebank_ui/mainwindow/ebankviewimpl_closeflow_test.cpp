@@ -8,6 +8,8 @@
 #include "apps/ebank/ebank_ui/forms/messagetips.h"
 #include "apps/ebank/ebank_ui/forms/searchform.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
+#include "apps/ebank/ebank_ui/pagewindow/pagewindow.h"
+#include "apps/ebank/ebank_ui/pagewindow/quitkey.h"
 #include "apps/ebank/ebank_ui/pagewindow/recordingcontext_test.h"
 #include "apps/ebank/services/config/config.h"
 #include "vennic/browser/browser_delegate.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -34,6 +37,14 @@ namespace {
 using windowtest::Call;
 using windowtest::FakeDialog;
 using RecordingContext = windowtest::RecordingContext<EBankViewImpl>;
+
+// Another window that shows pages, as a dialog or the tabbed window is.
+class PlainWindow : public QWidget, public PageWindow
+{
+public:
+    PlainWindow() : PageWindow(this) {}
+    vennic::WindowHandle GetContanierHandle() override { return this; }
+};
 
 // Answers the window's question boxes with a scripted button and records each box.
 class ScriptedQuestions : public ebank_ui::PageDialogProvider
@@ -56,9 +67,11 @@ protected:
         view.reset(new EBankViewImpl(&context));
         context.view = view.get();
         previous = ebank_ui::SetPageDialogProvider(&questions);
+        ebank_ui::SetApplicationQuit([this] { ++applicationQuits; });
     }
     void TearDown() override
     {
+        ebank_ui::SetApplicationQuit({});
         ebank_ui::SetPageDialogProvider(previous);
         context.view = nullptr;
         view.reset();
@@ -81,6 +94,7 @@ protected:
     RecordingContext context;
     ScriptedQuestions questions;
     ebank_ui::PageDialogProvider *previous = nullptr;
+    int applicationQuits = 0;  // the application's quit path taken
     std::unique_ptr<EBankViewImpl> view;
 };
 
@@ -107,36 +121,127 @@ TEST_F(EBankViewImplCloseFlowTest, QuitModeMinimisesAndKeepsTheWindow)
 }
 
 // Ctrl+Q asks the quit question and quits on yes, also where closing only minimises; no stays.
-TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsWhateverQuitModeSays)
+// The key is the whole client's: it works from another window that shows pages (a dialog or the
+// tabbed window), also while the main window is hidden behind the tabbed window, and yes ends
+// every window, not the main window alone.
+TEST_F(EBankViewImplCloseFlowTest, CtrlQAsksAndQuitsFromEveryWindowWhateverQuitModeSays)
 {
+    enum class From { MainWindow, OtherWindow, OtherWindowMainHidden };
     for (const char *quitMode : {"1", "0"}) {
-        SCOPED_TRACE(quitMode);
-        TearDown();
-        SetUp();
-        setSettings(quitMode, "0");
-        questions.asked.clear();
-        const int id = context.createPage();
-        ASSERT_GE(id, 0);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        context.calls.clear();
+        for (const From from : {From::MainWindow, From::OtherWindow, From::OtherWindowMainHidden}) {
+            SCOPED_TRACE(std::string(quitMode) + " from " + std::to_string(int(from)));
+            TearDown();
+            SetUp();
+            setSettings(quitMode, "0");
+            questions.asked.clear();
+            applicationQuits = 0;
+            const int id = context.createPage();
+            ASSERT_GE(id, 0);
+            view->show();
+            PlainWindow other;
+            QWidget *keyWindow = view.get();
+            if (from != From::MainWindow) {
+                other.show();
+                keyWindow = &other;
+                if (from == From::OtherWindowMainHidden)
+                    view->hide();
+            }
+            keyWindow->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(keyWindow));
+            context.calls.clear();
 
-        questions.answers = {QMessageBox::Cancel};
-        QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
-        ASSERT_EQ(questions.asked.size(), 1u);
-        EXPECT_EQ(questions.asked[0].text, QStringLiteral("是否退出网银客户端？"));
-        EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
-        EXPECT_TRUE(context.calls.empty());
-        EXPECT_FALSE(view->isMinimized());
+            questions.answers = {QMessageBox::Cancel};
+            QTest::keyClick(keyWindow, Qt::Key_Q, Qt::ControlModifier);
+            ASSERT_EQ(questions.asked.size(), 1u);
+            EXPECT_EQ(questions.asked[0].text, QStringLiteral("是否退出网银客户端？"));
+            EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
+            EXPECT_TRUE(context.calls.empty());
+            EXPECT_FALSE(view->isMinimized());
+            EXPECT_EQ(applicationQuits, 0);
 
-        questions.answers.push_back(QMessageBox::Ok);
-        QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
-        ASSERT_EQ(questions.asked.size(), 2u);
-        ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
-        EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
-        EXPECT_FALSE(view->isMinimized());
+            questions.answers.push_back(QMessageBox::Ok);
+            QTest::keyClick(keyWindow, Qt::Key_Q, Qt::ControlModifier);
+            ASSERT_EQ(questions.asked.size(), 2u);
+            ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+            EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+            EXPECT_EQ(applicationQuits, 1);
+            EXPECT_FALSE(view->isMinimized());
+        }
     }
+}
+
+// The tray menu's 退出 runs the window's close flow: under "QuitMode" it minimises and asks
+// nothing; otherwise it asks, and yes closes the page.
+TEST_F(EBankViewImplCloseFlowTest, TrayQuitRunsTheCloseFlow)
+{
+    ASSERT_NE(view->trayMenu(), nullptr);
+    const QList<QAction *> items = view->trayMenu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("退出"));
+    EXPECT_FALSE(items[0]->icon().isNull());
+
+    setSettings("1", "1");
+    const int id = context.createPage();
+    view->show();
+    context.calls.clear();
+    items[0]->trigger();
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_TRUE(view->isMinimized());
+    EXPECT_TRUE(context.calls.empty());
+
+    setSettings("0", "0");
+    view->showNormal();
+    questions.answers = {QMessageBox::Ok};
+    items[0]->trigger();
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].acceptText, QStringLiteral("是"));
+    ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
+    EXPECT_EQ(applicationQuits, 0) << "the close flow ends the main window alone";
+}
+
+// With "cacheFlag" set, a quit closes the dialogs at once but the page only once clearing has
+// ended, however late the engine answers; every close or quit request meanwhile starts nothing:
+// no question, no second clearing, no page closed early.
+TEST_F(EBankViewImplCloseFlowTest, QuitClosesThePageOnlyAfterClearingEnded)
+{
+    setSettings("0", "1");
+    const int id = context.createPage();
+    view->show();
+    view->on_settingButton_clicked();
+    ASSERT_EQ(context.dialogs.size(), 1u);
+    context.dialogs[0]->show();
+    context.clearingAnswersLate = true;
+    context.calls.clear();
+
+    questions.answers = {QMessageBox::Ok};
+    sendClose();
+    ASSERT_EQ(questions.asked.size(), 1u);
+    ASSERT_EQ(context.callsNamed("ClearCache").size(), 1u);
+    EXPECT_EQ(context.callsNamed("ClearCache")[0].id, 4096);
+    EXPECT_FALSE(context.dialogs[0]->isVisible());
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());
+
+    questions.answers.push_back(QMessageBox::Ok);
+    questions.answers.push_back(QMessageBox::Yes);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(sendClose());
+    view->trayMenu()->actions()[0]->trigger();
+    view->on_closeButton_clicked();
+    QTest::qWait(50);  // anything a request left for the loop
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(context.callsNamed("ClearCache").size(), 1u);
+    EXPECT_TRUE(context.callsNamed("DelPage").empty());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->isMinimized());
+
+    // The engine answers: now the page closes, once.
+    ASSERT_EQ(context.clearingsWaiting.size(), 1u);
+    context.clearingsWaiting[0]();
+    ASSERT_EQ(context.callsNamed("DelPage").size(), 1u);
+    EXPECT_EQ(context.callsNamed("DelPage")[0].id, id);
 }
 
 TEST_F(EBankViewImplCloseFlowTest, AnsweredQuestionsClosePageOrWindow)

@@ -22,23 +22,27 @@ void EBankViewImpl::InitTrayIcon()
     resources::initImages();
     const QIcon appIcon(QStringLiteral(":/resources/images/app.png"));
     setWindowIcon(appIcon);
+    // The tray's menu: 退出 closes the window as its close button does, so under "QuitMode" it
+    // only minimises (Ctrl+Q quits). The window owns it; the icon, made once, keeps showing it.
+    m_trayMenu = new QMenu(this);
+    auto *quit = new QAction(QIcon(QStringLiteral(":/resources/images/icon/close.png")), tr("退出"), this);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    m_trayMenu->addAction(quit);
+
     // Desktops without a tray get no icon; the window's close flow does not need it.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-
     m_trayIcon = new QSystemTrayIcon;
     m_trayIcon->setIcon(appIcon);
     m_trayIcon->setVisible(true);
     connect(m_trayIcon.data(), &QSystemTrayIcon::activated, this, &EBankViewImpl::on_trayIcon_activated);
     m_trayIcon->setToolTip(Language::GetTranslation(QStringLiteral("title")));
+    m_trayIcon->setContextMenu(m_trayMenu);
+}
 
-    // Kept for the rest of the process, as the icon is.
-    auto *menu = new QMenu;
-    auto *quit = new QAction(QIcon(QStringLiteral(":/resources/images/icon/close.png")), tr("退出"), this);
-    // Asks and quits whatever "QuitMode" says: closing the window may only minimise it.
-    connect(quit, &QAction::triggered, this, &EBankViewImpl::askToQuit);
-    menu->addAction(quit);
-    m_trayIcon->setContextMenu(menu);
+QMenu *EBankViewImpl::trayMenu() const
+{
+    return m_trayMenu;
 }
 
 void EBankViewImpl::on_trayIcon_activated(QSystemTrayIcon::ActivationReason reason)

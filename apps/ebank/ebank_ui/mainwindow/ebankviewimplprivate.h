@@ -21,6 +21,9 @@ public:
     QPointer<UpdatePkgDownloadWindow> m_updatePkgDownloadWindow;
     // The quit question is up (it is asked once at a time).
     bool m_askingToQuit = false;
+    // The user chose to quit and the cache is being cleared: a close or quit request meanwhile
+    // starts nothing.
+    bool m_quitting = false;
     // The window hidden for the quit question, shown again when the user stays.
     QPointer<QWidget> m_backWhenStaying;
 };

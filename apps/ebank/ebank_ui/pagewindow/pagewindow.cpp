@@ -5,6 +5,7 @@
 #include "apps/ebank/ebank_ui/mainwindow/urlopener.h"
 #include "apps/ebank/ebank_ui/pagedialogs/clientcertificates.h"
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogs.h"
+#include "apps/ebank/ebank_ui/pagewindow/quitkey.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/receivedsyncmsg.h"
 #include "apps/ebank/ebank_ui/receivedsyncmsg/replyarray.h"
 #include "apps/ebank/services/config/config.h"
@@ -16,7 +17,10 @@
 #include <QUrl>
 #include <QWidget>
 
-PageWindow::PageWindow(QWidget *window) : m_window(window) {}
+PageWindow::PageWindow(QWidget *window) : m_window(window)
+{
+    window->addAction(ebank_ui::QuitKey());
+}
 
 int PageWindow::OnSelectClientCertificate(vennic::RefPtr<vennic::Browser> browser, bool isProxy,
                                           const QString &host, int port,

@@ -19,7 +19,8 @@ class receivedSyncMsg;
 // certificates, script dialogs and file choosers are answered by the shared page dialogs,
 // a page command's arguments are read once, before the window's own commands and then its
 // dispatcher see them, downloads are saved and opened alike, and blocked navigations and new
-// pages are dropped unless the window says otherwise. Main thread only.
+// pages are dropped unless the window says otherwise, and the window carries the client's
+// quit key (ebank_ui::QuitKey). Main thread only.
 class PageWindow : public BrowserView
 {
 public:

@@ -202,13 +202,18 @@ public:
     }
     void UpdateZoom(int id, int) override { calls.push_back(Call("UpdateZoom", id)); }
     void PrintPage(int id) override { calls.push_back(Call("PrintPage", id)); }
-    // Clearing ends at once.
+    // Clearing ends at once, or, with clearingAnswersLate, when the test runs what waits in
+    // clearingsWaiting (an engine that answers late).
     void ClearCache(int flag, std::function<void()> done) override
     {
         calls.push_back(Call("ClearCache", flag));
-        if (done)
+        if (clearingAnswersLate)
+            clearingsWaiting.push_back(std::move(done));
+        else if (done)
             done();
     }
+    bool clearingAnswersLate = false;
+    std::vector<std::function<void()>> clearingsWaiting;
 
     // vennic::BrowserDelegate: the window's page events and dialogs go to it.
     void OnBrowserCreated(vennic::RefPtr<vennic::Browser> browser) override

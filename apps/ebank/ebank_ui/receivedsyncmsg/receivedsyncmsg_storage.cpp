@@ -1,4 +1,4 @@
-// Client storage commands: the settings a page may keep (any key of the settings file to read),
+// Client storage commands: the settings file (any key of its group, the download folder apart),
 // a persistent encrypted store per host (a file in the cache folder) and this window's session
 // storage per host. Hosts are the page's own text, not derived from its address. Only keys and
 // hosts are ever logged.
@@ -35,17 +35,20 @@ QString storeFile(const QString &host)
     return path;
 }
 
-// A page may keep only the settings the client itself never writes; its own settings (the
-// download folder, the quit mode, the token and the rest) change through their own commands
-// and the settings page, so a page's script cannot steer them.
-const char *const kPageSettings[] = {"address", "softwareKey", "loginDomain", "optinalIp", "logsSaveDays"};
+// Keys a page may not store: the download folder changes only through the folder chooser, as a
+// folder a page chose would put downloads where the desktop runs files.
+const char *const kRefusedKeys[] = {"downloadPath"};
 
 // Rolled log files kept: the logger keeps that many files of 200 KiB, so a year's worth at most.
 constexpr int kMaxKeptLogs = 365;
 
-bool isPageSetting(const QString &key)
+// One key of the settings group: the settings file reads "/" as a group separator and drops it
+// at either end, so "/downloadPath" would be "downloadPath" and "" the group itself.
+bool isRefusedKey(const QString &key)
 {
-    return std::any_of(std::begin(kPageSettings), std::end(kPageSettings),
+    if (key.isEmpty() || key.contains(QLatin1Char('/')))
+        return true;
+    return std::any_of(std::begin(kRefusedKeys), std::end(kRefusedKeys),
                        [&](const char *name) { return key == QLatin1String(name); });
 }
 
@@ -65,7 +68,7 @@ void receivedSyncMsg::storeConfig(const QList<QVariant> &args, QList<QVariant> &
     const QString key = args.at(0).toString();
     const QString value = args.at(1).toString();
     // Quoted: the key is the page's text and must not make lines of its own in the log.
-    if (!isPageSetting(key)) {
+    if (isRefusedKey(key)) {
         qDebug() << "storeConfig refused for the key" << key;
         result << false;
         return;

@@ -108,8 +108,9 @@ TEST_F(StorageCommands, Table)
     const QString ebankingOrigin = config->getItem(QStringLiteral("LoginDomain"));
     ASSERT_FALSE(ebankingOrigin.isEmpty());
     const Case cases[] = {
-        // The settings file: a page keeps only the settings given to pages; every other key,
-        // the client's own above all, is refused with a line that names the key, never the value.
+        // The settings file: a page stores any key of the group as it gives it, the client's own
+        // settings included; only the download folder is refused, with a line that names the key,
+        // never the value.
         {&first, "storeConfig", {"address", c}, {true}, nullptr},
         {&second, "getConfig", {"address"}, {c}, nullptr},
         {&first, "getHomePageUrl", {}, {c}, nullptr},
@@ -123,6 +124,19 @@ TEST_F(StorageCommands, Table)
         {&first, "getLoginDomain", {}, {"https://login.dorvan.test"}, nullptr},
         {&first, "storeConfig", {"loginDomain", ""}, {true}, nullptr},
         {&first, "getLoginDomain", {}, {ebankingOrigin}, nullptr},
+        // The quit mode as the page gives it: the integer 1 is stored as "1" and reads back as 1.
+        {&first, "storeConfig", {"QuitMode", 1}, {true}, nullptr},
+        {&second, "getConfig", {"QuitMode"}, {"1"}, nullptr},
+        {&first, "getQuitMode", {}, {1}, nullptr},
+        {&first, "storeConfig", {"cacheFlag", "1"}, {true}, nullptr},
+        {&first, "storeConfig", {"autoCheckUpdate", "0"}, {true}, nullptr},
+        {&first, "storeConfig", {"checkUpdate", true}, {true}, nullptr},
+        {&first, "getConfig", {"checkUpdate"}, {"true"}, nullptr},
+        {&first, "storeConfig", {"备注", c}, {true}, nullptr},
+        {&second, "getConfig", {"备注"}, {c}, nullptr},
+        // A key with a line break is one key of the file all the same.
+        {&first, "storeConfig", {"x\nforged line", c}, {true}, nullptr},
+        {&first, "getConfig", {"x\nforged line"}, {c}, nullptr},
         // Log retention: a whole number of rolled files within a year's worth, nothing else.
         {&first, "storeConfig", {"logsSaveDays", 7.0}, {true}, nullptr},
         {&first, "getConfig", {"logsSaveDays"}, {"7"}, nullptr},
@@ -137,19 +151,14 @@ TEST_F(StorageCommands, Table)
         {&first, "storeConfig", {"logsSaveDays", ""}, {false}, nullptr},
         {&first, "storeConfig", {"logsSaveDays", true}, {false}, nullptr},
         {&first, "getConfig", {"logsSaveDays"}, {"365"}, nullptr},
-        {&first, "storeConfig", {"LogsSaveDays", "7"}, {false}, "storeConfig refused for the key \"LogsSaveDays\""},
+        // The download folder only through the folder chooser, also under the spellings the
+        // settings file reads as that key; a key of another case is another key.
         {&first, "storeConfig", {"downloadPath", autostart}, {false}, "storeConfig refused for the key \"downloadPath\""},
+        {&first, "storeConfig", {"/downloadPath", autostart}, {false}, "storeConfig refused for the key \"/downloadPath\""},
+        {&first, "storeConfig", {"downloadPath//", autostart}, {false}, nullptr},
+        {&first, "storeConfig", {"", autostart}, {false}, nullptr},
+        {&first, "storeConfig", {"DownloadPath", autostart}, {true}, nullptr},
         {&first, "getDownloadPath", {}, {downloads}, nullptr},
-        {&first, "storeConfig", {"QuitMode", 1}, {false}, "storeConfig refused for the key \"QuitMode\""},
-        {&first, "getConfig", {"QuitMode"}, {"0"}, nullptr},
-        {&first, "storeConfig", {"AuthToken", c}, {false}, "storeConfig refused for the key \"AuthToken\""},
-        {&first, "storeConfig", {"startupMode", true}, {false}, "storeConfig refused for the key \"startupMode\""},
-        {&first, "storeConfig", {"LoginDomain", c}, {false}, "storeConfig refused for the key \"LoginDomain\""},
-        {&first, "storeConfig", {"isSupportZQ", "true"}, {false}, "storeConfig refused for the key \"isSupportZQ\""},
-        {&first, "storeConfig", {"Address", c}, {false}, "storeConfig refused for the key \"Address\""},
-        {&first, "storeConfig", {"备注", c}, {false}, nullptr},
-        {&first, "storeConfig", {"x\nforged line", c}, {false}, "storeConfig refused for the key \"x\\nforged line\""},
-        {&second, "getConfig", {"备注"}, {""}, nullptr},
         {&first, "getConfig", {"noSuchKey"}, {""}, nullptr},
         {&first, "storeConfig", {"QuitMode"}, {false},
          "ClientWindow::on_browser_receivedSyncMsg: error: storeConfig need 2 arguments (QVariant(QString, \"QuitMode\"))"},
@@ -202,12 +211,8 @@ TEST_F(StorageCommands, Table)
             EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(row.line)});
         allLines << log.lines();
     }
-    // Nothing a page sent reached the client's own settings.
+    // The download folder is the chooser's alone.
     EXPECT_EQ(config->getItem(QStringLiteral("downloadPath")), downloads);
-    EXPECT_EQ(config->getItem(QStringLiteral("QuitMode")), QStringLiteral("0"));
-    EXPECT_EQ(config->getItem(QStringLiteral("LoginDomain")), ebankingOrigin);
-    for (const char *key : {"AuthToken", "startupMode", "LoginDomain", "isSupportZQ", "Address"})
-        EXPECT_NE(config->getItem(QString::fromLatin1(key)), c) << key;
     EXPECT_EQ(closeSpy.count() + updateSpy.count(), 0);
     for (const QString &secret : {v, s, c})
         EXPECT_FALSE(allLines.join(QLatin1Char('\n')).contains(secret));
