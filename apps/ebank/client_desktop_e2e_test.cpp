@@ -370,6 +370,63 @@ TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersC
     EXPECT_TRUE(client->running());
 }
 
+// A bank page's popup opens at the size and place window.open asked for, as a frameless window
+// of that size; one asked for partly off the screen is kept on it.
+TEST_F(ClientDesktopE2eTest, APopupOpensAtTheSizeAndPlaceItsPageAskedFor)
+{
+    server.setResponse(QStringLiteral("/opener.html"),
+                       LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
+                                              "<body><h1>opener</h1></body></html>",
+                                              "text/html; charset=utf-8"));
+    for (const char *name : {"asked", "far"}) {
+        server.setResponse(QStringLiteral("/%1.html").arg(QLatin1String(name)),
+                           LoopbackHttpServer::ok(QByteArray("<html><head><title>popup-") + name
+                                                      + "</title></head>"
+                                                        "<body style='margin:0;background:rgb(30,110,200)'>"
+                                                        "<p style='font-size:40px;color:white'>520 x 360</p>"
+                                                        "</body></html>",
+                                                  "text/html; charset=utf-8"));
+    }
+    openFirst(QStringLiteral("/opener.html"));
+    startClient(true);
+    testsupport::DevToolsClient::Page opener;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+    ASSERT_NE(activeMainWindow(), 0u) << windowsSeen().toStdString();
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+
+    ASSERT_EQ(devtools.evaluate(opener, QStringLiteral("!!window.open('/asked.html', 'asked', "
+                                                       "'width=520,height=360,left=200,top=150')")),
+              QJsonValue(true));
+    const quint32 asked = waitForWindow(QStringLiteral("popup-asked"));
+    ASSERT_NE(asked, 0u) << windowsSeen().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.geometry(asked) == QRect(200, 150, 520, 360); }, 20000))
+        << "the popup is at " << desktop.geometry(asked).x() << "," << desktop.geometry(asked).y() << " "
+        << desktop.geometry(asked).width() << "x" << desktop.geometry(asked).height();
+    // The page fills the window: once painted, its blue reaches the window's corners.
+    const QColor blue(30, 110, 200);
+    const auto paintedToItsCorners = [&](quint32 window) {
+        const QImage shot = desktop.grab(window);
+        return !shot.isNull() && shot.pixelColor(4, 4) == blue
+               && shot.pixelColor(shot.width() - 5, shot.height() - 5) == blue;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return paintedToItsCorners(asked); }, 30000));
+    desktop.keepScreen("popup-asked-size");
+
+    ASSERT_EQ(devtools.evaluate(opener, QStringLiteral("!!window.open('/far.html', 'far', "
+                                                       "'width=520,height=360,left=5000,top=-3000')")),
+              QJsonValue(true));
+    const quint32 far = waitForWindow(QStringLiteral("popup-far"));
+    ASSERT_NE(far, 0u) << windowsSeen().toStdString();
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return desktop.geometry(far).size() == QSize(520, 360) && screen.contains(desktop.geometry(far)); },
+        20000))
+        << "the popup is at " << desktop.geometry(far).x() << "," << desktop.geometry(far).y();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return paintedToItsCorners(far); }, 30000));
+    desktop.keepScreen("popup-kept-on-screen");
+    EXPECT_TRUE(client->running());
+}
+
 // 导航 → 刷新 on the error page tries the address that failed again, as the page's own
 // 重新加载 does.
 TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)

@@ -99,6 +99,12 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
             c->OnFullscreenModeChange(GetBrowser(), request.toggleOn());
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, &PageAdapter::CloseNow);
+    // Qt tells a popup's page the size and place window.open asked for right after making it,
+    // before its first address, where the client decides on the popup.
+    connect(this, &QWebEnginePage::geometryChangeRequested, this, [this](const QRect &geometry) {
+        if (m_pendingPopup && geometry.width() > 0 && geometry.height() > 0)
+            m_popupFeatures = {geometry.x(), true, geometry.y(), true, geometry.width(), true, geometry.height(), true};
+    });
     connect(this, &QWebEnginePage::quotaRequested, this, [this](QWebEngineQuotaRequest request) {
         auto c = client();
         if (!c) {
@@ -335,7 +341,8 @@ bool PageAdapter::decidePopup(const QUrl &url)
     auto opener = m_opener.lock();
     auto c = opener ? opener->d->client : nullptr;
     WindowInfo info;
-    if (c && c->CreatePopupWindow(opener, ToNetworkUrl(url).toString(), QString(), m_disposition, info)) {
+    if (c && c->CreatePopupWindow(opener, ToNetworkUrl(url).toString(), QString(), m_disposition, m_popupFeatures,
+                                  info)) {
         BrowserHost::adopt(this, info, c, true);
         return true;
     }

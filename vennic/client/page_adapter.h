@@ -126,6 +126,8 @@ private:
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;
+    // What the page that opened this popup asked for its window.
+    PopupFeatures m_popupFeatures;
     QUrl m_reissuedUrl;
     QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;

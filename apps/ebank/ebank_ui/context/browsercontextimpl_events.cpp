@@ -4,6 +4,7 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/builtinpages.h"
+#include "apps/ebank/ebank_ui/context/popupgeometry.h"
 #include "apps/ebank/ebank_ui/context/routingrules.h"
 
 #include <iostream>
@@ -170,15 +171,20 @@ bool BrowserContextImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browse
 }
 
 vennic::WindowHandle BrowserContextImpl::OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &,
-                                                      const QString &, vennic::WindowOpenDisposition disposition)
+                                                      const QString &, vennic::WindowOpenDisposition disposition,
+                                                      const vennic::PopupFeatures &features)
 {
     std::cout << "cef_window_open_disposition_t:" << static_cast<int>(disposition) << std::endl;
 
     vennic::WindowHandle handle = nullptr;
     switch (ebank_ui::ChoosePopupWindow(disposition, d->m_browserView != nullptr)) {
-    case ebank_ui::PopupWindow::NewDialog:
-        handle = AddNewDialogView(std::wstring());
+    case ebank_ui::PopupWindow::NewDialog: {
+        // The dialog window takes the size and place its page asked for, on the screen; without
+        // an asked size, its own default.
+        PopupViewInfo info = ebank_ui::PopupWindowGeometry(features);
+        handle = info.width > 0 ? AddNewDialogView(info) : AddNewDialogView(std::wstring());
         break;
+    }
     case ebank_ui::PopupWindow::NewBrowser: {
         if (d->m_mainView)
             d->m_mainView->hideWindow();
