@@ -427,6 +427,75 @@ TEST_F(ClientDesktopE2eTest, APopupOpensAtTheSizeAndPlaceItsPageAskedFor)
     EXPECT_TRUE(client->running());
 }
 
+// The error page stands in the place of the address that failed: 导航 → 返回 goes back to the
+// page before, without asking for the failed address again or showing another error page.
+TEST_F(ClientDesktopE2eTest, BackFromTheErrorPageReturnsToThePageBefore)
+{
+    server.setResponse(QStringLiteral("/account.html"),
+                       LoopbackHttpServer::ok("<html><head><title>account</title></head><body style='margin:0'>"
+                                              "<h1>账户总览</h1><a href='/statement.html' style='display:block;"
+                                              "height:400px;font-size:40px'>对账单</a></body></html>",
+                                              "text/html; charset=utf-8"));
+    const QString failing = QStringLiteral("/statement.html");
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    server.setResponse(failing, cut);
+    const auto requestsOf = [&](const QString &path) {
+        int count = 0;
+        for (const LoopbackHttpServer::Request &request : server.requests())
+            count += request.target == path.toUtf8();
+        return count;
+    };
+    openFirst(QStringLiteral("/account.html"));
+    startClient(true);
+    testsupport::DevToolsClient::Page account;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/account.html"), account));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+    // The person follows the page's link (below the menu bar and the heading), clicking again
+    // while the page has not taken the click yet.
+    const bool followed = testsupport::waitUntil(
+        [&] {
+            if (requestsOf(failing) > 0 || !client->running())
+                return true;
+            desktop.click(main, QPoint(200, 200));
+            ClientProcess::spin(1000);
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(followed && requestsOf(failing) > 0) << windowsSeen().toStdString();
+    testsupport::DevToolsClient::Page error;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/halvor/dist/errorPage.html"), error));
+    EXPECT_EQ(devtools.waitForValue(error, QStringLiteral("vue.errorCode"), -324), QJsonValue(-324));
+    // The failed address's entry now holds the error page: two entries, not three.
+    EXPECT_EQ(devtools.evaluate(error, QStringLiteral("history.length")), QJsonValue(2));
+    const int failed = requestsOf(failing);
+    ASSERT_GE(failed, 1);
+    const auto showsAccount = [&] {
+        for (const testsupport::DevToolsClient::Page &page : devtools.pages(2000)) {
+            if (QUrl(page.url).path() == QStringLiteral("/account.html"))
+                return true;
+        }
+        return false;
+    };
+
+    desktop.keepScreen("error-page-before-back");
+    // 导航's first item.
+    ASSERT_TRUE(useMenu(main, QPoint(16, 12), QStringLiteral("Down"), 1, showsAccount))
+        << "返回 did not go back to the page before; " << windowsSeen().toStdString();
+    testsupport::DevToolsClient::Page back;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/account.html"), back));
+    EXPECT_EQ(devtools.waitForValue(back, QStringLiteral("document.readyState"), QStringLiteral("complete")),
+              QJsonValue(QStringLiteral("complete")));
+    ClientProcess::spin(1000);
+    EXPECT_EQ(requestsOf(failing), failed) << "back asked for the failed address again";
+    EXPECT_EQ(devtools.evaluate(back, QStringLiteral("location.pathname")),
+              QJsonValue(QStringLiteral("/account.html")));
+    desktop.keepScreen("error-page-back");
+    EXPECT_TRUE(client->running());
+}
+
 // 导航 → 刷新 on the error page tries the address that failed again, as the page's own
 // 重新加载 does.
 TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)

@@ -19,6 +19,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
@@ -209,6 +211,38 @@ void PageAdapter::Load(const QWebEngineHttpRequest &request)
         return;
     }
     loadOnceIntercepting(request);
+}
+
+void PageAdapter::ReplaceErrorPage(const QUrl &url)
+{
+    if (CacheClearing::Running(profile())) {
+        QPointer<PageAdapter> self(this);
+        CacheClearing::WhenEnded(profile(), [self, url] {
+            if (self)
+                self->ReplaceErrorPage(url);
+        });
+        return;
+    }
+    // Qt offers no load that replaces the current entry: the error document replaces itself.
+    // The check comes when the script runs, so a page that has moved on meanwhile keeps its
+    // entry; no page can give itself the error pages' address.
+    const QByteArray literal =
+        QJsonDocument(QJsonArray{QString::fromLatin1(url.toEncoded())}).toJson(QJsonDocument::Compact);
+    const QString script =
+        QStringLiteral("(function(u){if(document.URL.indexOf('chrome-error:')===0)location.replace(u);})(")
+        + QString::fromLatin1(literal.mid(1, literal.size() - 2)) + QLatin1Char(')');
+    // As for a load: an archive page is shown once interception has settled, under its own
+    // address. The page's own navigation is never held on its way, so it waits here.
+    if (m_archive && (m_archive->holds(url) || m_archive->attaching())) {
+        m_archive->Attach();
+        QPointer<PageAdapter> self(this);
+        m_archive->whenSettled([self, script] {
+            if (self)
+                self->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        });
+        return;
+    }
+    runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
 void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)

@@ -32,6 +32,9 @@ public:
     // Loads the request; an archive host's page waits until archive-host interception has
     // settled.
     void Load(const QWebEngineHttpRequest &request);
+    // Loads url in place of the engine's error page the page shows (Frame::ReplaceErrorPage),
+    // waiting as Load does.
+    void ReplaceErrorPage(const QUrl &url);
     // Whether a request for url, if an archive answers it, goes to the archive schemes:
     // interception off, not started yet or failed, or its patterns do not name url (yet).
     bool ServesArchiveByScheme(const QUrl &url) const;

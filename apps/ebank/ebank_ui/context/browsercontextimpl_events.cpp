@@ -62,8 +62,10 @@ void BrowserContextImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser
 {
     if (BrowserView *view = GetViewByBrowser(browser))
         view->OnBrowserClosed(browser);
-    if (browser)
+    if (browser) {
         d->m_browsers.erase(browser->GetIdentifier());
+        d->m_loadFailures.erase(browser->GetIdentifier());
+    }
 }
 
 void BrowserContextImpl::OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
@@ -79,9 +81,10 @@ void BrowserContextImpl::OnLoadEnd(vennic::RefPtr<vennic::Browser> browser, venn
     if (browser && ebank_ui::IsDownloadPageUrl(url))
         d->syncDownloadInfo(browser->GetIdentifier());
     if (!g_errorPageUrl.empty() && url == g_errorPageUrl) {
-        // Each window's error page stands for that window's own failure, also when another
-        // window failed meanwhile.
-        const auto failure = d->m_loadFailures.find(GetViewByBrowser(browser));
+        // Each page's error page stands for that page's own failure, also when another window
+        // or tab failed meanwhile.
+        const auto failure =
+            browser ? d->m_loadFailures.find(browser->GetIdentifier()) : d->m_loadFailures.end();
         const BrowserContextImplPrivate::LoadFailure shown =
             failure != d->m_loadFailures.end() ? failure->second : BrowserContextImplPrivate::LoadFailure();
         frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::ErrorCodeScript(shown.errorCode)),
@@ -126,17 +129,17 @@ void BrowserContextImpl::OnConsoleMessage(vennic::RefPtr<vennic::Browser>, venni
 void BrowserContextImpl::OnLoadError(vennic::RefPtr<vennic::Frame> frame, int errorCode, const QString &,
                                      const QString &failedUrl)
 {
-    // The error page replaces the failing page in its own window, not in whichever window
-    // happens to be current.
-    BrowserView *owner = frame ? GetViewByBrowser(frame->GetBrowser()) : nullptr;
-    if (!owner)
+    // The failing page itself shows the error page, in its own window and tab, not in whichever
+    // window happens to be current; and in the place of the address that failed, as a browser
+    // does, so that going back leaves it for the page before instead of failing again.
+    vennic::RefPtr<vennic::Browser> browser = frame ? frame->GetBrowser() : nullptr;
+    if (!browser || !GetViewByBrowser(browser))
         return;
-    d->m_loadFailures[owner] = {std::to_string(errorCode), failedUrl};
+    d->m_loadFailures[browser->GetIdentifier()] = {std::to_string(errorCode), failedUrl};
     // The error page itself failing would load it again and again.
     if (g_errorPageUrl.empty() || ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
         return;
-    if (BrowserView *view = d->view(owner->GetContanierHandle()))
-        view->LoadUrl(g_errorPageUrl);
+    frame->ReplaceErrorPage(QString::fromStdWString(g_errorPageUrl));
 }
 
 void BrowserContextImpl::OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool)
