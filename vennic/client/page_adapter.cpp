@@ -202,27 +202,11 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
 {
-    if (CacheClearing::Running(profile())) {
-        QPointer<PageAdapter> self(this);
-        CacheClearing::WhenEnded(profile(), [self, request] {
-            if (self)
-                self->Load(request);
-        });
-        return;
-    }
-    loadOnceIntercepting(request);
+    whenReadyToLoad(request.url(), [this, request] { load(request); });
 }
 
 void PageAdapter::ReplaceErrorPage(const QUrl &url)
 {
-    if (CacheClearing::Running(profile())) {
-        QPointer<PageAdapter> self(this);
-        CacheClearing::WhenEnded(profile(), [self, url] {
-            if (self)
-                self->ReplaceErrorPage(url);
-        });
-        return;
-    }
     // Qt offers no load that replaces the current entry: the error document replaces itself.
     // The check comes when the script runs, so a page that has moved on meanwhile keeps its
     // entry; no page can give itself the error pages' address.
@@ -231,33 +215,30 @@ void PageAdapter::ReplaceErrorPage(const QUrl &url)
     const QString script =
         QStringLiteral("(function(u){if(document.URL.indexOf('chrome-error:')===0)location.replace(u);})(")
         + QString::fromLatin1(literal.mid(1, literal.size() - 2)) + QLatin1Char(')');
-    // As for a load: an archive page is shown once interception has settled, under its own
-    // address. The page's own navigation is never held on its way, so it waits here.
-    if (m_archive && (m_archive->holds(url) || m_archive->attaching())) {
-        m_archive->Attach();
-        QPointer<PageAdapter> self(this);
-        m_archive->whenSettled([self, script] {
+    // The page's own navigation is never held on its way, so it waits here as a load does.
+    whenReadyToLoad(url, [this, script] { runJavaScript(script, QWebEngineScript::ApplicationWorld); });
+}
+
+void PageAdapter::whenReadyToLoad(const QUrl &url, std::function<void()> go)
+{
+    QPointer<PageAdapter> self(this);
+    if (CacheClearing::Running(profile())) {
+        CacheClearing::WhenEnded(profile(), [self, url, go] {
             if (self)
-                self->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+                self->whenReadyToLoad(url, go);
         });
         return;
     }
-    runJavaScript(script, QWebEngineScript::ApplicationWorld);
-}
-
-void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
-{
     // A companion attaching while a load runs puts the page back on an empty document: any
     // load asked for meanwhile waits until it has settled, not only an archive page.
-    if (!m_archive || !(m_archive->holds(request.url()) || m_archive->attaching())) {
-        load(request);
+    if (!m_archive || !(m_archive->holds(url) || m_archive->attaching())) {
+        go();
         return;
     }
     m_archive->Attach();
-    QPointer<PageAdapter> self(this);
-    m_archive->whenSettled([self, request] {
+    m_archive->whenSettled([self, go] {
         if (self)
-            self->load(request);
+            go();
     });
 }
 

@@ -97,8 +97,9 @@ private:
     bool decidePopup(const QUrl &url);
     // Starts interception; true when the main-frame navigation to url must wait for it.
     bool holdForInterception(const QUrl &url, NavigationType type);
-    // Loads the request; an archive host's page waits until interception has settled.
-    void loadOnceIntercepting(const QWebEngineHttpRequest &request);
+    // Runs go (a load) once the page may load url: after a cache clearing under way, and for an
+    // archive host's page once interception has settled. Never after the page is gone.
+    void whenReadyToLoad(const QUrl &url, std::function<void()> go);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
     // Keeps the Referer of a page's navigation to target that is held, for its request when

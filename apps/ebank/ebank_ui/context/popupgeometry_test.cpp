@@ -18,11 +18,8 @@ TEST(PopupGeometry, WhatThePageAskedKeptOnTheScreen)
 {
     // A free area below a 40-pixel panel, as a desktop has.
     const QRect area(0, 40, 1280, 760);
-    vennic::PopupFeatures sizeOnly;
-    sizeOnly.width = 520;
-    sizeOnly.widthSet = true;
-    sizeOnly.height = 360;
-    sizeOnly.heightSet = true;
+    vennic::PopupFeatures sizeOnly = asked(0, 0, 520, 360);
+    sizeOnly.xSet = sizeOnly.ySet = false;
     struct Case {
         const char *name;
         vennic::PopupFeatures features;
@@ -47,11 +44,8 @@ TEST(PopupGeometry, WhatThePageAskedKeptOnTheScreen)
 TEST(PopupGeometry, NoSizeAskedLeavesTheWindowsDefault)
 {
     const QRect area(0, 0, 1280, 800);
-    vennic::PopupFeatures placeOnly;
-    placeOnly.x = 10;
-    placeOnly.xSet = true;
-    placeOnly.y = 10;
-    placeOnly.ySet = true;
+    vennic::PopupFeatures placeOnly = asked(10, 10, 520, 360);
+    placeOnly.widthSet = placeOnly.heightSet = false;
     for (const vennic::PopupFeatures &features : {vennic::PopupFeatures(), placeOnly, asked(10, 10, 0, 360)}) {
         const PopupViewInfo info = ebank_ui::PopupWindowGeometry(features, area);
         EXPECT_EQ(QRect(info.x, info.y, info.width, info.height), QRect(0, 0, 0, 0));
