@@ -496,6 +496,50 @@ TEST_F(ClientDesktopE2eTest, BackFromTheErrorPageReturnsToThePageBefore)
     EXPECT_TRUE(client->running());
 }
 
+// Two tabs of the tabbed window failing at once: each shows the error page in its own place,
+// holding its own failed address.
+TEST_F(ClientDesktopE2eTest, EachTabShowsItsOwnFailure)
+{
+    server.setResponse(QStringLiteral("/opener.html"),
+                       LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
+                                              "<body><h1>opener</h1></body></html>",
+                                              "text/html; charset=utf-8"));
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    server.setResponse(QStringLiteral("/first.html"), cut);
+    server.setResponse(QStringLiteral("/second.html"), cut);
+    openFirst(QStringLiteral("/opener.html"));
+    startClient(true);
+    testsupport::DevToolsClient::Page opener;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    // New tabs of the tabbed window (no size asked).
+    ASSERT_EQ(devtools.evaluate(opener,
+                                QStringLiteral("!!window.open('/first.html') && !!window.open('/second.html')")),
+              QJsonValue(true));
+
+    QStringList failedShown;
+    const bool bothShown = testsupport::waitUntil(
+        [&] {
+            failedShown.clear();
+            for (const testsupport::DevToolsClient::Page &page : devtools.pages(2000)) {
+                if (QUrl(page.url).path() == QStringLiteral("/halvor/dist/errorPage.html"))
+                    failedShown << QUrl(devtools.evaluate(page, QStringLiteral("vue.failedUrl")).toString()).path()
+                                       + QLatin1Char(' ')
+                                       + devtools.evaluate(page, QStringLiteral("String(vue.errorCode)")).toString();
+            }
+            failedShown.sort();
+            return failedShown == QStringList{QStringLiteral("/first.html -324"), QStringLiteral("/second.html -324")}
+                   || !client->running();
+        },
+        60000);
+    EXPECT_TRUE(bothShown) << "error pages hold: " << failedShown.join(QLatin1Char(' ')).toStdString();
+    // For the person looking: the shown tab paints its code a moment after its script ran.
+    ClientProcess::spin(2000);
+    desktop.keepScreen("error-page-tabs");
+    EXPECT_TRUE(client->running());
+}
+
 // 导航 → 刷新 on the error page tries the address that failed again, as the page's own
 // 重新加载 does.
 TEST_F(ClientDesktopE2eTest, RefreshOnTheErrorPageReachesTheFailedAddress)
