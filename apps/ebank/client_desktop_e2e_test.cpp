@@ -58,6 +58,21 @@ protected:
         client = std::make_unique<ClientProcess>(user, options);
     }
 
+    // Starts the client, with remote debugging, on a plain page of the test server from which a
+    // test opens windows by script; that page once it is listed, its id empty when it never was.
+    testsupport::DevToolsClient::Page startOnOpener()
+    {
+        server.setResponse(QStringLiteral("/opener.html"),
+                           LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
+                                                  "<body><h1>opener</h1></body></html>",
+                                                  "text/html; charset=utf-8"));
+        openFirst(QStringLiteral("/opener.html"));
+        startClient(true);
+        testsupport::DevToolsClient::Page opener;
+        EXPECT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+        return opener;
+    }
+
     // The main window's first page: path on the test server's own host, which holds no archive
     // pages (the content host's origin shows no network page).
     void openFirst(const QString &path)
@@ -374,10 +389,6 @@ TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersC
 // of that size; one asked for partly off the screen is kept on it.
 TEST_F(ClientDesktopE2eTest, APopupOpensAtTheSizeAndPlaceItsPageAskedFor)
 {
-    server.setResponse(QStringLiteral("/opener.html"),
-                       LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
-                                              "<body><h1>opener</h1></body></html>",
-                                              "text/html; charset=utf-8"));
     for (const char *name : {"asked", "far"}) {
         server.setResponse(QStringLiteral("/%1.html").arg(QLatin1String(name)),
                            LoopbackHttpServer::ok(QByteArray("<html><head><title>popup-") + name
@@ -387,10 +398,8 @@ TEST_F(ClientDesktopE2eTest, APopupOpensAtTheSizeAndPlaceItsPageAskedFor)
                                                         "</body></html>",
                                                   "text/html; charset=utf-8"));
     }
-    openFirst(QStringLiteral("/opener.html"));
-    startClient(true);
-    testsupport::DevToolsClient::Page opener;
-    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+    const testsupport::DevToolsClient::Page opener = startOnOpener();
+    ASSERT_FALSE(opener.id.isEmpty());
     ASSERT_NE(activeMainWindow(), 0u) << windowsSeen().toStdString();
     testsupport::DevToolsClient devtools(client->devToolsPort());
 
@@ -500,18 +509,12 @@ TEST_F(ClientDesktopE2eTest, BackFromTheErrorPageReturnsToThePageBefore)
 // holding its own failed address.
 TEST_F(ClientDesktopE2eTest, EachTabShowsItsOwnFailure)
 {
-    server.setResponse(QStringLiteral("/opener.html"),
-                       LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
-                                              "<body><h1>opener</h1></body></html>",
-                                              "text/html; charset=utf-8"));
     LoopbackHttpServer::Response cut;
     cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
     server.setResponse(QStringLiteral("/first.html"), cut);
     server.setResponse(QStringLiteral("/second.html"), cut);
-    openFirst(QStringLiteral("/opener.html"));
-    startClient(true);
-    testsupport::DevToolsClient::Page opener;
-    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+    const testsupport::DevToolsClient::Page opener = startOnOpener();
+    ASSERT_FALSE(opener.id.isEmpty());
     testsupport::DevToolsClient devtools(client->devToolsPort());
     // New tabs of the tabbed window (no size asked).
     ASSERT_EQ(devtools.evaluate(opener,
