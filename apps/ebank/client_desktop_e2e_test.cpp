@@ -59,6 +59,21 @@ protected:
         client = std::make_unique<ClientProcess>(user, options);
     }
 
+    // Starts the client, with remote debugging, on a plain page of the test server from which a
+    // test opens windows by script; that page once it is listed, its id empty when it never was.
+    testsupport::DevToolsClient::Page startOnOpener()
+    {
+        server.setResponse(QStringLiteral("/opener.html"),
+                           LoopbackHttpServer::ok("<html><head><title>opener</title></head>"
+                                                  "<body><h1>opener</h1></body></html>",
+                                                  "text/html; charset=utf-8"));
+        openFirst(QStringLiteral("/opener.html"));
+        startClient(true);
+        testsupport::DevToolsClient::Page opener;
+        EXPECT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+        return opener;
+    }
+
     // The main window's first page: path on the test server's own host, which holds no archive
     // pages (the content host's origin shows no network page).
     void openFirst(const QString &path)
@@ -438,6 +453,164 @@ TEST_F(ClientDesktopE2eTest, TheMandatoryOfferIgnoresEscapeAndTheWindowManagersC
     EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.isViewable(offer); }, 20000)) << windowsSeen().toStdString();
     ASSERT_TRUE(activateOffer());
     desktop.keepScreen("mandatory-offer-back");
+    EXPECT_TRUE(client->running());
+}
+
+// A bank page's popup opens at the size and place window.open asked for, as a frameless window
+// of that size; one asked for partly off the screen is kept on it.
+TEST_F(ClientDesktopE2eTest, APopupOpensAtTheSizeAndPlaceItsPageAskedFor)
+{
+    for (const char *name : {"asked", "far"}) {
+        server.setResponse(QStringLiteral("/%1.html").arg(QLatin1String(name)),
+                           LoopbackHttpServer::ok(QByteArray("<html><head><title>popup-") + name
+                                                      + "</title></head>"
+                                                        "<body style='margin:0;background:rgb(30,110,200)'>"
+                                                        "<p style='font-size:40px;color:white'>520 x 360</p>"
+                                                        "</body></html>",
+                                                  "text/html; charset=utf-8"));
+    }
+    const testsupport::DevToolsClient::Page opener = startOnOpener();
+    ASSERT_FALSE(opener.id.isEmpty());
+    ASSERT_NE(activeMainWindow(), 0u) << windowsSeen().toStdString();
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+
+    ASSERT_EQ(devtools.evaluate(opener, QStringLiteral("!!window.open('/asked.html', 'asked', "
+                                                       "'width=520,height=360,left=200,top=150')")),
+              QJsonValue(true));
+    const quint32 asked = waitForWindow(QStringLiteral("popup-asked"));
+    ASSERT_NE(asked, 0u) << windowsSeen().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.geometry(asked) == QRect(200, 150, 520, 360); }, 20000))
+        << "the popup is at " << desktop.geometry(asked).x() << "," << desktop.geometry(asked).y() << " "
+        << desktop.geometry(asked).width() << "x" << desktop.geometry(asked).height();
+    // The page fills the window: once painted, its blue reaches the window's corners.
+    const QColor blue(30, 110, 200);
+    const auto paintedToItsCorners = [&](quint32 window) {
+        const QImage shot = desktop.grab(window);
+        return !shot.isNull() && shot.pixelColor(4, 4) == blue
+               && shot.pixelColor(shot.width() - 5, shot.height() - 5) == blue;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return paintedToItsCorners(asked); }, 30000));
+    desktop.keepScreen("popup-asked-size");
+
+    ASSERT_EQ(devtools.evaluate(opener, QStringLiteral("!!window.open('/far.html', 'far', "
+                                                       "'width=520,height=360,left=5000,top=-3000')")),
+              QJsonValue(true));
+    const quint32 far = waitForWindow(QStringLiteral("popup-far"));
+    ASSERT_NE(far, 0u) << windowsSeen().toStdString();
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return desktop.geometry(far).size() == QSize(520, 360) && screen.contains(desktop.geometry(far)); },
+        20000))
+        << "the popup is at " << desktop.geometry(far).x() << "," << desktop.geometry(far).y();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return paintedToItsCorners(far); }, 30000));
+    desktop.keepScreen("popup-kept-on-screen");
+    EXPECT_TRUE(client->running());
+}
+
+// The error page stands in the place of the address that failed: 导航 → 返回 goes back to the
+// page before, without asking for the failed address again or showing another error page.
+TEST_F(ClientDesktopE2eTest, BackFromTheErrorPageReturnsToThePageBefore)
+{
+    server.setResponse(QStringLiteral("/account.html"),
+                       LoopbackHttpServer::ok("<html><head><title>account</title></head><body style='margin:0'>"
+                                              "<h1>账户总览</h1><a href='/statement.html' style='display:block;"
+                                              "height:400px;font-size:40px'>对账单</a></body></html>",
+                                              "text/html; charset=utf-8"));
+    const QString failing = QStringLiteral("/statement.html");
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    server.setResponse(failing, cut);
+    const auto requestsOf = [&](const QString &path) {
+        int count = 0;
+        for (const LoopbackHttpServer::Request &request : server.requests())
+            count += request.target == path.toUtf8();
+        return count;
+    };
+    openFirst(QStringLiteral("/account.html"));
+    startClient(true);
+    testsupport::DevToolsClient::Page account;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/account.html"), account));
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    const quint32 main = activeMainWindow();
+    ASSERT_NE(main, 0u) << windowsSeen().toStdString();
+    // The person follows the page's link (below the menu bar and the heading), clicking again
+    // while the page has not taken the click yet.
+    const bool followed = testsupport::waitUntil(
+        [&] {
+            if (requestsOf(failing) > 0 || !client->running())
+                return true;
+            desktop.click(main, QPoint(200, 200));
+            ClientProcess::spin(1000);
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(followed && requestsOf(failing) > 0) << windowsSeen().toStdString();
+    testsupport::DevToolsClient::Page error;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/halvor/dist/errorPage.html"), error));
+    EXPECT_EQ(devtools.waitForValue(error, QStringLiteral("vue.errorCode"), -324), QJsonValue(-324));
+    // The failed address's entry now holds the error page: two entries, not three.
+    EXPECT_EQ(devtools.evaluate(error, QStringLiteral("history.length")), QJsonValue(2));
+    const int failed = requestsOf(failing);
+    ASSERT_GE(failed, 1);
+    const auto showsAccount = [&] {
+        for (const testsupport::DevToolsClient::Page &page : devtools.pages(2000)) {
+            if (QUrl(page.url).path() == QStringLiteral("/account.html"))
+                return true;
+        }
+        return false;
+    };
+
+    desktop.keepScreen("error-page-before-back");
+    // 导航's first item.
+    ASSERT_TRUE(useMenu(main, QPoint(16, 12), QStringLiteral("Down"), 1, showsAccount))
+        << "返回 did not go back to the page before; " << windowsSeen().toStdString();
+    testsupport::DevToolsClient::Page back;
+    ASSERT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/account.html"), back));
+    EXPECT_EQ(devtools.waitForValue(back, QStringLiteral("document.readyState"), QStringLiteral("complete")),
+              QJsonValue(QStringLiteral("complete")));
+    ClientProcess::spin(1000);
+    EXPECT_EQ(requestsOf(failing), failed) << "back asked for the failed address again";
+    EXPECT_EQ(devtools.evaluate(back, QStringLiteral("location.pathname")),
+              QJsonValue(QStringLiteral("/account.html")));
+    desktop.keepScreen("error-page-back");
+    EXPECT_TRUE(client->running());
+}
+
+// Two tabs of the tabbed window failing at once: each shows the error page in its own place,
+// holding its own failed address.
+TEST_F(ClientDesktopE2eTest, EachTabShowsItsOwnFailure)
+{
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    server.setResponse(QStringLiteral("/first.html"), cut);
+    server.setResponse(QStringLiteral("/second.html"), cut);
+    const testsupport::DevToolsClient::Page opener = startOnOpener();
+    ASSERT_FALSE(opener.id.isEmpty());
+    testsupport::DevToolsClient devtools(client->devToolsPort());
+    // New tabs of the tabbed window (no size asked).
+    ASSERT_EQ(devtools.evaluate(opener,
+                                QStringLiteral("!!window.open('/first.html') && !!window.open('/second.html')")),
+              QJsonValue(true));
+
+    QStringList failedShown;
+    const bool bothShown = testsupport::waitUntil(
+        [&] {
+            failedShown.clear();
+            for (const testsupport::DevToolsClient::Page &page : devtools.pages(2000)) {
+                if (QUrl(page.url).path() == QStringLiteral("/halvor/dist/errorPage.html"))
+                    failedShown << QUrl(devtools.evaluate(page, QStringLiteral("vue.failedUrl")).toString()).path()
+                                       + QLatin1Char(' ')
+                                       + devtools.evaluate(page, QStringLiteral("String(vue.errorCode)")).toString();
+            }
+            failedShown.sort();
+            return failedShown == QStringList{QStringLiteral("/first.html -324"), QStringLiteral("/second.html -324")}
+                   || !client->running();
+        },
+        60000);
+    EXPECT_TRUE(bothShown) << "error pages hold: " << failedShown.join(QLatin1Char(' ')).toStdString();
+    // For the person looking: the shown tab paints its code a moment after its script ran.
+    ClientProcess::spin(2000);
+    desktop.keepScreen("error-page-tabs");
     EXPECT_TRUE(client->running());
 }
 

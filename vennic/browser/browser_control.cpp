@@ -255,11 +255,13 @@ bool BrowserControl::OnNewPageBlocked(RefPtr<Browser> browser, const std::wstrin
 }
 
 WindowHandle BrowserControl::OnBeforPopup(RefPtr<Browser> browser, const QString &target_url,
-                                          const QString &target_frame_name, WindowOpenDisposition target_disposition)
+                                          const QString &target_frame_name, WindowOpenDisposition target_disposition,
+                                          const PopupFeatures &popup_features)
 {
     if (!m_delegate)
         return nullptr;
-    WindowHandle parent = m_delegate->OnBeforPopup(browser, target_url, target_frame_name, target_disposition);
+    WindowHandle parent =
+        m_delegate->OnBeforPopup(browser, target_url, target_frame_name, target_disposition, popup_features);
     return parent && isLiveWidget(parent) ? parent : nullptr;
 }
 

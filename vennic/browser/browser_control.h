@@ -68,7 +68,7 @@ public:
                            const std::string &contentType) override;
     bool OnNewPageBlocked(RefPtr<Browser> browser, const std::wstring &url) override;
     WindowHandle OnBeforPopup(RefPtr<Browser> browser, const QString &target_url, const QString &target_frame_name,
-                              WindowOpenDisposition target_disposition) override;
+                              WindowOpenDisposition target_disposition, const PopupFeatures &popup_features) override;
     void OnKeyboardEmitted(RefPtr<Browser> browser, int windows_key_code) override;
     bool OnBeforeResourceLoad(RefPtr<Browser> browser, RefPtr<Frame> frame, HeaderMap &headers,
                               RefPtr<PostData> postData) override;

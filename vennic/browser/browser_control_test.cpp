@@ -194,6 +194,33 @@ TEST_F(PageApiTest, HistoryAndFinalUrl)
     EXPECT_TRUE(waitFor([&]() { return server.requestsFor("/two").size() > before; }));
 }
 
+// A page shown in place of the engine's error page takes the failed address's history entry:
+// back goes to the page before. A page that shows no error page by then keeps its own entry.
+TEST_F(PageApiTest, APageReplacesTheErrorPageInItsHistoryEntry)
+{
+    LoopbackServer server;
+    const int id = newLoadedPage(server.url(QStringLiteral("/before")));
+    ASSERT_GE(id, 0);
+    host->LoadURL(id, testsupport::LoopbackHttpServer::refusedUrl().toString().toStdWString());
+    ASSERT_TRUE(waitFor([&]() { return delegate.count("loadError") == 1 && delegate.has("loadEnd", id); }));
+
+    host->GetBrowser(id)->GetMainFrame()->ReplaceErrorPage(server.url(QStringLiteral("/shown")));
+    ASSERT_TRUE(waitFor([&]() {
+        return host->GetFinalURL(id) == server.url(QStringLiteral("/shown")).toStdWString()
+               && !host->GetBrowser(id)->IsLoading();
+    }));
+    host->GoBack(id);
+    ASSERT_TRUE(
+        waitFor([&]() { return host->GetFinalURL(id) == server.url(QStringLiteral("/before")).toStdWString(); }));
+    EXPECT_FALSE(host->CanGoBack(id));
+
+    // The page before shows no error page: it stays.
+    host->GetBrowser(id)->GetMainFrame()->ReplaceErrorPage(server.url(QStringLiteral("/never")));
+    QTest::qWait(1000);
+    EXPECT_TRUE(server.requestsFor("/never").empty());
+    EXPECT_EQ(host->GetFinalURL(id), server.url(QStringLiteral("/before")).toStdWString());
+}
+
 TEST_F(PageApiTest, ZoomKeepsTheLevelAndClampsTheFactor)
 {
     const int id = host->NewPage(container, L"about:blank", BrowserSettings(), false);

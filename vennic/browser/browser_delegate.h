@@ -58,9 +58,11 @@ public:
     // true: the blocked new page is handled by the application and not opened.
     virtual bool OnNewPageBlocked(RefPtr<Browser> browser, const std::wstring &url) = 0;
     // The view that is to hold the popup's page (the container handle of a window); null
-    // cancels the popup. Called before the popup's page exists.
+    // cancels the popup. Called before the popup's page exists. features hold the size and
+    // place the page asked for its window (window.open's features), as the page gave them.
     virtual WindowHandle OnBeforPopup(RefPtr<Browser> browser, const QString &targetUrl,
-                                      const QString &targetFrameName, WindowOpenDisposition disposition) = 0;
+                                      const QString &targetFrameName, WindowOpenDisposition disposition,
+                                      const PopupFeatures &features) = 0;
     // A popup page was created inside the view OnBeforPopup named.
     virtual void OnPopupCreated(RefPtr<Browser> browser) = 0;
     // A key the application handles (Windows key code).

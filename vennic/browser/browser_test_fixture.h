@@ -84,6 +84,7 @@ public:
     std::vector<Event> events;
     WindowHandle popupParent = nullptr;
     std::vector<int> popupDispositions;
+    std::vector<PopupFeatures> popupFeatures;
     // Dialogs: whether the delegate takes them and how it answers.
     bool takeDialogs = true;
     bool dialogSuccess = true;
@@ -162,10 +163,11 @@ public:
         return true;
     }
     WindowHandle OnBeforPopup(RefPtr<Browser> browser, const QString &url, const QString &,
-                              WindowOpenDisposition disposition) override
+                              WindowOpenDisposition disposition, const PopupFeatures &features) override
     {
         add("beforePopup", browser, url.toStdWString(), disposition);
         popupDispositions.push_back(disposition);
+        popupFeatures.push_back(features);
         return popupParent;
     }
     void OnPopupCreated(RefPtr<Browser> browser) override

@@ -118,6 +118,42 @@ TEST_F(PageEventsTest, PopupsOpenInTheViewTheApplicationNamesWithTheirDispositio
     EXPECT_TRUE(waitFor([&]() { return !server.requestsFor("/popup").empty(); }));
 }
 
+// The size and place window.open asks for reach the application with the popup, before its
+// page exists; a new tab asks for none.
+TEST_F(PageEventsTest, PopupsCarryTheSizeAndPlaceTheirPageAskedFor)
+{
+    const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));
+    ASSERT_GE(opener, 0);
+    delegate.popupParent = popupHost;
+    struct {
+        const char *name;
+        QString script;
+        QRect expected;  // empty: nothing asked
+    } const cases[] = {
+        {"size and place", QStringLiteral("window.open('/sized', 'a', 'width=320,height=200,left=40,top=30');"),
+         QRect(40, 30, 320, 200)},
+        {"no features", QStringLiteral("window.open('/plain');"), QRect()},
+    };
+    for (const auto &c : cases) {
+        delegate.popupFeatures.clear();
+        ASSERT_GE(popupFrom(opener, c.script), 0) << c.name;
+        ASSERT_EQ(delegate.popupFeatures.size(), 1u) << c.name;
+        const PopupFeatures &features = delegate.popupFeatures.front();
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(features.widthSet || features.heightSet) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(features.xSet && features.ySet && features.widthSet && features.heightSet) << c.name;
+        EXPECT_EQ(QRect(features.x, features.y, features.width, features.height), c.expected) << c.name;
+    }
+    // Only a size: the engine still names a place.
+    delegate.popupFeatures.clear();
+    ASSERT_GE(popupFrom(opener, QStringLiteral("window.open('/sizeonly', 'b', 'width=300,height=180');")), 0);
+    ASSERT_EQ(delegate.popupFeatures.size(), 1u);
+    EXPECT_EQ(delegate.popupFeatures.front().width, 300);
+    EXPECT_EQ(delegate.popupFeatures.front().height, 180);
+}
+
 TEST_F(PageEventsTest, NoViewNoPopup)
 {
     const int opener = newLoadedPage(server.url(QStringLiteral("/opener")));

@@ -498,7 +498,7 @@ void ClientHandler::OnDownloadUpdated(RefPtr<Browser> browser, RefPtr<DownloadIt
 
 bool ClientHandler::CreatePopupWindow(RefPtr<Browser> browser, const QString &target_url,
                                       const QString &target_frame_name, WindowOpenDisposition target_disposition,
-                                      WindowInfo &window_info)
+                                      const PopupFeatures &popup_features, WindowInfo &window_info)
 {
     const std::wstring wide = target_url.toStdWString();
     const auto filter = KovUtil::GetNewUrlBlockFilter();
@@ -507,7 +507,8 @@ bool ClientHandler::CreatePopupWindow(RefPtr<Browser> browser, const QString &ta
         return false;
     if (!m_delegate)
         return false;
-    WindowHandle parent = m_delegate->OnBeforPopup(browser, target_url, target_frame_name, target_disposition);
+    WindowHandle parent =
+        m_delegate->OnBeforPopup(browser, target_url, target_frame_name, target_disposition, popup_features);
     if (!parent)
         return false;
     window_info.parent_view = parent;

@@ -78,10 +78,12 @@ public:
                                        const std::string &contentType) = 0;
         // true: the application has taken the blocked new page.
         virtual bool OnNewPageBlocked(RefPtr<Browser> browser, const std::wstring &url) = 0;
-        // The view that is to hold the popup's page; null cancels the popup.
+        // The view that is to hold the popup's page; null cancels the popup. popup_features
+        // hold the size and place the page asked for its window.
         virtual WindowHandle OnBeforPopup(RefPtr<Browser> browser, const QString &target_url,
                                           const QString &target_frame_name,
-                                          WindowOpenDisposition target_disposition) = 0;
+                                          WindowOpenDisposition target_disposition,
+                                          const PopupFeatures &popup_features) = 0;
         virtual void OnKeyboardEmitted(RefPtr<Browser> browser, int windows_key_code) = 0;
         // true: the changed headers replace the request's. For a page's XMLHttpRequest or
         // fetch the map holds the headers the page set (and the content type its body
@@ -179,7 +181,8 @@ public:
     // Popups and dialogs (UI thread).
     // true when the popup goes ahead; window_info then names its parent view.
     bool CreatePopupWindow(RefPtr<Browser> browser, const QString &target_url, const QString &target_frame_name,
-                           WindowOpenDisposition target_disposition, WindowInfo &window_info);
+                           WindowOpenDisposition target_disposition, const PopupFeatures &popup_features,
+                           WindowInfo &window_info);
     bool OnJSDialog(RefPtr<Browser> browser, const QString &origin_url, JSDialogType dialog_type,
                     const QString &message_text, const QString &default_prompt_text,
                     RefPtr<JSDialogCallback> callback, bool &suppress_message);

@@ -124,6 +124,19 @@ struct DraggableRegion {
     bool draggable = false;
 };
 
+// The size and place a page asked for a window it opens (window.open's features), in screen
+// coordinates; a value the page did not ask for is not set.
+struct PopupFeatures {
+    int x = 0;
+    bool xSet = false;
+    int y = 0;
+    bool ySet = false;
+    int width = 0;
+    bool widthSet = false;
+    int height = 0;
+    bool heightSet = false;
+};
+
 // Where a new page is placed: a child of parent_view at bounds.
 struct WindowInfo {
     WindowHandle parent_view = nullptr;

@@ -97,6 +97,14 @@ void Frame::LoadURL(const QString &url)
     browser->d->page->Load(QWebEngineHttpRequest(QUrl(url)));
 }
 
+void Frame::ReplaceErrorPage(const QString &url)
+{
+    auto browser = m_browser.lock();
+    if (!browser || !browser->d->page || url.isEmpty())
+        return;
+    browser->d->page->ReplaceErrorPage(QUrl(url));
+}
+
 void Frame::LoadRequest(RefPtr<Request> request)
 {
     auto browser = m_browser.lock();

@@ -43,6 +43,10 @@ public:
     // Runs code in the page; script_url and start_line only label it.
     void ExecuteJavaScript(const QString &code, const QString &script_url, int start_line);
     void LoadURL(const QString &url);
+    // Loads url in place of the engine's error page that the frame shows after a failed load:
+    // in the history entry of the address that failed, so that going back leaves it for the
+    // page before. Nothing when the frame no longer shows that error page by then.
+    void ReplaceErrorPage(const QString &url);
     // GET, or POST with the request's body bytes and headers.
     void LoadRequest(RefPtr<Request> request);
 

@@ -22,6 +22,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
@@ -103,6 +105,12 @@ PageAdapter::PageAdapter(QWebEngineProfile *profile, QObject *parent)
             c->OnFullscreenModeChange(GetBrowser(), request.toggleOn());
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, &PageAdapter::CloseNow);
+    // Qt tells a popup's page the size and place window.open asked for right after making it,
+    // before its first address, where the client decides on the popup.
+    connect(this, &QWebEnginePage::geometryChangeRequested, this, [this](const QRect &geometry) {
+        if (m_pendingPopup && geometry.width() > 0 && geometry.height() > 0)
+            m_popupFeatures = {geometry.x(), true, geometry.y(), true, geometry.width(), true, geometry.height(), true};
+    });
     connect(this, &QWebEnginePage::quotaRequested, this, [this](QWebEngineQuotaRequest request) {
         auto c = client();
         if (!c) {
@@ -206,30 +214,43 @@ void PageAdapter::Attach(const std::shared_ptr<Browser> &browser)
 
 void PageAdapter::Load(const QWebEngineHttpRequest &request)
 {
+    whenReadyToLoad(request.url(), [this, request] { load(request); });
+}
+
+void PageAdapter::ReplaceErrorPage(const QUrl &url)
+{
+    // Qt offers no load that replaces the current entry: the error document replaces itself.
+    // The check comes when the script runs, so a page that has moved on meanwhile keeps its
+    // entry; no page can give itself the error pages' address.
+    const QByteArray literal =
+        QJsonDocument(QJsonArray{QString::fromLatin1(url.toEncoded())}).toJson(QJsonDocument::Compact);
+    const QString script =
+        QStringLiteral("(function(u){if(document.URL.indexOf('chrome-error:')===0)location.replace(u);})(")
+        + QString::fromLatin1(literal.mid(1, literal.size() - 2)) + QLatin1Char(')');
+    // The page's own navigation is never held on its way, so it waits here as a load does.
+    whenReadyToLoad(url, [this, script] { runJavaScript(script, QWebEngineScript::ApplicationWorld); });
+}
+
+void PageAdapter::whenReadyToLoad(const QUrl &url, std::function<void()> go)
+{
+    QPointer<PageAdapter> self(this);
     if (CacheClearing::Running(profile())) {
-        QPointer<PageAdapter> self(this);
-        CacheClearing::WhenEnded(profile(), [self, request] {
+        CacheClearing::WhenEnded(profile(), [self, url, go] {
             if (self)
-                self->Load(request);
+                self->whenReadyToLoad(url, go);
         });
         return;
     }
-    loadOnceIntercepting(request);
-}
-
-void PageAdapter::loadOnceIntercepting(const QWebEngineHttpRequest &request)
-{
     // A companion attaching while a load runs puts the page back on an empty document: any
     // load asked for meanwhile waits until it has settled, not only an archive page.
-    if (!m_archive || !(m_archive->holds(request.url()) || m_archive->attaching())) {
-        load(request);
+    if (!m_archive || !(m_archive->holds(url) || m_archive->attaching())) {
+        go();
         return;
     }
     m_archive->Attach();
-    QPointer<PageAdapter> self(this);
-    m_archive->whenSettled([self, request] {
+    m_archive->whenSettled([self, go] {
         if (self)
-            self->load(request);
+            go();
     });
 }
 
@@ -347,7 +368,8 @@ bool PageAdapter::decidePopup(const QUrl &url)
     auto opener = m_opener.lock();
     auto c = opener ? opener->d->client : nullptr;
     WindowInfo info;
-    if (c && c->CreatePopupWindow(opener, ToNetworkUrl(url).toString(), QString(), m_disposition, info)) {
+    if (c && c->CreatePopupWindow(opener, ToNetworkUrl(url).toString(), QString(), m_disposition, m_popupFeatures,
+                                  info)) {
         BrowserHost::adopt(this, info, c, true);
         return true;
     }

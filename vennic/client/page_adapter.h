@@ -32,6 +32,9 @@ public:
     // Loads the request; an archive host's page waits until archive-host interception has
     // settled.
     void Load(const QWebEngineHttpRequest &request);
+    // Loads url in place of the engine's error page the page shows (Frame::ReplaceErrorPage),
+    // waiting as Load does.
+    void ReplaceErrorPage(const QUrl &url);
     // Whether a request for url, if an archive answers it, goes to the archive schemes:
     // interception off, not started yet or failed, or its patterns do not name url (yet).
     bool ServesArchiveByScheme(const QUrl &url) const;
@@ -99,8 +102,9 @@ private:
     bool decidePopup(const QUrl &url);
     // Starts interception; true when the main-frame navigation to url must wait for it.
     bool holdForInterception(const QUrl &url, NavigationType type);
-    // Loads the request; an archive host's page waits until interception has settled.
-    void loadOnceIntercepting(const QWebEngineHttpRequest &request);
+    // Runs go (a load) once the page may load url: after a cache clearing under way, and for an
+    // archive host's page once interception has settled. Never after the page is gone.
+    void whenReadyToLoad(const QUrl &url, std::function<void()> go);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
     // Keeps the Referer of a page's navigation to target that is held, for its request when
@@ -131,6 +135,8 @@ private:
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;
+    // What the page that opened this popup asked for its window.
+    PopupFeatures m_popupFeatures;
     QUrl m_reissuedUrl;
     QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;

@@ -113,7 +113,8 @@ public:
         newPages.push_back(url);
         return newPageBlockedAnswer;
     }
-    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
+    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition,
+                              const PopupFeatures &) override
     {
         note("beforePopup");
         return popupParent;

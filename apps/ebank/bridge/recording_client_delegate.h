@@ -47,7 +47,8 @@ public:
         return false;
     }
     bool OnNewPageBlocked(RefPtr<Browser>, const std::wstring &) override { return false; }
-    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition) override
+    WindowHandle OnBeforPopup(RefPtr<Browser>, const QString &, const QString &, WindowOpenDisposition,
+                              const PopupFeatures &) override
     {
         return nullptr;
     }

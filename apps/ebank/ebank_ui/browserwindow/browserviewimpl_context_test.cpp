@@ -70,7 +70,7 @@ TEST_F(BrowserWindowInContextTest, APopupTabLivesInTheBrowserWindowUntilItsLastP
 {
     // A page asks for a new tab: the context makes the browser window and links it.
     const vennic::WindowHandle handle =
-        context->OnBeforPopup(nullptr, QStringLiteral("about:blank"), QString(), vennic::WOD_NEW_FOREGROUND_TAB);
+        context->OnBeforPopup(nullptr, QStringLiteral("about:blank"), QString(), vennic::WOD_NEW_FOREGROUND_TAB, {});
     auto *window = dynamic_cast<BrowserViewImpl *>(context->getBrowserViewByHandle(handle));
     ASSERT_NE(window, nullptr);
     QPointer<BrowserViewImpl> alive(window);

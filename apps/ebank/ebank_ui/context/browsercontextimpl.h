@@ -56,8 +56,8 @@ public:
                            const std::string &postBody, const std::string &contentType) override;
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browser, const std::wstring &url) override;
     vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser> browser, const QString &targetUrl,
-                                      const QString &targetFrameName,
-                                      vennic::WindowOpenDisposition disposition) override;
+                                      const QString &targetFrameName, vennic::WindowOpenDisposition disposition,
+                                      const vennic::PopupFeatures &features) override;
     void OnPopupCreated(vennic::RefPtr<vennic::Browser> browser) override;
     void OnKeyboardEmitted(vennic::RefPtr<vennic::Browser> browser, int keyCode) override;
     bool OnBeforeResourceLoad(vennic::RefPtr<vennic::Browser> browser, vennic::RefPtr<vennic::Frame> frame,

@@ -4,6 +4,7 @@
 
 #include "apps/ebank/ebank_ui/context/browsercontextimplprivate.h"
 #include "apps/ebank/ebank_ui/context/builtinpages.h"
+#include "apps/ebank/ebank_ui/context/popupgeometry.h"
 #include "apps/ebank/ebank_ui/context/routingrules.h"
 
 #include <iostream>
@@ -61,8 +62,10 @@ void BrowserContextImpl::OnBrowserClosed(vennic::RefPtr<vennic::Browser> browser
 {
     if (BrowserView *view = GetViewByBrowser(browser))
         view->OnBrowserClosed(browser);
-    if (browser)
+    if (browser) {
         d->m_browsers.erase(browser->GetIdentifier());
+        d->m_loadFailures.erase(browser->GetIdentifier());
+    }
 }
 
 void BrowserContextImpl::OnLoadStart(vennic::RefPtr<vennic::Browser>, vennic::RefPtr<vennic::Frame>,
@@ -78,9 +81,10 @@ void BrowserContextImpl::OnLoadEnd(vennic::RefPtr<vennic::Browser> browser, venn
     if (browser && ebank_ui::IsDownloadPageUrl(url))
         d->syncDownloadInfo(browser->GetIdentifier());
     if (!g_errorPageUrl.empty() && url == g_errorPageUrl) {
-        // Each window's error page stands for that window's own failure, also when another
-        // window failed meanwhile.
-        const auto failure = d->m_loadFailures.find(GetViewByBrowser(browser));
+        // Each page's error page stands for that page's own failure, also when another window
+        // or tab failed meanwhile.
+        const auto failure =
+            browser ? d->m_loadFailures.find(browser->GetIdentifier()) : d->m_loadFailures.end();
         const BrowserContextImplPrivate::LoadFailure shown =
             failure != d->m_loadFailures.end() ? failure->second : BrowserContextImplPrivate::LoadFailure();
         frame->ExecuteJavaScript(QString::fromStdWString(ebank_ui::ErrorCodeScript(shown.errorCode)),
@@ -125,17 +129,17 @@ void BrowserContextImpl::OnConsoleMessage(vennic::RefPtr<vennic::Browser>, venni
 void BrowserContextImpl::OnLoadError(vennic::RefPtr<vennic::Frame> frame, int errorCode, const QString &,
                                      const QString &failedUrl)
 {
-    // The error page replaces the failing page in its own window, not in whichever window
-    // happens to be current.
-    BrowserView *owner = frame ? GetViewByBrowser(frame->GetBrowser()) : nullptr;
-    if (!owner)
+    // The failing page itself shows the error page, in its own window and tab, not in whichever
+    // window happens to be current; and in the place of the address that failed, as a browser
+    // does, so that going back leaves it for the page before instead of failing again.
+    vennic::RefPtr<vennic::Browser> browser = frame ? frame->GetBrowser() : nullptr;
+    if (!browser || !GetViewByBrowser(browser))
         return;
-    d->m_loadFailures[owner] = {std::to_string(errorCode), failedUrl};
+    d->m_loadFailures[browser->GetIdentifier()] = {std::to_string(errorCode), failedUrl};
     // The error page itself failing would load it again and again.
     if (g_errorPageUrl.empty() || ebank_ui::IsSamePage(failedUrl.toStdWString(), g_errorPageUrl))
         return;
-    if (BrowserView *view = d->view(owner->GetContanierHandle()))
-        view->LoadUrl(g_errorPageUrl);
+    frame->ReplaceErrorPage(QString::fromStdWString(g_errorPageUrl));
 }
 
 void BrowserContextImpl::OnSetLoadingState(vennic::RefPtr<vennic::Browser>, bool, bool, bool)
@@ -170,15 +174,20 @@ bool BrowserContextImpl::OnNewPageBlocked(vennic::RefPtr<vennic::Browser> browse
 }
 
 vennic::WindowHandle BrowserContextImpl::OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &,
-                                                      const QString &, vennic::WindowOpenDisposition disposition)
+                                                      const QString &, vennic::WindowOpenDisposition disposition,
+                                                      const vennic::PopupFeatures &features)
 {
     std::cout << "cef_window_open_disposition_t:" << static_cast<int>(disposition) << std::endl;
 
     vennic::WindowHandle handle = nullptr;
     switch (ebank_ui::ChoosePopupWindow(disposition, d->m_browserView != nullptr)) {
-    case ebank_ui::PopupWindow::NewDialog:
-        handle = AddNewDialogView(std::wstring());
+    case ebank_ui::PopupWindow::NewDialog: {
+        // The dialog window takes the size and place its page asked for, on the screen; without
+        // an asked size, its own default.
+        PopupViewInfo info = ebank_ui::PopupWindowGeometry(features);
+        handle = info.width > 0 ? AddNewDialogView(info) : AddNewDialogView(std::wstring());
         break;
+    }
     case ebank_ui::PopupWindow::NewBrowser: {
         if (d->m_mainView)
             d->m_mainView->hideWindow();

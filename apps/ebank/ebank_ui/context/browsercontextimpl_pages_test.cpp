@@ -69,6 +69,16 @@ protected:
     vennic::RefPtr<vennic::Browser> browser(int id) { return BrowserContextInspector::browser(*context, id); }
     std::wstring address(const QString &path) { return server.url(path).toString().toStdWString(); }
     bool waitForLine(const std::string &line) { return waitFor([&] { return journal.has(line); }); }
+    // The address the page shows now.
+    std::wstring pageAddress(int id)
+    {
+        return browser(id) ? browser(id)->GetMainFrame()->GetURL().toStdWString() : std::wstring();
+    }
+    // The journal line of window's page showing the error page.
+    static std::string errorPageShown(const std::string &window)
+    {
+        return window + " address " + narrow(g_errorPageUrl);
+    }
 
     LoopbackHttpServer server;
 };
@@ -143,9 +153,35 @@ TEST_F(PagesTest, ALoadErrorShowsTheErrorPageWithItsCodeInTheFailingPagesWindow)
 
     const int id = context->NewPage(handle("main"), LoopbackHttpServer::refusedUrl().toString().toStdWString(), false);
     ASSERT_GE(id, 0);
-    EXPECT_TRUE(waitForLine("main LoadUrl " + narrow(g_errorPageUrl)));
     EXPECT_TRUE(waitForLine("main title code:-102"));
-    EXPECT_FALSE(journal.has("dialog1 LoadUrl " + narrow(g_errorPageUrl)));
+    EXPECT_EQ(pageAddress(id), g_errorPageUrl);
+    EXPECT_FALSE(journal.has("dialog1 title code:-102"));
+}
+
+// The error page takes the place of the address that failed, as a browser's does: back leaves
+// it for the page before without asking for the failed address again, and forward shows it
+// again with its failure.
+TEST_F(PagesTest, TheErrorPageTakesTheFailedEntrysPlaceSoBackLeavesIt)
+{
+    context->InitEBankView(L"about:blank");
+    const std::wstring before = address(QStringLiteral("/before"));
+    const int id = context->NewPage(handle("main"), before, false);
+    ASSERT_TRUE(waitForLine("main title page"));
+    context->LoadURL(id, LoopbackHttpServer::refusedUrl(QStringLiteral("/failed")).toString().toStdWString());
+    ASSERT_TRUE(waitForLine("main title code:-102"));
+    ASSERT_EQ(journal.count(errorPageShown("main")), 1);
+
+    context->GoBack(id);
+    EXPECT_TRUE(waitFor([&] { return pageAddress(id) == before && !browser(id)->IsLoading(); }));
+    // Nothing failed again meanwhile.
+    QTest::qWait(500);
+    EXPECT_EQ(pageAddress(id), before);
+    EXPECT_EQ(journal.count(errorPageShown("main")), 1);
+    EXPECT_FALSE(browser(id)->CanGoBack());
+
+    context->GoForward(id);
+    EXPECT_TRUE(waitFor([&] { return journal.count(errorPageShown("main")) == 2; }));
+    EXPECT_TRUE(waitFor([&] { return journal.count("main title code:-102") == 2; }));
 }
 
 // A reload of the error page tries the address that failed again, as the page's own retry does;
@@ -155,20 +191,19 @@ TEST_F(PagesTest, ReloadingTheErrorPageTriesTheFailedAddressAgain)
     context->InitEBankView(L"about:blank");
     const int id = context->NewPage(handle("main"), LoopbackHttpServer::refusedUrl().toString().toStdWString(), false);
     ASSERT_GE(id, 0);
-    const std::string errorPageShown = "main LoadUrl " + narrow(g_errorPageUrl);
     ASSERT_TRUE(waitForLine("main title code:-102"));
-    ASSERT_EQ(journal.count(errorPageShown), 1);
+    ASSERT_EQ(journal.count(errorPageShown("main")), 1);
 
     // The failed address fails again, so the error page comes anew.
     context->ReLoad(id);
-    EXPECT_TRUE(waitFor([&] { return journal.count(errorPageShown) == 2; }));
+    EXPECT_TRUE(waitFor([&] { return journal.count(errorPageShown("main")) == 2; }));
 
     const int other = context->NewPage(handle("main"), address(QStringLiteral("/plain")), false);
     ASSERT_TRUE(waitFor([&] { return server.requestCount() > 0 && journal.has("main title page"); }));
     const int before = server.requestCount();
     context->ReLoad(other);
     EXPECT_TRUE(waitFor([&] { return server.requestCount() > before; }));
-    EXPECT_EQ(journal.count(errorPageShown), 2);
+    EXPECT_EQ(journal.count(errorPageShown("main")), 2);
 }
 
 // Two windows failing at once: each error page holds, and so retries, its own window's address,
@@ -192,6 +227,31 @@ TEST_F(PagesTest, EachWindowsErrorPageHoldsItsOwnFailedAddress)
     EXPECT_FALSE(journal.has("main title failed " + second.toString().toStdString()));
 }
 
+// The tabs of one window fail each on its own: each tab shows its error page, holding its own
+// address, and none shows another tab's.
+TEST_F(PagesTest, EachTabKeepsItsOwnFailure)
+{
+    server.setResponse(QStringLiteral("/halvor/dist/errorPage.html"),
+                       html("<html><head><script>var vue = {setErrorCode: function () {}, setFailedUrl: function (u) {"
+                            " document.title = 'failed ' + u; }};</script></head><body></body></html>"));
+    context->InitEBankView(L"about:blank");
+    const vennic::WindowHandle tabs = context->AddNewBrowserView(std::wstring());
+    const QUrl first = LoopbackHttpServer::refusedUrl(QStringLiteral("/first"));
+    const QUrl second = LoopbackHttpServer::refusedUrl(QStringLiteral("/second"));
+
+    const int firstTab = context->NewPage(tabs, first.toString().toStdWString(), false);
+    ASSERT_TRUE(waitFor([&] { return pageAddress(firstTab) == g_errorPageUrl; }));
+    const int secondTab = context->NewPage(tabs, second.toString().toStdWString(), false);
+    ASSERT_TRUE(waitFor([&] { return pageAddress(secondTab) == g_errorPageUrl; }));
+    EXPECT_TRUE(waitForLine("browser1 title failed " + second.toString().toStdString()));
+    EXPECT_EQ(journal.count("browser1 title failed " + first.toString().toStdString()), 1);
+
+    // The first tab's error page, shown again, still holds its own address.
+    context->ReLoad(firstTab);
+    EXPECT_TRUE(waitFor([&] { return journal.count("browser1 title failed " + first.toString().toStdString()) == 2; }));
+    EXPECT_EQ(journal.count("browser1 title failed " + second.toString().toStdString()), 1);
+}
+
 // The find key reaches the window of the page it was pressed in, also when the window that was
 // current (a dialog) has closed since.
 TEST_F(PagesTest, TheFindKeyReachesThePagesOwnWindow)
@@ -211,15 +271,18 @@ TEST_F(PagesTest, TheFindKeyReachesThePagesOwnWindow)
 
 TEST_F(PagesTest, AnErrorPageThatFailsItselfIsNotLoadedAgain)
 {
-    const QUrl refused = LoopbackHttpServer::refusedUrl();
-    ebank_ui::SetBuiltInPageHost(QStringLiteral("127.0.0.1:%1").arg(refused.port()));
+    // The built-in pages' host answers nothing.
+    LoopbackHttpServer silent;
+    LoopbackHttpServer::Response cut;
+    cut.delivery = LoopbackHttpServer::Delivery::CutBeforeHeaders;
+    silent.setDefaultResponse(cut);
+    ebank_ui::SetBuiltInPageHost(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
     context->InitEBankView(L"about:blank");
-    context->NewPage(handle("main"), refused.toString().toStdWString(), false);
-    const std::string loadError = "main LoadUrl " + narrow(g_errorPageUrl);
-    ASSERT_TRUE(waitForLine(loadError));
+    const int id = context->NewPage(handle("main"), LoopbackHttpServer::refusedUrl().toString().toStdWString(), false);
+    ASSERT_TRUE(waitFor([&] { return silent.requestCount() > 0 && pageAddress(id) == g_errorPageUrl; }));
     // The error page's own failure would ask for it again at once; give it the time.
-    waitFor([&] { return journal.count(loadError) > 1; }, 2000);
-    EXPECT_EQ(journal.count(loadError), 1);
+    waitFor([&] { return silent.requestCount() > 1; }, 2000);
+    EXPECT_EQ(silent.requestCount(), 1);
 }
 
 TEST_F(PagesTest, TheErrorPageWithoutAnErrorGetsAnEmptyCode)

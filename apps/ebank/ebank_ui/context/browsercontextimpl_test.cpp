@@ -5,6 +5,9 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "vennic/archive/resource_file_map.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace contexttest {
 namespace {
 
@@ -73,9 +76,9 @@ TEST_F(ContextTest, TabPopupsShareOneBrowserWindowLinkedOnceWithTheMainWindow)
     context->InitEBankView(L"about:blank");
     ::testing::internal::CaptureStdout();
     const vennic::WindowHandle first = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                             vennic::WOD_NEW_FOREGROUND_TAB);
+                                                             vennic::WOD_NEW_FOREGROUND_TAB, {});
     const vennic::WindowHandle second = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                              vennic::WOD_NEW_FOREGROUND_TAB);
+                                                              vennic::WOD_NEW_FOREGROUND_TAB, {});
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     ASSERT_NE(first, nullptr);
@@ -93,11 +96,12 @@ TEST_F(ContextTest, NewPopupsAndNewWindowsGetDialogsEvenBesideTheBrowserWindow)
 {
     context->InitEBankView(L"about:blank");
     const vennic::WindowHandle browser = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                               vennic::WOD_NEW_BACKGROUND_TAB);
-    const vennic::WindowHandle popup = context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_POPUP);
+                                                               vennic::WOD_NEW_BACKGROUND_TAB, {});
+    const vennic::WindowHandle popup = context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_POPUP, {});
     EXPECT_EQ(popup, handle("dialog1"));
     EXPECT_EQ(current(), "dialog1");
-    const vennic::WindowHandle window = context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_WINDOW);
+    const vennic::WindowHandle window =
+        context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_WINDOW, {});
     EXPECT_EQ(window, handle("dialog2"));
     EXPECT_EQ(current(), "dialog2");
     EXPECT_NE(popup, browser);
@@ -105,6 +109,33 @@ TEST_F(ContextTest, NewPopupsAndNewWindowsGetDialogsEvenBesideTheBrowserWindow)
     EXPECT_EQ(journal.count("main hideWindow"), 1);
     EXPECT_FALSE(journal.has("dialog1 link main"));
     EXPECT_EQ(view("dialog1")->info.url, L"about:blank");
+}
+
+// A page's popup window gets the size and place the page asked for, kept on the screen; a
+// new tab has no window of its own to size.
+TEST_F(ContextTest, APopupWindowTakesTheSizeAndPlaceItsPageAskedFor)
+{
+    context->InitEBankView(L"about:blank");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto asked = [](int x, int y, int width, int height) {
+        return vennic::PopupFeatures{x, true, y, true, width, true, height, true};
+    };
+    const auto geometryOf = [&](const std::string &name) {
+        const PopupViewInfo &info = view(name)->info;
+        return QRect(info.x, info.y, info.width, info.height);
+    };
+
+    context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_POPUP,
+                          asked(screen.x() + 40, screen.y() + 30, 320, 200));
+    EXPECT_EQ(geometryOf("dialog1"), QRect(screen.x() + 40, screen.y() + 30, 320, 200));
+    EXPECT_TRUE(view("dialog1")->info.url.empty());
+
+    context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_WINDOW,
+                          asked(screen.right() - 100, screen.y() - 500, screen.width() * 2, 200));
+    EXPECT_EQ(geometryOf("dialog2"), QRect(screen.x(), screen.y(), screen.width(), 200));
+
+    context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_FOREGROUND_TAB, asked(10, 10, 320, 200));
+    EXPECT_EQ(geometryOf("browser1"), QRect());
 }
 
 TEST_F(ContextTest, PopupViewForATabReusesTheBrowserWindowAndLoadsNothing)
@@ -156,7 +187,7 @@ TEST_F(ContextTest, ClosingTheBrowserWindowShowsTheMainWindowAgain)
 {
     context->InitEBankView(L"about:blank");
     const vennic::WindowHandle browser = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                               vennic::WOD_NEW_FOREGROUND_TAB);
+                                                               vennic::WOD_NEW_FOREGROUND_TAB, {});
     context->CloseView(browser);
     EXPECT_TRUE(journal.has("main showHideWindow"));
     EXPECT_EQ(context->GetBrowserViewHandle(), nullptr);
@@ -164,7 +195,7 @@ TEST_F(ContextTest, ClosingTheBrowserWindowShowsTheMainWindowAgain)
 
     // The next tab popup builds and links a new browser window.
     const vennic::WindowHandle again = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                             vennic::WOD_NEW_FOREGROUND_TAB);
+                                                             vennic::WOD_NEW_FOREGROUND_TAB, {});
     EXPECT_EQ(again, handle("browser2"));
     EXPECT_EQ(journal.count("main link browser2"), 1);
 }
@@ -173,10 +204,10 @@ TEST_F(ContextTest, BrowserWindowOutlivesTheMainWindowAndItsCloseEndsTheLoop)
 {
     context->InitEBankView(L"about:blank");
     const vennic::WindowHandle browser = context->OnBeforPopup(nullptr, QString(), QString(),
-                                                               vennic::WOD_NEW_FOREGROUND_TAB);
+                                                               vennic::WOD_NEW_FOREGROUND_TAB, {});
     context->CloseView(handle("main"));
     EXPECT_FALSE(loopQuits());
-    EXPECT_EQ(context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_FOREGROUND_TAB), browser);
+    EXPECT_EQ(context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_FOREGROUND_TAB, {}), browser);
 
     context->CloseView(browser);
     EXPECT_FALSE(journal.has("main showHideWindow"));
@@ -221,7 +252,7 @@ TEST_F(ContextTest, ThereIsNoCurrentWindowAfterItClosesUntilOneIsChosen)
 TEST_F(ContextTest, DestroyingTheContextDestroysEveryWindowQuietly)
 {
     context->InitEBankView(L"about:blank");
-    context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_FOREGROUND_TAB);
+    context->OnBeforPopup(nullptr, QString(), QString(), vennic::WOD_NEW_FOREGROUND_TAB, {});
     context->AddNewDialogView(std::wstring());
     context->CloseView(handle("dialog1"));  // waits for its destruction
     context.reset();

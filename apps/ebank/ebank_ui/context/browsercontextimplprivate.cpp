@@ -76,12 +76,13 @@ BrowserView *BrowserContextImplPrivate::hostWindowOf(const vennic::RefPtr<vennic
 
 void BrowserContextImplPrivate::dropRecordsOf(const BrowserView *view)
 {
-    m_loadFailures.erase(view);
     for (auto it = m_browsers.begin(); it != m_browsers.end();) {
-        if (it->second->view == view)
+        if (it->second->view == view) {
+            m_loadFailures.erase(it->first);
             it = m_browsers.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ public:
     // The registered window that hosts the page's widget, found through the widget's
     // ancestors; null when the page lies in no registered window.
     BrowserView *hostWindowOf(const vennic::RefPtr<vennic::Browser> &browser) const;
-    // Forgets the pages and the load error recorded for view.
+    // Forgets the pages recorded for view and their load errors.
     void dropRecordsOf(const BrowserView *view);
     // Destroys view on the next turn of the event loop, or with the context, whichever
     // comes first: a window may ask to be closed from inside its own event handlers.
@@ -65,13 +65,13 @@ public:
         std::weak_ptr<vennic::Browser> page;
         std::string fullName;
     } m_servedCall;
-    // A window's last load error, which its error page shows and retries: the code as signed
-    // decimal text and the address that failed.
+    // A page's last load error, which its error page shows and retries: the code as signed
+    // decimal text and the address that failed. By browser id: each tab keeps its own.
     struct LoadFailure {
         std::string errorCode;
         QString failedUrl;
     };
-    std::unordered_map<const BrowserView *, LoadFailure> m_loadFailures;
+    std::unordered_map<int, LoadFailure> m_loadFailures;
     // The window each known page belongs to, by browser id.
     std::unordered_map<int, std::unique_ptr<BrowserRecord>> m_browsers;
     // The window registry in the order of registration: container handle -> window.

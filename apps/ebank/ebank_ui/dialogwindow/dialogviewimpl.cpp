@@ -17,8 +17,8 @@
 
 namespace {
 
-// A popup opened by a page names no size (the engine does not pass window.open's features),
-// so it gets this size, centred, instead of an empty window nobody can see.
+// A window made without a size (a page's popup that asked for none) gets this size, centred,
+// instead of an empty window nobody can see.
 constexpr QSize kUnsizedPopupSize(1000, 700);
 
 QRect InitialGeometry(const PopupViewInfo &info)

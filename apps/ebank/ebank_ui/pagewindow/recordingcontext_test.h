@@ -262,7 +262,7 @@ public:
     }
     bool OnNewPageBlocked(vennic::RefPtr<vennic::Browser>, const std::wstring &) override { return false; }
     vennic::WindowHandle OnBeforPopup(vennic::RefPtr<vennic::Browser>, const QString &, const QString &,
-                                      vennic::WindowOpenDisposition) override
+                                      vennic::WindowOpenDisposition, const vennic::PopupFeatures &) override
     {
         return nullptr;
     }
