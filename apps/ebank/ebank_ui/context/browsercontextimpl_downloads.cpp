@@ -202,8 +202,9 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
         d->noticeLater(view, &BrowserView::showStartDownloadWnd);
         return;
     }
-    // Not continued: the engine drops the download. A blank page opened only for it goes.
-    if (browser && mainFrameIsBlank(browser))
+    // Not continued: the engine drops the download. A blank page opened only for it goes, but
+    // not the main window's own page, whose first address may be a download that was refused.
+    if (browser && mainFrameIsBlank(browser) && !d->isMainWindowsOwnPage(browser->GetIdentifier()))
         d->m_host->DelPage(browser->GetIdentifier());
 }
 
@@ -357,11 +358,20 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
         }
     }
 
-    // A blank page opened only for the download goes; the main window's page stays, as closing
-    // it would end the client (its first address may be a download).
-    const bool mainWindowsPage = d->m_mainView && GetViewByBrowser(browser) == d->m_mainView;
-    if (ended && browser && mainFrameIsBlank(browser) && !mainWindowsPage)
+    // A blank page opened only for the download goes; the main window's own page stays (its
+    // first address may be a download).
+    if (ended && browser && mainFrameIsBlank(browser) && !d->isMainWindowsOwnPage(browser->GetIdentifier()))
         d->m_host->DelPage(browser->GetIdentifier());
+}
+
+bool BrowserContextImplPrivate::isMainWindowsOwnPage(int browserId) const
+{
+    const auto page = m_browsers.find(browserId);
+    if (!m_mainView || page == m_browsers.end() || page->second->view != m_mainView)
+        return false;
+    return std::none_of(m_browsers.begin(), m_browsers.end(), [&](const auto &other) {
+        return other.first != browserId && other.second->view == m_mainView;
+    });
 }
 
 void BrowserContextImplPrivate::noticeLater(BrowserView *pageView, void (BrowserView::*notice)())
