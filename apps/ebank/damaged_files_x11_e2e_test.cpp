@@ -89,10 +89,7 @@ protected:
         quint32 found = 0;
         testsupport::waitUntil(
             [&] {
-                for (quint32 window : desktop.windowsOfProcess(client.process().processId())) {
-                    if (desktop.title(window) == title && desktop.isViewable(window))
-                        found = window;
-                }
+                found = desktop.viewableWindow(client.process().processId(), title);
                 return found != 0 || !client.running();
             },
             timeoutMs);

@@ -179,10 +179,10 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
         const std::wstring probePath = pathOf(probe);
         if (!probePath.empty()) {
             const size_t folderBytes = savedPath(probePath).size() - probe.size();
-            const std::string suggested = ebank_ui::SavedDownloadName(
+            const std::string fitted = ebank_ui::SavedDownloadName(
                 vennic::utils::utf8_encode(suggestedName.toStdWString()), nameRoom(folderBytes));
             const std::string name =
-                suggested.empty() ? std::string() : ebank_ui::UniqueDownloadName(suggested, recordNames, taken);
+                fitted.empty() ? std::string() : ebank_ui::UniqueDownloadName(fitted, recordNames, taken);
             if (!name.empty())
                 path = pathOf(name);
             if (path.empty() || !recordable(savedPath(path))) {
