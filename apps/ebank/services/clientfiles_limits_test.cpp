@@ -37,7 +37,7 @@ void makePipe(const QString &path)
 
 int refusalLines(const testsupport::LogCapture &log)
 {
-    return log.lines().filter(QRegularExpression(QStringLiteral("^Not read"))).size();
+    return log.lines().filter(QRegularExpression(QStringLiteral("^File not read"))).size();
 }
 
 TEST(ClientFilesLimits, FilesThatAreNoRegularFileOrTooLargeReadAsMissing)

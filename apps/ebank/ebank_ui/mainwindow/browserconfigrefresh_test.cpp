@@ -339,7 +339,7 @@ TEST_F(BrowserConfigTest, ANamedPipeOrAHugeFileInTheCacheIsReplacedNotRead)
         EXPECT_TRUE(QFileInfo(c.path).isFile());
         EXPECT_EQ(readAll(DataPaths::browserConfigFile()), c.configServed ? served : defaultConfig());
         EXPECT_EQ(readAll(DataPaths::homeZipFile()), c.configServed ? kNewZip : kDefaultZip);
-        EXPECT_EQ(log.lines.filter(QStringLiteral("Not read")).size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("File not read")).size(), 1) << log.lines.join('\n').toStdString();
     }
 }
 

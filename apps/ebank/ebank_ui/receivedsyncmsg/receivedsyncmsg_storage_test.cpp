@@ -333,7 +333,7 @@ TEST_F(StorageCommands, AStoreThatIsNoRegularFileOrTooLargeStartsAfresh)
         run("setClientLocalStorage", {kBank, "k", "v"});
         EXPECT_EQ(run("getClientLocalStorage", {kBank, "k"}), QJsonArray{"v"});
         EXPECT_EQ(opensslDecrypt(fileContent(storeFile(kBank))), QByteArray("{\"k\":\"v\"}"));
-        EXPECT_EQ(log.lines().filter(QStringLiteral("Not read")).size(), 2) << log.text().toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("File not read")).size(), 2) << log.text().toStdString();
     }
     // Nor does the client write a store it would refuse to read.
     const QString large(3 << 20, QLatin1Char('x'));

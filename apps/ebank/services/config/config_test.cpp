@@ -304,8 +304,7 @@ TEST_F(ConfigTest, AppConfigOverTheLimitIsNotRead)
         testsupport::LogCapture log;
         EXPECT_EQ(config->getAppConfigValues().value(QStringLiteral("version")).toString(),
                   c.read ? QStringLiteral("1.2.3") : QString());
-        EXPECT_EQ(log.text().contains(QStringLiteral("not read"), Qt::CaseInsensitive), !c.read)
-            << log.text().toStdString();
+        EXPECT_EQ(log.text().contains(QStringLiteral("not read")), !c.read) << log.text().toStdString();
     }
 }
 

@@ -40,7 +40,7 @@ LimitedFile openChecked(QFile &file, const QString &path, qint64 maxBytes, QIODe
 
 void logRefusal(const QString &path, const QString &refusal)
 {
-    qWarning().noquote() << QStringLiteral("Not read, taken as missing: %1 (%2)").arg(path, refusal);
+    qWarning().noquote() << QStringLiteral("File not read, taken as missing: %1 (%2)").arg(path, refusal);
 }
 
 }  // namespace
@@ -79,11 +79,11 @@ bool PrepareLimitedFile(const QString &path, qint64 maxBytes)
         return true;
     const QString aside = path + QStringLiteral(".refused");
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
-        qWarning().noquote() << QStringLiteral("Not read, set aside as %1: %2 (%3)").arg(aside, path, refusal);
+        qWarning().noquote() << QStringLiteral("File not read, set aside as %1: %2 (%3)").arg(aside, path, refusal);
         return true;
     }
     const QString reason = qt_error_string(errno);
-    qWarning().noquote() << QStringLiteral("Not read, and it cannot be set aside (%1): %2 (%3)")
+    qWarning().noquote() << QStringLiteral("File not read, and it cannot be set aside (%1): %2 (%3)")
                                 .arg(reason, path, refusal);
     return false;
 }
