@@ -215,6 +215,16 @@ bool X11Desktop::isViewable(quint32 window) const
            && attributes.map_state == IsViewable;
 }
 
+quint32 X11Desktop::viewableWindow(qint64 pid, const QString &title) const
+{
+    quint32 found = 0;
+    for (quint32 window : windowsOfProcess(pid)) {
+        if (this->title(window) == title && isViewable(window))
+            found = window;
+    }
+    return found;
+}
+
 QImage X11Desktop::grab(quint32 window) const
 {
     if (!m_connection)

@@ -44,6 +44,9 @@ public:
     // The window's own area (without the frame) in screen coordinates; empty when unknown.
     QRect geometry(quint32 window) const;
     bool isViewable(quint32 window) const;
+    // The process's managed window titled title that is on screen (the topmost of several); 0
+    // when there is none.
+    quint32 viewableWindow(qint64 pid, const QString &title) const;
     // What the screen shows in the window's area now (a window stacked above covers it), as a
     // person would see it; the whole screen for window 0. Null on failure.
     QImage grab(quint32 window = 0) const;

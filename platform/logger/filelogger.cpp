@@ -2,21 +2,61 @@
 
 #include "platform/ownerfiles/ownerfiles.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace logger {
 namespace {
 
 // The log tells what the user did at the bank: theirs alone, also a file an older version left.
-bool openOwnerOnly(QFile &file)
+// Only a regular file is written, opened without waiting: a named pipe at the path would hold
+// every thread that logs until someone read it.
+bool openOwnerOnly(QFile &file, const QString &path)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0600);
+    struct stat info;
+    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // ENXIO: a named pipe that nobody reads.
+    if (!regular && (fd >= 0 || errno == ENXIO))
+        qWarning().noquote() << QStringLiteral("Log file is no regular file, nothing is logged: %1").arg(path);
+    if (!regular || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     ownerfiles::Restrict(file);
     return true;
+}
+
+// The numbers n of the rolled files "<path>.<n>" there are, highest first.
+std::vector<int> rolledNumbers(const QString &path)
+{
+    const QFileInfo log(path);
+    const QString prefix = log.fileName() + QLatin1Char('.');
+    std::vector<int> numbers;
+    const QStringList names =
+        QDir(log.absolutePath()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString suffix = name.mid(prefix.size());
+        bool isNumber = false;
+        const int n = suffix.toInt(&isNumber, 10);
+        if (isNumber && n >= 1 && suffix == QString::number(n))
+            numbers.push_back(n);
+    }
+    std::sort(numbers.rbegin(), numbers.rend());
+    return numbers;
 }
 
 QMutex g_instanceMutex;
@@ -101,8 +141,7 @@ bool FileLogger::setLogFile(const QString &path, qint64 rollSize, int keptRolled
     m_rollSize = rollSize > 0 ? rollSize : kDefaultRollSize;
     m_keptRolledFiles = qMax(0, keptRolledFiles);
     ownerfiles::MakeFolder(QFileInfo(path).absolutePath());
-    m_file.setFileName(path);
-    return openOwnerOnly(m_file);
+    return openOwnerOnly(m_file, m_path);
 }
 
 bool FileLogger::reopen()
@@ -112,7 +151,7 @@ bool FileLogger::reopen()
         return false;
     m_file.close();
     ownerfiles::MakeFolder(QFileInfo(m_path).absolutePath());
-    return openOwnerOnly(m_file);
+    return openOwnerOnly(m_file, m_path);
 }
 
 QString FileLogger::logFile() const
@@ -143,16 +182,19 @@ void FileLogger::write(Level level, const QString &text, const char *function, c
 void FileLogger::rollLocked()
 {
     m_file.close();
-    if (m_keptRolledFiles == 0) {
-        QFile::remove(m_path);
-    } else {
-        QFile::remove(rolledFilePath(m_path, m_keptRolledFiles));
-        for (int n = m_keptRolledFiles - 1; n >= 1; --n)
+    // Only the rolled files there are move, never every number up to the count kept: the count
+    // may be any number, and every thread that logs waits for the roll.
+    for (int n : rolledNumbers(m_path)) {
+        if (n >= m_keptRolledFiles)
+            QFile::remove(rolledFilePath(m_path, n));
+        else
             QFile::rename(rolledFilePath(m_path, n), rolledFilePath(m_path, n + 1));
-        QFile::rename(m_path, rolledFilePath(m_path, 1));
     }
-    m_file.setFileName(m_path);
-    openOwnerOnly(m_file);
+    if (m_keptRolledFiles == 0)
+        QFile::remove(m_path);
+    else
+        QFile::rename(m_path, rolledFilePath(m_path, 1));
+    openOwnerOnly(m_file, m_path);
 }
 
 }  // namespace logger

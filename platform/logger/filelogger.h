@@ -19,7 +19,9 @@ QString levelText(Level level);
 // appended and flushed record by record. When the next record would take the file past the
 // roll size, the file is rolled first: "<name>.1" is the newest rolled file, "<name>.2" the one
 // before it, and so on up to the number of rolled files kept; older ones are deleted. With no
-// rolled files kept the file simply starts anew. Writing is safe from any thread.
+// rolled files kept the file simply starts anew. A roll costs the rolled files there are,
+// whatever the number kept. Writing is safe from any thread. Only a regular file is written: a
+// log path naming anything else (a named pipe) is refused with one line, records are dropped.
 class FileLogger : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "platform/logger/filelogger.h"
+#include "testsupport/log_capture.h"
 
 #include <QFile>
 #include <QDir>
@@ -9,7 +10,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -161,6 +165,80 @@ TEST(FileLoggerTest, WithoutRolledFilesTheFileStartsAnew)
     EXPECT_LE(QFileInfo(path).size(), 1000);
     EXPECT_FALSE(QFile::exists(logger::FileLogger::rolledFilePath(path, 1)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A roll moves the rolled files that are there, whatever number is kept: a count read as two
+// thousand million costs what three files cost. Rolled files beyond the number kept go; files
+// that only look like rolled ones stay.
+TEST(FileLoggerTest, ARollMovesOnlyTheRolledFilesThereAre)
+{
+    const struct {
+        int kept;
+        QList<int> before;
+        QStringList after;   // rolled files afterwards, each with what it holds
+    } cases[] = {
+        {std::numeric_limits<int>::max(), {1, 2, 5},
+         {QStringLiteral("1:first"), QStringLiteral("2:old 1"), QStringLiteral("3:old 2"), QStringLiteral("6:old 5")}},
+        {3, {1, 2, 3, 4, 9}, {QStringLiteral("1:first"), QStringLiteral("2:old 1"), QStringLiteral("3:old 2")}},
+        {1, {3}, {QStringLiteral("1:first")}},
+        {0, {1, 7}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kept);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/c.log");
+        auto write = [](const QString &file, const QByteArray &text) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        };
+        for (int n : c.before)
+            write(logger::FileLogger::rolledFilePath(path, n), "old " + QByteArray::number(n));
+        write(path + QStringLiteral(".01"), "not rolled");
+        write(path + QStringLiteral(".x"), "not rolled");
+
+        logger::FileLogger log;
+        ASSERT_TRUE(log.setLogFile(path, 1000, c.kept));
+        log.write(logger::Level::Info, QStringLiteral("first") + QString(600, QLatin1Char(' ')), "f", "a.cpp", 1);
+        log.write(logger::Level::Info, QStringLiteral("second") + QString(600, QLatin1Char(' ')), "f", "a.cpp", 1);
+
+        QStringList after;
+        const QRegularExpression rolled(QStringLiteral("^c\\.log\\.([1-9][0-9]*)$"));
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.section(QLatin1Char('.'), -1).toInt() < b.section(QLatin1Char('.'), -1).toInt();
+        });
+        for (const QString &name : names) {
+            const QRegularExpressionMatch m = rolled.match(name);
+            if (!m.hasMatch())
+                continue;
+            QFile file(dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            const QRegularExpressionMatch record = kRecord.match(text.trimmed());
+            after << m.captured(1) + QLatin1Char(':') + (record.hasMatch() ? record.captured(4).trimmed() : text);
+        }
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(readLines(path).size(), 1);
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".01")));
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".x")));
+    }
+}
+
+// A named pipe in the log file's place would hold every thread that logs until someone read it:
+// it is not opened for writing, and records are dropped.
+TEST(FileLoggerTest, ANamedPipeInPlaceOfTheFileIsNotWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/c.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    testsupport::LogCapture capture;
+    logger::FileLogger log;
+    EXPECT_FALSE(log.setLogFile(path));
+    log.write(logger::Level::Info, QStringLiteral("lost"), "f", "a.cpp", 1);
+    EXPECT_FALSE(log.reopen());
+    EXPECT_EQ(capture.lines().filter(path).size(), 2) << capture.text().toStdString();
+    EXPECT_FALSE(QFileInfo(path).isFile());
 }
 
 TEST(FileLoggerTest, ReopeningAppendsAndUnwritableFileDropsRecords)

@@ -50,7 +50,8 @@ voidpf openFile(voidpf, const void *name, int mode)
 {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    const int fd = ::open(static_cast<const char *>(name), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe in the archive's place is refused below, never waited on.
+    const int fd = ::open(static_cast<const char *>(name), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat info;

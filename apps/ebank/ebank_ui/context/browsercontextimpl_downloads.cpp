@@ -119,18 +119,27 @@ bool mainFrameIsBlank(const vennic::RefPtr<vennic::Browser> &browser)
     return frame && frame->GetURL().isEmpty();
 }
 
-// The file name as the window's folder and the record's fields can hold it: at most 99
-// bytes, and a save path of at most 255 bytes, with room for a "(n)".
-std::string fittingName(const std::string &name, const std::string &pathOfName)
+// Bytes a name may take in a folder whose save paths begin with folderBytes bytes: the record
+// holds 99 bytes of name and 255 of path, and numbering may add a "(n)" later.
+size_t nameRoom(size_t folderBytes)
 {
-    const size_t folderBytes = pathOfName.size() >= name.size() ? pathOfName.size() - name.size() : 0;
-    if (name.size() <= kMaxFileNameBytes && folderBytes + name.size() <= kMaxSavePathBytes)
-        return name;
-    if (folderBytes + 16 > kMaxSavePathBytes)
-        return name;  // no name fits: recorded without its path
-    const size_t room = std::min(kMaxFileNameBytes, kMaxSavePathBytes - folderBytes) - 8;
-    const std::string fitted = ebank_ui::FitDownloadName(name, room);
-    return fitted.empty() ? name : fitted;
+    const size_t pathRoom = folderBytes < kMaxSavePathBytes ? kMaxSavePathBytes - folderBytes : 0;
+    const size_t room = std::min(kMaxFileNameBytes, pathRoom);
+    return room > ebank_ui::kMaxDownloadNumberBytes ? room - ebank_ui::kMaxDownloadNumberBytes : 0;
+}
+
+// A save path as the engine will hold it: absolute, with "." and ".." resolved.
+std::string savedPath(const std::wstring &path)
+{
+    return QFileInfo(QString::fromStdWString(path)).absoluteFilePath().toStdString();
+}
+
+// Whether the saved file's path and name fit the record whole and the name is not one the
+// desktop runs.
+bool recordable(const std::string &path)
+{
+    const std::string name = lastComponent(path);
+    return path.size() <= kMaxSavePathBytes && name.size() <= kMaxFileNameBytes && !ebank_ui::RunsWhenOpened(name);
 }
 
 }  // namespace
@@ -165,12 +174,25 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
             return std::any_of(d->m_runningDownloads.begin(), d->m_runningDownloads.end(),
                                [&](const RunningDownload &running) { return running.path == candidate; });
         };
-        auto fit = [&](const std::string &name) { return fittingName(name, vennic::utils::utf8_encode(pathOf(name))); };
-        const std::string suggested =
-            ebank_ui::SavedDownloadName(vennic::utils::utf8_encode(suggestedName.toStdWString()), fit);
-        const std::string name = ebank_ui::UniqueDownloadName(suggested, recordNames, taken);
-        if (!name.empty())
-            path = pathOf(name);
+        // The folder part of this window's save paths ("<folder>/"), measured on a name of its own.
+        const std::string probe = "download";
+        const std::wstring probePath = pathOf(probe);
+        if (!probePath.empty()) {
+            const size_t folderBytes = savedPath(probePath).size() - probe.size();
+            const std::string fitted = ebank_ui::SavedDownloadName(
+                vennic::utils::utf8_encode(suggestedName.toStdWString()), nameRoom(folderBytes));
+            const std::string name =
+                fitted.empty() ? std::string() : ebank_ui::UniqueDownloadName(fitted, recordNames, taken);
+            if (!name.empty())
+                path = pathOf(name);
+            if (path.empty() || !recordable(savedPath(path))) {
+                path.clear();
+                qWarning().noquote()
+                    << QStringLiteral("Download refused: no free file name fits a download folder of %1 bytes")
+                           .arg(folderBytes);
+                d->noticeLater(view, &BrowserView::showDownloadFailedWnd);
+            }
+        }
     }
 
     if (!path.empty()) {
@@ -180,8 +202,9 @@ void BrowserContextImpl::OnBeforeDownload(vennic::RefPtr<vennic::Browser> browse
         d->noticeLater(view, &BrowserView::showStartDownloadWnd);
         return;
     }
-    // Not continued: the engine drops the download. A blank page opened only for it goes.
-    if (browser && mainFrameIsBlank(browser))
+    // Not continued: the engine drops the download. A blank page opened only for it goes, but
+    // not the main window's own page, whose first address may be a download that was refused.
+    if (browser && mainFrameIsBlank(browser) && !d->isMainWindowsOwnPage(browser->GetIdentifier()))
         d->m_host->DelPage(browser->GetIdentifier());
 }
 
@@ -317,6 +340,9 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
             // A cut path would name another file, which the page could then open or delete.
             if (!ebank_ui::SetRecordFieldText(record.SavePath, object.SavePath))
                 ebank_ui::SetRecordFieldText(record.SavePath, std::string());
+            // The oldest record goes first when the file would grow past what is read back.
+            if (d->m_downloadRecords.size() >= ebank_ui::kMaxDownloadRecords)
+                d->m_downloadRecords.erase(d->m_downloadRecords.begin());
             d->m_downloadRecords.push_back(record);
             d->saveDownloadInfo();
 
@@ -332,11 +358,20 @@ void BrowserContextImpl::OnDownloadUpdated(vennic::RefPtr<vennic::Browser> brows
         }
     }
 
-    // A blank page opened only for the download goes; the main window's page stays, as closing
-    // it would end the client (its first address may be a download).
-    const bool mainWindowsPage = d->m_mainView && GetViewByBrowser(browser) == d->m_mainView;
-    if (ended && browser && mainFrameIsBlank(browser) && !mainWindowsPage)
+    // A blank page opened only for the download goes; the main window's own page stays (its
+    // first address may be a download).
+    if (ended && browser && mainFrameIsBlank(browser) && !d->isMainWindowsOwnPage(browser->GetIdentifier()))
         d->m_host->DelPage(browser->GetIdentifier());
+}
+
+bool BrowserContextImplPrivate::isMainWindowsOwnPage(int browserId) const
+{
+    const auto page = m_browsers.find(browserId);
+    if (!m_mainView || page == m_browsers.end() || page->second->view != m_mainView)
+        return false;
+    return std::none_of(m_browsers.begin(), m_browsers.end(), [&](const auto &other) {
+        return other.first != browserId && other.second->view == m_mainView;
+    });
 }
 
 void BrowserContextImplPrivate::noticeLater(BrowserView *pageView, void (BrowserView::*notice)())

@@ -87,6 +87,7 @@ public:
     }
     void showStartDownloadWnd() override { ++started; }
     void showDownloadCompleteWnd() override { ++completed; }
+    void showDownloadFailedWnd() override { ++failed; }
     void OpenFilePath(std::wstring path) override { opened.push_back(L"folder " + path); }
     void OpenFile(std::wstring path) override { opened.push_back(L"file " + path); }
     void OnSetTitle(vennic::RefPtr<vennic::Browser> browser, const std::wstring &title) override
@@ -97,6 +98,7 @@ public:
     QString folder;
     int started = 0;
     int completed = 0;
+    int failed = 0;
     std::vector<std::wstring> opened;
     std::map<int, QString> titles;
 
@@ -327,6 +329,31 @@ TEST_F(DownloadsTest, ACompletedDownloadIsRecordedAndReportedToTheDownloadPages)
     // The record survives the context.
     context.reset();
     EXPECT_EQ(ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile()).size(), 2u);
+}
+
+// A full record drops its oldest entry for a new one: never more records than the client reads
+// back at its next start.
+TEST_F(DownloadsTest, AFullRecordDropsItsOldestEntry)
+{
+    std::vector<DownloadRecord> full(ebank_ui::kMaxDownloadRecords, ebank_ui::EmptyDownloadRecord());
+    for (size_t i = 0; i < full.size(); ++i) {
+        full[i].nID = int32_t(i + 1);
+        ebank_ui::SetRecordFieldText(full[i].filename, "old" + std::to_string(i + 1) + ".pdf");
+    }
+    ASSERT_TRUE(ebank_ui::WriteDownloadRecords(DataPaths::downloadRecordFile(), full));
+    start();
+    ASSERT_EQ(BrowserContextInspector::records(*context).size(), ebank_ui::kMaxDownloadRecords);
+    server.setResponse(QStringLiteral("/get/new"), attachment("new", "new.pdf"));
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(other);
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/new")).toString().toStdWString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->completed == 1; }, 15000));
+
+    const std::vector<DownloadRecord> records = ebank_ui::ReadDownloadRecords(DataPaths::downloadRecordFile());
+    ASSERT_EQ(records.size(), ebank_ui::kMaxDownloadRecords);
+    EXPECT_EQ(records.front().nID, 2);
+    EXPECT_EQ(records.back().nID, int32_t(ebank_ui::kMaxDownloadRecords + 1));
+    EXPECT_EQ(ebank_ui::RecordFieldText(records.back().filename), "new.pdf");
 }
 
 TEST_F(DownloadsTest, PauseResumeAndCancelFromTheDownloadPage)
@@ -564,7 +591,14 @@ TEST_F(DownloadsTest, NamesAPageGivesAreMadeHarmless)
         {"bank.desktop", QStringLiteral("bank.desktop.download")},
         {"../../.profile", QStringLiteral("_profile")},
         {"\u200B.bashrc", QStringLiteral("_bashrc(1)")},
-        {QByteArray(83, 'A') + ".desktop" + QByteArray(100, 'x'), QString(82, QLatin1Char('A')) + QStringLiteral(".download")},
+        // Characters that show nothing at the end of a name go too.
+        {"evil.desktop\u200B", QStringLiteral("evil.desktop.download")},
+        {"evil.desktop\u00AD", QStringLiteral("evil.desktop(1).download")},
+        {"evil.desktop\uFE0F", QStringLiteral("evil.desktop(2).download")},
+        {"evil.desktop\u200E", QStringLiteral("evil.desktop(3).download")},
+        {"evil.desktop\u2060", QStringLiteral("evil.desktop(4).download")},
+        // 87 bytes of room in a short folder: 99 for the record, less the longest "(n)".
+        {QByteArray(79, 'A') + ".desktop" + QByteArray(100, 'x'), QString(78, QLatin1Char('A')) + QStringLiteral(".download")},
     };
     int done = 0;
     for (const auto &c : cases) {
@@ -578,4 +612,107 @@ TEST_F(DownloadsTest, NamesAPageGivesAreMadeHarmless)
     }
     // The notices come on turns of their own, after the engine's event.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->completed == done; }, 10000));
+}
+
+namespace {
+
+// A name a desktop runs when opened, judged independently of the client's own rule.
+bool launcherName(const QString &name)
+{
+    static const QRegularExpression launcher(QStringLiteral("\\.(desktop|kdelnk|jar)[.\\s\\x{200B}]*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return launcher.match(name).hasMatch();
+}
+
+// A download folder of exactly length bytes below base.
+QString folderOfLength(const QString &base, int length)
+{
+    QString folder = base + QStringLiteral("/");
+    while (folder.size() < length)
+        folder += folder.size() % 200 == 0 ? QLatin1Char('/') : QLatin1Char('d');
+    return folder;
+}
+
+}  // namespace
+
+// However long the download folder, a download is saved under a name that fits its record
+// (99 bytes of name, 255 of path, numbered or not) and that the desktop does not run; where no
+// such name fits, the download is refused and the window says so.
+TEST_F(DownloadsTest, EveryFolderLengthGivesANameThatFitsOrAClearRefusal)
+{
+    start();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(other);
+    const QString undecodable = QString::fromUtf8(QByteArray(29, '\xff'));
+    const QString names[] = {QStringLiteral("a.desktop"),     QStringLiteral("a.desktop"),
+                             QStringLiteral("a.desktop.download"), QStringLiteral("evil.desktop\u200B"),
+                             undecodable,                      undecodable + QStringLiteral(".pdf"),
+                             QStringLiteral("report.pdf"),     QString(150, QLatin1Char('x')) + QStringLiteral(".jar")};
+    uint32_t id = 1000;
+    int refused = 0;
+    for (int length = 200; length <= 260; ++length) {
+        window->folder = folderOfLength(downloads.path(), length);
+        ASSERT_EQ(window->folder.toUtf8().size(), length);
+        for (const QString &name : names) {
+            SCOPED_TRACE(QStringLiteral("%1 in a folder of %2 bytes").arg(name).arg(length).toStdString());
+            vennic::DownloadItem::State state;
+            state.id = ++id;
+            state.inProgress = true;
+            bool continued = false;
+            QString saved;
+            context->OnBeforeDownload(other, vennic::DownloadItem::Create(state), name,
+                                      std::make_shared<vennic::BeforeDownloadCallback>(
+                                          [&](bool accepted, const QString &path, bool) {
+                                              continued = accepted;
+                                              saved = path;
+                                          }));
+            // Room for a guarded name ("a.download") and a "(n)" leaves every name a place.
+            if (length <= 232) {
+                EXPECT_TRUE(continued);
+            }
+            if (!continued) {
+                ++refused;
+                continue;
+            }
+            ASSERT_TRUE(saved.startsWith(window->folder + QLatin1Char('/'))) << saved.toStdString();
+            const QString fileName = saved.mid(window->folder.size() + 1);
+            EXPECT_LE(saved.toUtf8().size(), 255);
+            EXPECT_LE(fileName.toUtf8().size(), 99);
+            EXPECT_FALSE(fileName.isEmpty() || fileName.startsWith(QLatin1Char('.')));
+            EXPECT_FALSE(launcherName(fileName)) << fileName.toStdString();
+        }
+    }
+    // Past 242 bytes not one byte of name is left.
+    EXPECT_GE(refused, 18 * 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->failed == refused; }, 10000)) << window->failed;
+}
+
+// Through the engine: a folder 239 bytes long still takes a download, under a name cut short
+// rather than one the desktop runs; one that leaves no room refuses it, writing nothing.
+TEST_F(DownloadsTest, ALongDownloadFolderCutsTheNameOrRefusesTheDownload)
+{
+    start();
+    vennic::RefPtr<vennic::Browser> list = downloadPage();
+    vennic::RefPtr<vennic::Browser> other = page(server.url(QStringLiteral("/start")).toString());
+    ASSERT_TRUE(list && other);
+    server.setResponse(QStringLiteral("/get/launcher"), attachment("[Desktop Entry]", "a.desktop"));
+
+    window->folder = folderOfLength(downloads.path(), 239);
+    ASSERT_TRUE(QDir().mkpath(window->folder));
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/launcher")).toString().toStdWString());
+    ASSERT_TRUE(waitForTitle(list, QStringLiteral("done ")));
+    const std::vector<DownloadRecord> &records = BrowserContextInspector::records(*context);
+    ASSERT_EQ(records.size(), 1u);
+    const QString saved = QString::fromStdString(ebank_ui::RecordFieldText(records[0].SavePath));
+    EXPECT_EQ(saved, window->folder + QStringLiteral("/a.d"));
+    EXPECT_EQ(QString::fromStdString(ebank_ui::RecordFieldText(records[0].filename)), QStringLiteral("a.d"));
+    EXPECT_EQ(readAll(saved), QByteArray("[Desktop Entry]"));
+    EXPECT_EQ(window->failed, 0);
+
+    window->folder = folderOfLength(downloads.path(), 250);
+    ASSERT_TRUE(QDir().mkpath(window->folder));
+    context->LoadURL(other->GetIdentifier(), server.url(QStringLiteral("/get/launcher?again")).toString().toStdWString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->failed == 1; }, 15000));
+    EXPECT_TRUE(QDir(window->folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(BrowserContextInspector::records(*context).size(), 1u);
 }

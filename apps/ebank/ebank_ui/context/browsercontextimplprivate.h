@@ -56,6 +56,9 @@ public:
     bool isDownloadFile(const QString &path) const;
     // Has the main window (else pageView) show a download notice on a later turn.
     void noticeLater(BrowserView *pageView, void (BrowserView::*notice)());
+    // Whether the page is the main window's only page: closing it would close the window and
+    // end the client.
+    bool isMainWindowsOwnPage(int browserId) const;
     void deleteDownloadFile(const QString &path, int32_t recordNumber);
     void saveDownloadInfo();
 

@@ -41,6 +41,8 @@ public:
     // Tell the user that a download has finished or started.
     virtual void showDownloadCompleteWnd() {}
     virtual void showStartDownloadWnd() {}
+    // Tell the user that a download was refused: no name for its file fits the download folder.
+    virtual void showDownloadFailedWnd() {}
     // Open the folder that holds path, or the file itself, with the system's handler.
     virtual void OpenFilePath(std::wstring path) { (void)path; }
     virtual void OpenFile(std::wstring path) { (void)path; }

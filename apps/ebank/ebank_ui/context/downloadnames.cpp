@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include <QString>
 #include <QVector>
@@ -30,30 +31,50 @@ size_t utf8Boundary(const std::string &text, size_t length)
 // Kinds that a file manager runs rather than shows when a person opens them.
 const char *const kRunOnOpenExtensions[] = {"desktop", "kdelnk", "jar"};
 
-std::string lowerAscii(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
+// Characters outside the format, control and blank classes that show as nothing where a name
+// is listed: the rest of Unicode's default-ignorable characters, and the braille blank.
+const std::pair<uint, uint> kBlankCharacters[] = {
+    {0x034F, 0x034F},    // combining grapheme joiner
+    {0x115F, 0x1160},    // Hangul fillers
+    {0x17B4, 0x17B5},    // Khmer inherent vowels
+    {0x180B, 0x180F},    // Mongolian variation selectors and vowel separator
+    {0x2800, 0x2800},    // braille blank
+    {0x3164, 0x3164},    // Hangul filler
+    {0xFE00, 0xFE0F},    // variation selectors
+    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+    {0xFFF0, 0xFFF8},    // reserved as ignorable
+    {0xE0000, 0xE0FFF},  // tags, variation selectors supplement
+};
 
-bool runsWhenOpened(const std::string &name)
+bool invisible(uint c)
 {
-    // "x.desktop." and "x.desktop " open as launchers too on some desktops.
-    const size_t end = name.find_last_not_of(". ");
-    if (end == std::string::npos)
-        return false;
-    const std::string trimmed = name.substr(0, end + 1);
-    const size_t dot = trimmed.find_last_of('.');
-    if (dot == std::string::npos)
-        return false;
-    const std::string extension = lowerAscii(trimmed.substr(dot + 1));
-    return std::any_of(std::begin(kRunOnOpenExtensions), std::end(kRunOnOpenExtensions),
-                       [&](const char *kind) { return extension == kind; });
+    if (QChar::isSpace(c))
+        return true;
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Format || category == QChar::Other_Control)
+        return true;
+    return std::any_of(std::begin(kBlankCharacters), std::end(kBlankCharacters),
+                       [c](const std::pair<uint, uint> &range) { return c >= range.first && c <= range.second; });
 }
 
 }  // namespace
+
+bool RunsWhenOpened(const std::string &name)
+{
+    const QVector<uint> characters = QString::fromStdString(name).toUcs4();
+    int end = characters.size();
+    while (end > 0 && (characters[end - 1] == '.' || invisible(characters[end - 1])))
+        --end;
+    int dot = end - 1;
+    while (dot >= 0 && characters[dot] != '.')
+        --dot;
+    if (dot < 0)
+        return false;
+    const QString extension = QString::fromUcs4(characters.constData() + dot + 1, end - dot - 1);
+    return std::any_of(std::begin(kRunOnOpenExtensions), std::end(kRunOnOpenExtensions), [&](const char *kind) {
+        return extension.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0;
+    });
+}
 
 std::string HarmlessDownloadName(const std::string &suggested)
 {
@@ -65,7 +86,7 @@ std::string HarmlessDownloadName(const std::string &suggested)
         name.replace(0, firstOther, firstOther, '_');
     if (name.empty())
         return "download";
-    if (runsWhenOpened(name))
+    if (RunsWhenOpened(name))
         name += ".download";
     return name;
 }
@@ -73,19 +94,27 @@ std::string HarmlessDownloadName(const std::string &suggested)
 std::string DownloadBaseName(const std::string &suggested)
 {
     const std::string segment = suggested.substr(suggested.find_last_of('/') + 1);
-    const QVector<uint> characters = QString::fromStdString(segment).trimmed().toUcs4();
-    const auto visible = std::find_if(characters.begin(), characters.end(), [](uint c) {
-        const QChar::Category category = QChar::category(c);
-        return !QChar::isSpace(c) && category != QChar::Other_Format && category != QChar::Other_Control;
-    });
-    const int dropped = int(visible - characters.begin());
-    return QString::fromUcs4(characters.constData() + dropped, characters.size() - dropped).toStdString();
+    const QVector<uint> characters = QString::fromStdString(segment).toUcs4();
+    auto first = characters.begin();
+    auto end = characters.end();
+    while (first != end && invisible(*first))
+        ++first;
+    while (end != first && invisible(*(end - 1)))
+        --end;
+    return QString::fromUcs4(first, int(end - first)).toStdString();
 }
 
-std::string SavedDownloadName(const std::string &suggested, const std::function<std::string(const std::string &)> &fit)
+std::string SavedDownloadName(const std::string &suggested, size_t maxBytes)
 {
-    const std::string harmless = HarmlessDownloadName(fit(DownloadBaseName(suggested)));
-    return fit(harmless);
+    const std::string base = DownloadBaseName(suggested);
+    const std::string cut = FitDownloadName(base, maxBytes);
+    if (cut.empty() && !base.empty())
+        return std::string();
+    const std::string name = FitDownloadName(HarmlessDownloadName(cut), maxBytes);
+    // The second cut may drop the guard again; then no harmless name fits.
+    if (name.empty() || name[0] == '.' || RunsWhenOpened(name))
+        return std::string();
+    return name;
 }
 
 std::string RecordedDownloadName(const std::string &suggested, const std::vector<std::string> &recordNames)

@@ -8,24 +8,33 @@
 // File names for new downloads. Names are UTF-8.
 namespace ebank_ui {
 
+// The longest "(n)" that numbering adds to a name: "(" and a 32-bit count, n <= 2147483647.
+constexpr size_t kMaxDownloadNumberBytes = 12;
+
+// Whether the desktop would run a file of this name when a person opens it: a launcher such
+// as ".desktop", or an archive the desktop hands to a runtime, ".jar". Judged as the file
+// manager may see the name, without letter case and after dropping, in any order, trailing
+// dots and blanks and invisible characters (DownloadBaseName).
+bool RunsWhenOpened(const std::string &name);
+
 // The suggested name made harmless to keep in a folder a person browses: a name starting with
 // "." (hidden, and the form of the shell's and the desktop's own start-up files) starts with
-// "_" instead, and a name the desktop would run when opened (a launcher such as ".desktop",
-// or an archive the desktop hands to a runtime, ".jar") gets ".download" added, so opening it
-// shows its text instead of running it. Extensions count without letter case and trailing
-// dots or blanks. An empty name becomes "download".
+// "_" instead, and a name that RunsWhenOpened gets ".download" added, so opening it shows its
+// text instead of running it. An empty name becomes "download".
 std::string HarmlessDownloadName(const std::string &suggested);
 
-// The part of a suggested name that can name a file: its last path segment, trimmed of
-// blanks, with the invisible characters at its start (format and control characters, a
-// zero-width space among them) dropped, so the rules below see the name as a person sees it.
+// The part of a suggested name that can name a file: its last path segment without the
+// invisible characters at either end (blanks, control and format characters, variation
+// selectors and the other characters that render as nothing), so the rules below see the
+// name as a person sees it.
 std::string DownloadBaseName(const std::string &suggested);
 
-// The name a download of suggested lands under, before numbering: its base name, cut by fit to
-// what the folder and the record hold, and only then made harmless, so no cut can bring back an
-// extension the rules guard; a guard that makes the name too long is kept by a second cut,
-// which keeps the name's last extension.
-std::string SavedDownloadName(const std::string &suggested, const std::function<std::string(const std::string &)> &fit);
+// The name a download of suggested lands under, before numbering, in at most maxBytes bytes:
+// its base name cut to fit, and only then made harmless, so no cut can bring back an extension
+// the rules guard; a guard that makes the name too long is kept by a second cut, which keeps
+// the name's last extension. Empty when no harmless name fits (too little room for the guard
+// or for one character).
+std::string SavedDownloadName(const std::string &suggested, size_t maxBytes);
 
 // The name a download of suggested gets against the recorded names: when a recorded name
 // starts with the suggested name's base (the part before its last "."), the base gets a

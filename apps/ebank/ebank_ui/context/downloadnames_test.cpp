@@ -1,6 +1,8 @@
 // Names of new downloads: the recorded-name rule and uniqueness on disk and among running downloads.
 #include "apps/ebank/ebank_ui/context/downloadnames.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -87,6 +89,10 @@ TEST(DownloadNames, HiddenAndRunOnOpenNamesAreNotKeptAsGiven)
         {"BANK.DESKTOP", "BANK.DESKTOP.download"},
         {"bank.desktop.", "bank.desktop..download"},
         {"bank.desktop ", "bank.desktop .download"},
+        // Judged after every trim, in any order: dots, blanks and characters that show nothing.
+        {"bank.desktop.\u200B.", "bank.desktop.\u200B..download"},
+        {"bank.jar\u3000\u00AD", "bank.jar\u3000\u00AD.download"},
+        {"bank.desktop\u0301", "bank.desktop\u0301"},   // a visible accent makes another kind
         {".desktop", "_desktop"},
         {".x.desktop", "_x.desktop.download"},
         {"old.kdelnk", "old.kdelnk.download"},
@@ -99,14 +105,10 @@ TEST(DownloadNames, HiddenAndRunOnOpenNamesAreNotKeptAsGiven)
         EXPECT_EQ(ebank_ui::HarmlessDownloadName(c.first), c.second) << c.first;
 }
 
-// A suggested name is judged as it will land and as a person sees it: its last segment, its
-// blanks and leading invisible characters gone, cut to the folder's limit, and only then guarded.
+// A suggested name is judged as it will land and as a person sees it: its last segment, the
+// invisible characters at either end gone, cut to the folder's limit, and only then guarded.
 TEST(DownloadNames, SavedNamesAreGuardedAsTheyLand)
 {
-    // As the windows cut: names over 99 bytes to 91, room left for a "(n)".
-    const auto fit = [](const std::string &name) {
-        return name.size() <= 99 ? name : ebank_ui::FitDownloadName(name, 91);
-    };
     const std::string zeroWidthSpace = "\u200B";
     const std::pair<std::string, std::string> cases[] = {
         {"report.pdf", "report.pdf"},
@@ -119,6 +121,19 @@ TEST(DownloadNames, SavedNamesAreGuardedAsTheyLand)
         {"\xF3\xA0\x80\xA0.bashrc", "_bashrc"},   // a tag space, outside the 16-bit range
         {zeroWidthSpace, "download"},
         {"回" + zeroWidthSpace + "单.pdf", "回" + zeroWidthSpace + "单.pdf"},
+        // Characters that show nothing at the end go as those at the start do: zero-width
+        // space, soft hyphen, variation selector, direction mark, word joiner, tag, filler.
+        {"evil.desktop" + zeroWidthSpace, "evil.desktop.download"},
+        {"evil.desktop\u00AD", "evil.desktop.download"},
+        {"evil.desktop\uFE0F", "evil.desktop.download"},
+        {"evil.desktop\u200E", "evil.desktop.download"},
+        {"evil.desktop\u2060", "evil.desktop.download"},
+        {"evil.desktop\xF3\xA0\x80\xA0", "evil.desktop.download"},
+        {"evil.jar\u3164\u034F \t", "evil.jar.download"},
+        {"\u202Eevil.desktop\u202C", "evil.desktop.download"},
+        {"report.pdf\u200B", "report.pdf"},
+        {"café", "café"},
+        {"cafe\u0301", "cafe\u0301"},   // the accent shows
         // Cut first: what the cut leaves is what the rules see.
         {std::string(83, 'A') + ".desktop" + std::string(100, 'x'), std::string(82, 'A') + ".download"},
         {std::string(87, 'A') + ".jar" + std::string(100, 'x'), std::string(82, 'A') + ".download"},
@@ -126,8 +141,40 @@ TEST(DownloadNames, SavedNamesAreGuardedAsTheyLand)
         {"." + std::string(120, 'A') + ".pdf", "_" + std::string(86, 'A') + ".pdf"},
     };
     for (const auto &c : cases) {
-        const std::string saved = ebank_ui::SavedDownloadName(c.first, fit);
+        // Room for 91 bytes, as a short folder leaves: 99 for the record, less a "(n)".
+        const std::string saved = ebank_ui::SavedDownloadName(c.first, 91);
         EXPECT_EQ(saved, c.second) << c.first;
-        EXPECT_LE(saved.size(), 99u) << c.first;
+        EXPECT_LE(saved.size(), 91u) << c.first;
     }
+}
+
+// However little room a long download folder leaves, what is saved fits it, is not hidden and
+// is nothing the desktop runs; where no such name fits, there is none.
+TEST(DownloadNames, ATightRoomNeverBringsBackANameTheDesktopRuns)
+{
+    std::string invalid;
+    for (int i = 0; i < 29; ++i)
+        invalid += "\uFFFD";   // what undecodable bytes become
+    const std::string names[] = {
+        "a.desktop", "a.desktop.download", "bank.desktop\u200B", "statement.jar", ".bashrc", "x.kdelnk.",
+        invalid,     invalid + ".pdf",     "回单回单回单.pdf",  "",              "report.pdf",
+    };
+    for (const std::string &name : names) {
+        for (size_t room = 0; room <= 40; ++room) {
+            SCOPED_TRACE(name + " in " + std::to_string(room));
+            const std::string saved = ebank_ui::SavedDownloadName(name, room);
+            if (saved.empty())
+                continue;
+            EXPECT_LE(saved.size(), room);
+            EXPECT_NE(saved[0], '.');
+            EXPECT_FALSE(ebank_ui::RunsWhenOpened(saved));
+            EXPECT_EQ(QString::fromStdString(saved).toStdString(), saved) << "cut inside a character";
+        }
+    }
+    // The cases a cut used to turn back into a launcher, and where the guard still fits.
+    EXPECT_EQ(ebank_ui::SavedDownloadName("a.desktop", 9), "");
+    EXPECT_EQ(ebank_ui::SavedDownloadName("a.desktop", 10), "a.download");
+    EXPECT_EQ(ebank_ui::SavedDownloadName("a.desktop", 4), "a.de");
+    EXPECT_EQ(ebank_ui::SavedDownloadName("report.pdf", 0), "");
+    EXPECT_EQ(ebank_ui::SavedDownloadName("report.pdf", 5), "r.pdf");
 }

@@ -1,5 +1,6 @@
 #include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
 
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QFile>
@@ -13,8 +14,8 @@ namespace ebank_ui {
 std::vector<DownloadRecord> ReadDownloadRecords(const QString &path)
 {
     std::vector<DownloadRecord> records;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (OpenLimitedFile(file, path, qint64(kMaxDownloadRecords * sizeof(DownloadRecord))) != LimitedFile::Opened)
         return records;
     for (;;) {
         DownloadRecord record;

@@ -12,8 +12,13 @@
 // The download record file: a plain run of 492-byte records, no header, no count.
 namespace ebank_ui {
 
-// The records of the file at path, in file order. A missing or unreadable file gives none;
-// a shorter last block (a write cut short) is left out.
+// The most records a file may hold: each is a completed download, and each is sent to every
+// download page when it opens.
+constexpr size_t kMaxDownloadRecords = 10000;
+
+// The records of the file at path, in file order. A missing or unreadable file gives none, and
+// so does one refused (ReadLimitedFile) for being no regular file or holding more than
+// kMaxDownloadRecords; a shorter last block (a write cut short) is left out.
 std::vector<DownloadRecord> ReadDownloadRecords(const QString &path);
 
 // Replaces the file at path with the records, whole or not at all: a failed write leaves

@@ -1,6 +1,7 @@
 // The download record file: byte layout, partial blocks, whole-or-nothing writes, numbering.
 #include "apps/ebank/ebank_ui/context/downloadrecordfile.h"
 #include "testsupport/file_size_limit.h"
+#include "testsupport/log_capture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,4 +176,36 @@ TEST(DownloadRecordFile, NumbersFollowTheLargestRecordAndStopAtTheLargestInteger
     const int largest = std::numeric_limits<int32_t>::max();
     EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({largest})), largest);
     EXPECT_EQ(ebank_ui::NextDownloadRecordNumber(numbered({largest, 3})), largest);
+}
+
+// A record file is read only as a regular file of at most kMaxDownloadRecords records: a named
+// pipe in its place would hold the start for ever, a huge file its memory and every download
+// page. Either gives no records, as a missing file does, with one line saying why.
+TEST(DownloadRecordFile, ANamedPipeOrAFileOverTheLimitGivesNoRecords)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const qint64 limit = qint64(ebank_ui::kMaxDownloadRecords * sizeof(DownloadRecord));
+    const struct {
+        QString path;
+        qint64 size;   // of a file of zero bytes; -1: the pipe
+        size_t records;
+    } cases[] = {
+        {pipe, -1, 0},
+        {dir.filePath("full.dat"), limit, ebank_ui::kMaxDownloadRecords},
+        {dir.filePath("over.dat"), limit + 492, 0},
+        {dir.filePath("huge.dat"), qint64(200) << 20, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.size >= 0) {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(c.size));
+        }
+        testsupport::LogCapture log;
+        EXPECT_EQ(ebank_ui::ReadDownloadRecords(c.path).size(), c.records);
+        EXPECT_EQ(log.text().count(c.path), c.records ? 0 : 1) << log.text().toStdString();
+    }
 }

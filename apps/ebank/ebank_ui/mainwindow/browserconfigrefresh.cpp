@@ -3,9 +3,11 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/config.h"
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/config/jsonobjectfile.h"
 #include "smcrypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 #include "apps/ebank/services/pubfunc/tagtimelineinfo.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QCoreApplication>
@@ -238,14 +240,17 @@ void StoreConfig(const QString &key, const QString &value)
 
 std::string DecryptBrowserConfigFile(const QString &path, const QString &key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::cout << "读取文件失败" << std::endl;
+    // Hex text of a configuration of at most the configuration files' limit, and its padding.
+    constexpr qint64 kMaxBytes = 2 * kMaxJsonConfigFileBytes + 64;
+    QByteArray bytes;
+    const LimitedFile read = ReadLimitedFile(path, kMaxBytes, bytes);
+    if (read != LimitedFile::Opened) {
+        if (read != LimitedFile::Refused)   // which has its own line
+            std::cout << "读取文件失败" << std::endl;
         return std::string();
     }
     // The file is one line of hex; whatever follows its last line break is that line, so a
     // file that ends with a line break holds nothing to decrypt.
-    const QByteArray bytes = file.readAll();
     const QByteArray candidate = bytes.mid(bytes.lastIndexOf('\n') + 1);
     if (candidate.isEmpty())
         return std::string();

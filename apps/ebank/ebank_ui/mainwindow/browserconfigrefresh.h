@@ -55,7 +55,8 @@ void StoreConfig(const QString &key, const QString &value);
 
 // The decrypted JSON text of the configuration file at path: the SM4 plain text of the text
 // after the file's last line break. "" when the file cannot be opened (after the line
-// "读取文件失败" on standard output), when that text is empty or when it does not decrypt.
+// "读取文件失败" on standard output), is refused (ReadLimitedFile: no regular file, or more than
+// the hex of a configuration file's limit), when that text is empty or when it does not decrypt.
 std::string DecryptBrowserConfigFile(const QString &path, const QString &key);
 
 }  // namespace ebank_ui

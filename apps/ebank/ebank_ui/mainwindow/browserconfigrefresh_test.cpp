@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -291,6 +293,53 @@ TEST_F(BrowserConfigTest, UndecryptableDownloadFallsBackOnTheDefaults)
         EXPECT_EQ(readAll(DataPaths::browserConfigFile()), defaultConfig());
         EXPECT_EQ(readAll(DataPaths::homeZipFile()), kDefaultZip);
         EXPECT_EQ(zipRequests(), 0);
+    }
+}
+
+// A configuration or archive in the cache that is a named pipe (reading it would wait for ever)
+// or far larger than any the client downloads is not read: the refresh goes on as without it,
+// and puts a regular file in its place.
+TEST_F(BrowserConfigTest, ANamedPipeOrAHugeFileInTheCacheIsReplacedNotRead)
+{
+    const QByteArray served = encrypted(configJson(zipUrl(), md5Of(kNewZip)));
+    const struct {
+        const char *name;
+        QString path;
+        bool pipe;   // else a file of 200 MiB
+        bool configServed;
+        const char *homeZipStatus;
+    } cases[] = {
+        {"configuration, a pipe", DataPaths::browserConfigFile(), true, false, "config file invalid, both copy init"},
+        {"configuration, huge", DataPaths::browserConfigFile(), false, false, "config file invalid, both copy init"},
+        {"archive, a pipe", DataPaths::homeZipFile(), true, true,
+         "config download OK but not match home.zip, then home.zip download OK."},
+        {"archive, huge", DataPaths::homeZipFile(), false, true,
+         "config download OK but not match home.zip, then home.zip download OK."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startCase(true);
+        writeAll(DataPaths::browserConfigFile(), served);
+        writeAll(DataPaths::homeZipFile(), kOldZip);
+        QFile::remove(c.path);
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+        } else {
+            QFile huge(c.path);
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(huge.resize(qint64(200) << 20));
+        }
+        server.setResponse(QStringLiteral("/prod/BrowserConfig.json"),
+                           c.configServed ? LoopbackHttpServer::ok(served) : LoopbackHttpServer::status(500));
+        serveZip(kNewZip);
+
+        MessageLog log;
+        const ebank_ui::BrowserConfigRefreshResult r = mainwindowtest::RefreshAndWait(sources);
+        EXPECT_EQ(r.homeZipStatus, QString::fromUtf8(c.homeZipStatus));
+        EXPECT_TRUE(QFileInfo(c.path).isFile());
+        EXPECT_EQ(readAll(DataPaths::browserConfigFile()), c.configServed ? served : defaultConfig());
+        EXPECT_EQ(readAll(DataPaths::homeZipFile()), c.configServed ? kNewZip : kDefaultZip);
+        EXPECT_EQ(log.lines.filter(QStringLiteral("File not read")).size(), 1) << log.lines.join('\n').toStdString();
     }
 }
 

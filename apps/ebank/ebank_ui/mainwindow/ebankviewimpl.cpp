@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The find key: Ctrl+F reaches the window as the key code of F.
@@ -62,10 +64,11 @@ void EBankViewImpl::InitLogFile()
     const QString path = DataPaths::logFile(QDate::currentDate());
     logger::FileLogger *log = logger::FileLogger::createInstance(QCoreApplication::instance());
 
+    // Bounded as where pages store it: the file may hold any number, from an older version or
+    // a hand.
     bool isNumber = false;
-    int keptDays = Config::GetInstance()->getItem(QStringLiteral("logsSaveDays")).toInt(&isNumber, 10);
-    if (!isNumber || keptDays < 0)
-        keptDays = 0;
+    const qlonglong stored = Config::GetInstance()->getItem(QStringLiteral("logsSaveDays")).toLongLong(&isNumber, 10);
+    const int keptDays = isNumber && stored > 0 ? int(std::min<qlonglong>(stored, kMaxKeptLogFiles)) : 0;
     qDebug().noquote() << QStringLiteral("保存日志天数：") + QString::number(keptDays);
 
     log->setLogFile(path, logger::FileLogger::kDefaultRollSize, keptDays);

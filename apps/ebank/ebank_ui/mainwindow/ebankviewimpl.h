@@ -54,6 +54,8 @@ public:
     void showDownloadCompleteWnd() override;
     // A download started: a toast at the bottom-right corner of the work area.
     void showStartDownloadWnd() override;
+    // A download refused for want of a name that fits: an error box over this window.
+    void showDownloadFailedWnd() override;
     // Links the tabbed window of handle: its settings, download and repair requests open
     // this window's dialog pages. Nothing when the handle names no window.
     void connectEbankWithBrowser(vennic::WindowHandle handle) override;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -305,4 +306,38 @@ TEST_F(EBankViewImplTest, StoredLogRetentionKeepsThatManyRolledFiles)
     EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 1)));
     EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, 2)));
     EXPECT_FALSE(QFile::exists(logger::FileLogger::rolledFilePath(path, 3)));
+}
+
+// A count already in the file is bounded as pages' counts are (0 to 365), whatever put it there,
+// and a roll under a count of two thousand million takes what the rolled files there take.
+TEST_F(EBankViewImplTest, AStoredLogRetentionIsBoundedWhereItIsRead)
+{
+    const QString path = DataPaths::logFile(QDate::currentDate());
+    const struct {
+        const char *stored;
+        int highestKept;   // 0: no rolled file
+    } cases[] = {{"2147483647", 365}, {"99999999999", 365}, {"365", 365}, {"364", 364}, {"-5", 0}, {"many", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        // Rolled files an earlier run left, more than may be kept.
+        for (const QString &name : QDir(DataPaths::dataFolder()).entryList({QStringLiteral("client-*.log*")}))
+            QFile::remove(DataPaths::dataFolder() + QLatin1Char('/') + name);
+        for (int n = 1; n <= 400; ++n) {
+            QFile rolled(logger::FileLogger::rolledFilePath(path, n));
+            ASSERT_TRUE(rolled.open(QIODevice::WriteOnly));
+        }
+        Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QLatin1String(c.stored));
+        context.view = nullptr;
+        view.reset(new EBankViewImpl(&context));
+        context.view = view.get();
+        Config::GetInstance()->setItem(QStringLiteral("logsSaveDays"), QString());
+
+        const QString record(1000, QLatin1Char('x'));
+        for (qint64 written = 0; written < logger::FileLogger::kDefaultRollSize; written += record.size())
+            logger::FileLogger::log(logger::Level::Info, record, "test", __FILE__, __LINE__);
+        if (c.highestKept > 0) {
+            EXPECT_TRUE(QFile::exists(logger::FileLogger::rolledFilePath(path, c.highestKept)));
+        }
+        EXPECT_FALSE(QFile::exists(logger::FileLogger::rolledFilePath(path, c.highestKept + 1)));
+    }
 }

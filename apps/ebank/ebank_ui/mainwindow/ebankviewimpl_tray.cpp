@@ -1,4 +1,4 @@
-// The main window's tray icon and its two download notices.
+// The main window's tray icon and its download notices.
 #include "apps/ebank/ebank_ui/mainwindow/ebankviewimpl.h"
 
 #include "apps/ebank/ebank_ui/context/browsercontext.h"
@@ -92,4 +92,11 @@ void EBankViewImpl::showStartDownloadWnd()
     qDebug() << "Work Area:" << workArea;
     qDebug() << "Taskbar Height:" << (screenArea.bottom() - workArea.bottom());
     tips->move(workArea.right() - tips->width(), workArea.bottom() - tips->height());
+}
+
+void EBankViewImpl::showDownloadFailedWnd()
+{
+    ebank_ui::CurrentPageDialogProvider().critical(
+        this, QStringLiteral("下载失败"),
+        QStringLiteral("文件无法保存到下载文件夹：下载文件夹的路径过长，或其中同名文件过多。请在设置中选择路径较短的下载文件夹后重新下载。"));
 }

@@ -2,6 +2,7 @@
 
 #include "smcrypto/sm4_text.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr std::size_t kStoreKeyLength = 16;
+// A store holds a page's few settings; its encrypted text is hex, twice the JSON's size.
+constexpr qint64 kMaxStoreFileBytes = qint64(4) << 20;
 
 // The file's content as JSON text: as it is when it starts with "{", else decrypted; "" when
 // it does not decrypt. Surrounding white space (a line end added by hand) is not content.
@@ -21,13 +24,9 @@ QString storeText(const QByteArray &content, const std::string &storeKey)
     return QString::fromStdString(SM4DecString(storeKey, text.toStdString()));
 }
 
-bool readStoreFile(const QString &path, QByteArray &content)
+LimitedFile readStoreFile(const QString &path, QByteArray &content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    content = file.readAll();
-    return true;
+    return ReadLimitedFile(path, kMaxStoreFileBytes, content);
 }
 
 }  // namespace
@@ -41,10 +40,11 @@ bool StoreConfigByFile(const QString &path, const QString &key, const QString &v
     }
     pubFunc *pf = pubFunc::GetInstance();
     QVector<pubFunc::AddJson> pairs;
-    if (QFileInfo::exists(path)) {
-        QByteArray content;
-        if (!readStoreFile(path, content))
-            return false;
+    QByteArray content;
+    const LimitedFile read = readStoreFile(path, content);
+    if (read == LimitedFile::Unreadable)
+        return false;
+    if (read == LimitedFile::Opened) {
         const QString json = storeText(content, storeKey);
         if (json.isEmpty()) {
             // Nothing of it can be read again: start the store afresh with the next value.
@@ -54,18 +54,26 @@ bool StoreConfigByFile(const QString &path, const QString &key, const QString &v
         }
         pf->vectorJson(json, pairs);
     } else if (!pf->createDirectory(QFileInfo(path).absolutePath())) {
+        // Missing, or refused (no regular file, or over the limit): the new store replaces it
+        // once its folder is there.
         return false;
     }
     pairs.append({key, value});
     const QString json = pf->createJson(pairs);
-    pf->writeToFile(path, QString::fromStdString(SM4EncString(storeKey, json.toStdString())));
+    const std::string text = SM4EncString(storeKey, json.toStdString());
+    // A store the client could not read again is not written.
+    if (qint64(text.size()) > kMaxStoreFileBytes) {
+        qDebug() << "store would grow over" << kMaxStoreFileBytes << "bytes; not stored:" << path;
+        return false;
+    }
+    pf->writeToFile(path, QString::fromStdString(text));
     return true;
 }
 
 QString GetConfigByFile(const QString &path, const QString &key, const std::string &storeKey)
 {
     QByteArray content;
-    if (!readStoreFile(path, content))
+    if (readStoreFile(path, content) != LimitedFile::Opened)
         return QString();
     QString value;
     pubFunc::GetInstance()->parseJson(key, storeText(content, storeKey), value);

@@ -6,15 +6,19 @@
 
 #include <string>
 
+// Store files are read within a limit (ReadLimitedFile): one that is no regular file or larger
+// counts as missing.
+//
 // Sets key to value in the store file at path, keeping its other keys; the object is written
 // compact with its members in sorted key order, encrypted under storeKey.
 // A file whose content does not decrypt (or is empty) is removed and the key is not stored; a
-// file holding no JSON object is replaced by one holding only the key. False when nothing was
-// stored: the file could not be read, removed as above, its folder could not be made, or
-// storeKey is not a 16-byte key (the file is then left untouched). Logs paths, never values.
+// file holding no JSON object, or refused, is replaced by one holding only the key. False when
+// nothing was stored: the file could not be read, removed as above, its folder could not be
+// made, the store would grow past the limit, or storeKey is not a 16-byte key (the file is then
+// left untouched). Logs paths, never values.
 bool StoreConfigByFile(const QString &path, const QString &key, const QString &value, const std::string &storeKey);
 
 // The text value of key in the store file at path: a file starting with "{" is read as plain
-// JSON, any other is decrypted under storeKey first. "" when the file is missing or unreadable,
+// JSON, any other is decrypted under storeKey first. "" when the file is missing, unreadable or refused,
 // does not decrypt, holds no JSON object, or the key is absent or not a string.
 QString GetConfigByFile(const QString &path, const QString &key, const std::string &storeKey);

@@ -10,7 +10,8 @@
 #include "apps/ebank/ebank_ui/receivedsyncmsg/netprocess.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/pubfunc/pubfunc.h"
-#include "platform/ownerfiles/ownerfiles.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
+#include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -49,19 +50,22 @@ QString headerText()
            QString(30, QLatin1Char('=')) + QLatin1Char('\n');
 }
 
+// The tools' output of one report: a few screens of text.
+constexpr qint64 kMaxReportBytes = qint64(1) << 20;
+
 void writeHeader(const QString &path)
 {
-    QFile file(path);
-    const QByteArray header = headerText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || !ownerfiles::Restrict(file) ||
-        file.write(header) != header.size() || !file.flush())
+    // Replaced rather than opened for writing: whatever stands at the path (a named pipe would
+    // hold the main thread until someone read it) goes.
+    if (!WriteWholeFile(path, headerText().toUtf8()))
         qDebug().noquote() << "Network diagnostics: the report header could not be written";
 }
 
 QByteArray readWhole(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    ReadLimitedFile(path, kMaxReportBytes, bytes);
+    return bytes;
 }
 
 }  // namespace
@@ -80,6 +84,9 @@ void receivedSyncMsg::getNetInfo(const QList<QVariant> &args, QList<QVariant> &r
     LateReply later = deferReply();
     auto *process = new NetProcess(this);
     netProcess = process;
+    // QProcess opens the file on this thread, where a named pipe at the path would hold it: the
+    // file is made anew.
+    QFile::remove(DataPaths::netInfoFinishedFile());
     process->setStandardOutputFile(DataPaths::netInfoFinishedFile(), QIODevice::Truncate);
     // The tools' complaints name the page's hosts; they are neither reported nor logged.
     process->setStandardErrorFile(QProcess::nullDevice());

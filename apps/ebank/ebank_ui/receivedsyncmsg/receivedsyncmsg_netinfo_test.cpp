@@ -7,10 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using nettest::Dispatcher;
 using nettest::StubTools;
@@ -72,6 +75,24 @@ TEST(NetInfoCommands, TheReportHoldsTheHeaderAndEachToolsOutputInOrder)
     EXPECT_EQ(QString::fromUtf8(testsupport::fileContent(DataPaths::netInfoFile()) +
                                 testsupport::fileContent(DataPaths::netInfoFinishedFile())),
               text);
+}
+
+// Report files left as named pipes are replaced, never opened: writing into one would wait for
+// a reader, on the main thread. The report comes as from a fresh client.
+TEST(NetInfoCommands, ReportFilesLeftAsNamedPipesAreReplaced)
+{
+    Dispatcher d;
+    QDir(DataPaths::storeFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(DataPaths::storeFolder()));
+    for (const QString &file : {DataPaths::netInfoFile(), DataPaths::netInfoFinishedFile()})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    StubTools::setPingReply(QStringLiteral("ebank.dorvan.test"), "bank ping\n");
+    StubTools::setPingReply(QStringLiteral("cdn.dorvan.test"), "cdn ping\n");
+
+    const QString text = report(d.call("getNetInfo", {QStringLiteral("ebank.dorvan.test"), QStringLiteral("cdn.dorvan.test")}));
+    EXPECT_TRUE(bodyAfterHeader(text).endsWith(QStringLiteral("finish\n"))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo(DataPaths::netInfoFile()).isFile());
+    EXPECT_TRUE(QFileInfo(DataPaths::netInfoFinishedFile()).isFile());
 }
 
 TEST(NetInfoCommands, HostNamesReachTheToolsAsDataOnly)

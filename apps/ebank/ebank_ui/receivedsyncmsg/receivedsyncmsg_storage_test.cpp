@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testsupport::fileContent;
@@ -314,6 +316,35 @@ TEST_F(StorageCommands, HostsThatCouldNameAnotherFileAreRefused)
     EXPECT_EQ(QDir(storeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("local_ebank.dorvan.test.json")});
     EXPECT_EQ(run("getClientLocalStorage", {kBank, "k"}), QJsonArray{"bank"});
+}
+
+// A store left as a named pipe (reading it would wait for ever) or far larger than any the
+// client writes reads as missing, and the next value starts it afresh as a regular file.
+TEST_F(StorageCommands, AStoreThatIsNoRegularFileOrTooLargeStartsAfresh)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "200 MiB");
+        QDir(storeFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(storeFolder()));
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(storeFile(kBank)).constData(), 0600), 0);
+        } else {
+            QFile huge(storeFile(kBank));
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(huge.resize(qint64(200) << 20));
+        }
+        testsupport::LogCapture log;
+        EXPECT_EQ(run("getClientLocalStorage", {kBank, "k"}), QJsonArray{""});
+        run("setClientLocalStorage", {kBank, "k", "v"});
+        EXPECT_EQ(run("getClientLocalStorage", {kBank, "k"}), QJsonArray{"v"});
+        EXPECT_EQ(opensslDecrypt(fileContent(storeFile(kBank))), QByteArray("{\"k\":\"v\"}"));
+        EXPECT_EQ(log.lines().filter(QStringLiteral("File not read")).size(), 2) << log.text().toStdString();
+    }
+    // Nor does the client write a store it would refuse to read.
+    const QString large(3 << 20, QLatin1Char('x'));
+    run("setClientLocalStorage", {kBank, "big", large});
+    EXPECT_EQ(run("getClientLocalStorage", {kBank, "big"}), QJsonArray{""});
+    EXPECT_EQ(run("getClientLocalStorage", {kBank, "k"}), QJsonArray{"v"});
 }
 
 TEST_F(StorageCommands, WithoutAUsableKeyNoStoreIsTouched)

@@ -3,6 +3,7 @@
 #include "apps/ebank/services/config/buildsettings.h"
 #include "apps/ebank/services/config/datapaths.h"
 #include "apps/ebank/services/config/jsonobjectfile.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "platform/ownerfiles/ownerfiles.h"
 
 #include <QDebug>
@@ -37,9 +38,15 @@ void Config::init()
     initSettings();
 }
 
+bool Config::settingsUsable() const
+{
+    // QSettings opens the file by name and reads it whole, waiting on a named pipe for ever.
+    return !m_settingsPath.isEmpty() && PrepareLimitedFile(m_settingsPath, kMaxSettingsFileBytes);
+}
+
 void Config::initSettings()
 {
-    if (m_settingsPath.isEmpty())
+    if (!settingsUsable())
         return;
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
@@ -76,7 +83,7 @@ QVariant Config::readValue(const QString &key) const
 {
     // Values may be tokens or page data: only the key name goes to the log.
     qDebug() << "getItem() name:" << key;
-    if (m_settingsPath.isEmpty())
+    if (!settingsUsable())
         return QVariant();
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     return settings.value(kGroup + QLatin1Char('/') + key, QString());
@@ -84,7 +91,7 @@ QVariant Config::readValue(const QString &key) const
 
 void Config::writeValue(const QString &key, const QVariant &value)
 {
-    if (m_settingsPath.isEmpty())
+    if (!settingsUsable())
         return;
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     settings.setValue(kGroup + QLatin1Char('/') + key, value);
@@ -120,7 +127,7 @@ QString Config::getAppVersion()
 QString Config::readSettings()
 {
     QVariantMap map;
-    if (!m_settingsPath.isEmpty()) {
+    if (settingsUsable()) {
         QSettings settings(m_settingsPath, QSettings::IniFormat);
         settings.beginGroup(kGroup);
         for (const QString &key : settings.childKeys())

@@ -4,6 +4,13 @@
 #include <QVariant>
 #include <QVariantMap>
 
+// The largest settings file read: its keys and values are a few short texts. A larger file, or
+// one that is no regular file, is set aside (PrepareLimitedFile) and the settings start afresh.
+constexpr qint64 kMaxSettingsFileBytes = qint64(1) << 20;
+
+// The most rolled log files kept ("logsSaveDays"), a year's worth of 200 KiB files.
+constexpr int kMaxKeptLogFiles = 365;
+
 // The client's user settings: "profile.ini" (group "General") in the cache folder's data
 // folder, plus the paths of the data files kept there. Every read and write goes to the
 // file; nothing is cached in memory. Used on the UI thread.
@@ -51,6 +58,9 @@ private:
 
     // Writes the defaults on the first start and the keys renewed at every start.
     void initSettings();
+    // Whether the settings file may be opened: init() has run and the file is missing or a
+    // regular file within kMaxSettingsFileBytes (a refused one is set aside first).
+    bool settingsUsable() const;
     // The key's value in group "General"; invalid before init().
     QVariant readValue(const QString &key) const;
     void writeValue(const QString &key, const QVariant &value);

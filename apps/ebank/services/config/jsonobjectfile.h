@@ -9,6 +9,7 @@
 // several times its size in memory, and keep the client from ending meanwhile.
 constexpr qint64 kMaxJsonConfigFileBytes = qint64(1) << 20;
 
-// The top-level members of the JSON object in the file at path; empty (with one log line for a
-// file over the limit) when it is missing, larger than kMaxJsonConfigFileBytes or holds no object.
+// The top-level members of the JSON object in the file at path; empty when it is missing, holds
+// no object, or is refused (ReadLimitedFile: one log line) for being larger than
+// kMaxJsonConfigFileBytes or no regular file.
 QVariantMap ReadJsonObjectFile(const QString &path);

@@ -52,6 +52,9 @@ public:
     QString getGUID();               // the serial number, else an id derived from the machine id, or ""
     QString getUUID();               // 32 lower-case hex digits
     QString getAuthToken();          // the settings item "AuthToken"
+    // The application's preference store (~/.config/halvor/DorvanClient.conf). A store that is
+    // no regular file or over kMaxSettingsFileBytes is set aside first; one that cannot be
+    // answers defaultValue and keeps nothing.
     QVariant getSettingsValue(const QString &key, const QVariant &defaultValue);
     void setSettingsValue(const QString &key, const QVariant &value);
     // Members of the JSON object in "<home>/Documents/Halvor/Kestrum/config_app"; empty when
@@ -104,7 +107,13 @@ public:
     void setDownloadMaxBytes(qint64 bytes);
 
     // ---- Files (pubfunc_files.cpp) ----
-    QString MD5Check(const QString &filePath);   // 32 lower-case hex digits, "" when unreadable
+    // Files of the client's folders are read only when regular and within a limit
+    // (ReadLimitedFile); a refused one reads as missing.
+    // The limit of qReadFile and of the time line: snapshots of a few thousand starts.
+    static constexpr qint64 kMaxTextFileBytes = qint64(4) << 20;
+    // 32 lower-case hex digits; "" when unreadable or larger than the download limit, which no
+    // file the client downloads passes.
+    QString MD5Check(const QString &filePath);
     bool PathExist(const QString &path);
     // Removes the folder and everything in it; a symbolic link is removed itself, never
     // followed. False for "" and when the folder could not be removed; true when no folder
@@ -114,7 +123,7 @@ public:
     // folder, so it and the parents created are owner-only.
     bool createDirectory(const QString &path);
     void writeToFile(const QString &path, const QString &text);
-    void qReadFile(const QString &path, QString &text);   // appends the file's text
+    void qReadFile(const QString &path, QString &text);   // appends the file's text (Text mode)
     void qDeleteFile(const QString &path);
     std::string GetCrashFilePath();   // "<cache>/config/"
 
@@ -142,7 +151,8 @@ public:
     // outcome flag set; the caller adds the end time and outcome text it knows.
     tagTimeLineInfo StartTimeLineRecord(const std::string &nodeName, const std::string &nodeDesc);
     void SetTimeLineInfo(tagTimeLineInfo info);
-    // Appends a snapshot of the run's records to "<cache>/data/TimeLine.txt".
+    // Appends a snapshot of the run's records to "<cache>/data/TimeLine.txt"; a file that holds
+    // no array, or is refused, is replaced by the snapshot alone.
     void SetTimeLineInfoFinal();
 
     // ---- Window moves (pubfunc.cpp) ----

@@ -1,10 +1,11 @@
 // Single fields of the bank's browser configuration and its side files. None of these
 // readers logs a value: the configuration carries the home archive's password.
 #include "apps/ebank/services/pubfunc/pubfunc.h"
+#include "apps/ebank/services/config/jsonobjectfile.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "vennic/common/jsontext.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -26,15 +27,17 @@ bool parseObject(const QString &json, QJsonObject *object)
 }
 
 // The file's bytes up to the first zero byte as UTF-8 text; false (after the debug line)
-// when it cannot be opened.
+// when it cannot be opened or is refused.
 bool readConfigFile(const QString &path, const char *failureLine, QString *text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << failureLine;
+    QByteArray bytes;
+    const LimitedFile read =
+        ReadLimitedFile(path, kMaxJsonConfigFileBytes, bytes, QIODevice::ReadOnly | QIODevice::Text);
+    if (read != LimitedFile::Opened) {
+        if (read != LimitedFile::Refused)   // which has its own line
+            qDebug() << failureLine;
         return false;
     }
-    QByteArray bytes = file.readAll();
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

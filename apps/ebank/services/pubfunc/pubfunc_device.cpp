@@ -8,6 +8,7 @@
 #include "smcrypto/hex.h"
 #include "smcrypto/sm3.h"
 #include "apps/ebank/services/pubfunc/device_rules.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "platform/system_info/cpu_info.h"
 #include "platform/system_info/dmi_info.h"
 #include "platform/system_info/machine_id.h"
@@ -36,6 +37,18 @@ namespace {
 // The application's preference store; on Linux an INI file under ~/.config/halvor.
 const char kPreferencesOrganization[] = "halvor";
 const char kPreferencesApplication[] = "DorvanClient";
+
+// Whether QSettings may open the store: it reads the store and the organisation's file beside
+// it by name and whole, and would wait for ever on a named pipe.
+bool preferencesUsable()
+{
+    const QString organization = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                 + QLatin1Char('/') + QLatin1String(kPreferencesOrganization);
+    return PrepareLimitedFile(organization + QLatin1Char('/') + QLatin1String(kPreferencesApplication)
+                                  + QStringLiteral(".conf"),
+                              kMaxSettingsFileBytes)
+           && PrepareLimitedFile(organization + QStringLiteral(".conf"), kMaxSettingsFileBytes);
+}
 
 QString userName()
 {
@@ -160,12 +173,16 @@ QString pubFunc::getAuthToken()
 
 QVariant pubFunc::getSettingsValue(const QString &key, const QVariant &defaultValue)
 {
+    if (!preferencesUsable())
+        return defaultValue;
     QSettings settings{QLatin1String(kPreferencesOrganization), QLatin1String(kPreferencesApplication)};
     return settings.value(key, defaultValue);
 }
 
 void pubFunc::setSettingsValue(const QString &key, const QVariant &value)
 {
+    if (!preferencesUsable())
+        return;
     QSettings settings{QLatin1String(kPreferencesOrganization), QLatin1String(kPreferencesApplication)};
     settings.setValue(key, value);
     settings.sync();

@@ -3,6 +3,7 @@
 #include "platform/ownerfiles/ownerfiles.h"
 
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
 
 #include <QCryptographicHash>
@@ -12,9 +13,11 @@
 
 QString pubFunc::MD5Check(const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << QStringLiteral("Failed to open ") + filePath;
+    QFile file;
+    const LimitedFile opened = OpenLimitedFile(file, filePath, m_downloadMaxBytes);
+    if (opened != LimitedFile::Opened) {
+        if (opened != LimitedFile::Refused)
+            qDebug().noquote() << QStringLiteral("Failed to open ") + filePath;
         return QString();
     }
     QCryptographicHash md5(QCryptographicHash::Md5);
@@ -67,10 +70,9 @@ void pubFunc::writeToFile(const QString &path, const QString &text)
 
 void pubFunc::qReadFile(const QString &path, QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    text += QString::fromUtf8(file.readAll());
+    QByteArray bytes;
+    if (ReadLimitedFile(path, kMaxTextFileBytes, bytes, QIODevice::ReadOnly | QIODevice::Text) == LimitedFile::Opened)
+        text += QString::fromUtf8(bytes);
 }
 
 void pubFunc::qDeleteFile(const QString &path)

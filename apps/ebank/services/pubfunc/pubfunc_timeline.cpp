@@ -2,11 +2,11 @@
 #include "apps/ebank/services/pubfunc/pubfunc.h"
 
 #include "apps/ebank/services/config/datapaths.h"
+#include "apps/ebank/services/wholefile/limitedfile.h"
 #include "apps/ebank/services/wholefile/wholefile.h"
 #include "vennic/common/jsontext.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <json/json.h>
 
@@ -53,13 +53,12 @@ void pubFunc::SetTimeLineInfoFinal()
     // Earlier snapshots are kept when the file holds an array (or null); anything else,
     // a damaged or hostile file included, is replaced.
     Json::Value root;
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
+    QByteArray existing;
+    if (ReadLimitedFile(path, kMaxTextFileBytes, existing) == LimitedFile::Opened) {
         Json::Value parsed;
-        if (ReadJsonValue(Json::CharReaderBuilder(), existing.readAll().toStdString(), parsed)
+        if (ReadJsonValue(Json::CharReaderBuilder(), existing.toStdString(), parsed)
             && (parsed.isArray() || parsed.isNull()))
             root = parsed;
-        existing.close();
     }
     root.append(m_timeLine);
 
