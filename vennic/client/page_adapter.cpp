@@ -8,7 +8,6 @@
 #include "vennic/client/new_tab_page.h"
 #include "vennic/client/browser_private.h"
 #include "vennic/client/client_handler.h"
-#include "vennic/client/held_navigation.h"
 #include "vennic/client/load_error_table.h"
 #include "vennic/client/request_interceptor.h"
 #include "vennic/client/script_dialog_channel.h"
@@ -380,41 +379,57 @@ bool PageAdapter::holdForInterception(const QUrl &url, NavigationType type)
         return false;
     // An archive page loaded now would get the archive schemes' origin: it loads again once
     // interception is ready. Popups, which the engine navigates itself, arrive here.
-    const QWebEngineHttpRequest request(url);
-    keepReferrer(url, type);
+    const HeldNavigationSource source = heldNavigationSource(type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
-    m_archive->whenSettled([self, request] {
+    m_archive->whenSettled([self, url, source] {
         if (!self)
             return;
         self->m_holding = false;
-        self->load(request);
+        self->issueAgain(url, source);
     });
     return true;
 }
 
-void PageAdapter::keepReferrer(const QUrl &target, NavigationType type)
+HeldNavigationSource PageAdapter::heldNavigationSource(NavigationType type) const
 {
-    // The client's or the user's own load has none; a popup's first navigation is its opener's.
-    QUrl from;
-    if (type != NavigationTypeTyped) {
-        from = url();
-        if (from.isEmpty() || from.scheme() == QLatin1String("about")) {
-            auto opener = m_opener.lock();
-            from = opener && opener->GetQtPage() ? opener->GetQtPage()->url() : QUrl();
-        }
-    }
-    m_reissuedUrl = ToNetworkUrl(target).adjusted(QUrl::RemoveFragment);
-    m_reissuedReferrer = HeldNavigationReferrer(target, from);
+    if (type == NavigationTypeTyped)
+        return HeldNavigationSource::Client;
+    // A new window without a document of its own yet: its first navigation is its opener's.
+    const QUrl shown = url();
+    if ((shown.isEmpty() || shown.scheme() == QLatin1String("about")) && !m_opener.expired())
+        return HeldNavigationSource::Opener;
+    return HeldNavigationSource::Page;
 }
 
-QByteArray PageAdapter::TakeReissuedReferrer(const QUrl &url)
+void PageAdapter::issueAgain(const QUrl &url, HeldNavigationSource source)
 {
-    const bool reissued = ToNetworkUrl(url).adjusted(QUrl::RemoveFragment) == m_reissuedUrl;
-    const QByteArray referrer = reissued ? m_reissuedReferrer : QByteArray();
-    m_reissuedUrl.clear();
-    m_reissuedReferrer.clear();
-    return referrer;
+    QPointer<PageAdapter> self(this);
+    const auto again = [self, url, source] {
+        if (self)
+            self->issueAgain(url, source);
+    };
+    // The engine takes a navigation issued from a document for a redirect, which neither hold
+    // stops: it waits here instead, as a load of the client's does.
+    if (CacheClearing::Running(profile())) {
+        CacheClearing::WhenEnded(profile(), again);
+        return;
+    }
+    if (m_archive && (m_archive->holds(url) || m_archive->attaching())) {
+        m_archive->Attach();
+        m_archive->whenSettled(again);
+        return;
+    }
+    const QString script = HeldNavigationScript(url, source);
+    if (script.isEmpty()) {
+        load(QWebEngineHttpRequest(url));
+        return;
+    }
+    runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, url](const QVariant &navigated) {
+        // Its document is gone: it goes as the client's own load, which sends no Referer.
+        if (self && !navigated.toBool())
+            self->load(QWebEngineHttpRequest(url));
+    });
 }
 
 bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
@@ -427,15 +442,14 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
     if (type == NavigationTypeFormSubmitted || type == NavigationTypeBackForward || type == NavigationTypeReload
         || type == NavigationTypeRedirect)
         return false;
-    const QWebEngineHttpRequest request(url);
-    keepReferrer(url, type);
+    const HeldNavigationSource source = heldNavigationSource(type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
-    CacheClearing::WhenEnded(profile(), [self, request] {
+    CacheClearing::WhenEnded(profile(), [self, url, source] {
         if (!self)
             return;
         self->m_holding = false;
-        self->Load(request);
+        self->issueAgain(url, source);
     });
     return true;
 }

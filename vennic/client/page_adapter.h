@@ -4,6 +4,7 @@
 
 #include "vennic/client/archive_served_documents.h"
 #include "vennic/client/engine_types.h"
+#include "vennic/client/held_navigation.h"
 #include "vennic/client/popup_budget.h"
 #include "vennic/client/script_dialog_queue.h"
 
@@ -62,9 +63,6 @@ public:
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
     void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          ScriptDialogAnswer done, std::function<bool()> stillWanted = nullptr);
-    // For the main-frame request to url: the Referer kept for it when it is a held navigation
-    // issued again, else empty. Each main-frame request takes what was kept.
-    QByteArray TakeReissuedReferrer(const QUrl &url);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -98,9 +96,11 @@ private:
     void loadOnceIntercepting(const QWebEngineHttpRequest &request);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
-    // Keeps the Referer of a page's navigation to target that is held, for its request when
-    // the navigation is issued again (a load sent by the client carries none of its own).
-    void keepReferrer(const QUrl &target, NavigationType type);
+    // Where a main-frame navigation of type that is held now came from.
+    HeldNavigationSource heldNavigationSource(NavigationType type) const;
+    // Issues a held navigation to url again once neither cache clearing nor interception holds
+    // it, from the document it came from when that is still there.
+    void issueAgain(const QUrl &url, HeldNavigationSource source);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -126,8 +126,6 @@ private:
     // Set on a popup page until the client has decided on it.
     std::weak_ptr<Browser> m_opener;
     bool m_pendingPopup = false;
-    QUrl m_reissuedUrl;
-    QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;
 };
 

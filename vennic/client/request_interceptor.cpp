@@ -98,11 +98,6 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->GetHeaderMap(headers);
     for (const auto &header : headers)
         info.setHttpHeader(header.first.toUtf8(), header.second.toUtf8());
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page) {
-        const QByteArray referrer = browser->d->page->TakeReissuedReferrer(network);
-        if (!referrer.isEmpty())
-            info.setHttpHeader(QByteArrayLiteral("Referer"), referrer);
-    }
 
     // The policy answers with the URL to load: the archive form when an archive holds it,
     // else the (possibly rewritten) network form.
