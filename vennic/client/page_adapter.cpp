@@ -33,8 +33,12 @@ namespace {
 // Chromium's user activation lasts this long after an input event.
 constexpr qint64 kGestureWindowMs = 5000;
 
-// A page's script dialogs waiting in line at most, the one shown included.
-constexpr int kScriptDialogsInLine = 16;
+// Script dialogs of one document waiting in line at most, the one shown included.
+constexpr int kScriptDialogsPerDocument = 16;
+// At most this many of the page's own origin wait, and this many of all its other origins
+// together: however many dialogs and documents a frame of another origin claims, the page's
+// own are not refused.
+constexpr int kScriptDialogsPerSide = 64;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
 // It runs in a script world of its own, where the page's own definitions are not seen, and
@@ -454,19 +458,24 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
     return true;
 }
 
-void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &prompt, ScriptDialogAnswer done, std::function<bool()> stillWanted)
+quint64 PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &document,
+                                     const QString &message, const QString &prompt, ScriptDialogAnswer done)
 {
-    // Only a page asking through its own requests, not waiting for them, gets this far; a page
-    // that waits for each answer never has more than one per frame in the line.
-    if (m_scriptDialogs.Count() >= kScriptDialogsInLine) {
+    // Only a page asking through its own requests, not waiting for them, gets this far; a
+    // document that waits for each answer never has more than one in the line.
+    const ScriptDialogAsker asker{NetworkOrigin(origin), document};
+    const QString pageOrigin = NetworkOrigin(url());
+    const bool own = asker.origin == pageOrigin;
+    if (m_scriptDialogs.Count([&asker](const ScriptDialogAsker &a) { return a == asker; }) >= kScriptDialogsPerDocument
+        || m_scriptDialogs.Count([&](const ScriptDialogAsker &a) { return (a.origin == pageOrigin) == own; })
+               >= kScriptDialogsPerSide) {
         done(true, false, QString());
-        return;
+        return 0;
     }
     QPointer<PageAdapter> self(this);
     auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
-    m_scriptDialogs.Enqueue(
-        [self, type, origin, message, prompt, once](std::function<void()> finished) {
+    return m_scriptDialogs.Enqueue(
+        asker, [self, type, origin, message, prompt, once](std::function<void()> finished) -> std::function<void()> {
             // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
             auto answer = [once, finished](bool handled, bool success, const QString &input) {
                 if (auto done = std::exchange(*once, nullptr)) {
@@ -476,21 +485,34 @@ void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const Q
             };
             if (!self) {
                 answer(false, false, QString());
-                return;
+                return nullptr;
             }
-            self->showScriptDialog(type, origin, message, prompt, answer);
-        },
-        std::move(stillWanted));
+            const std::weak_ptr<JSDialogCallback> shown = self->showScriptDialog(type, origin, message, prompt, answer);
+            return [shown, once, finished] {
+                // Its asker has gone: nobody is left to hear the answer.
+                *once = nullptr;
+                if (auto callback = shown.lock())
+                    callback->Cancel();
+                finished();
+            };
+        });
 }
 
-void PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                   const QString &prompt, const ScriptDialogAnswer &done)
+void PageAdapter::DropScriptDialogsOf(quint64 id)
+{
+    if (id)
+        m_scriptDialogs.DropAskerOf(id);
+}
+
+std::shared_ptr<JSDialogCallback> PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin,
+                                                                const QString &message, const QString &prompt,
+                                                                const ScriptDialogAnswer &done)
 {
     auto browser = GetBrowser();
     auto c = client();
     if (!browser || !c) {
         done(false, false, QString());
-        return;
+        return nullptr;
     }
     auto callback = std::make_shared<JSDialogCallback>(
         [done](bool ok, const QString &text) { done(true, ok, text); });
@@ -499,6 +521,7 @@ void PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin, const 
                                        suppress);
     if (!handled && !suppress)
         done(false, false, QString());
+    return callback;
 }
 
 bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
@@ -512,7 +535,7 @@ bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const Q
         return true;
     // The client may answer later: the answer then only has to find this flag.
     auto handled = std::make_shared<bool>(true);
-    AskScriptDialog(type, origin, message, prompt,
+    AskScriptDialog(type, origin, QString(), message, prompt,
                     [handled](bool answered, bool, const QString &) { *handled = answered; });
     return *handled;
 }

@@ -20,6 +20,7 @@ namespace vennic {
 
 class ArchiveInterception;
 class Browser;
+class JSDialogCallback;
 class ClientHandler;
 class RequestInterceptor;
 
@@ -55,14 +56,19 @@ public:
     // What the client answered for the main frame's documents.
     ArchiveServedDocuments &ServedDocuments() { return m_servedDocuments; }
     const ArchiveServedDocuments &ServedDocuments() const { return m_servedDocuments; }
-    // Asks the client for a script dialog of this page without waiting for it: done gets the
+    // Asks the client for a script dialog of the document (marked so by the page's dialog
+    // script; empty when unknown) of origin in this page without waiting for it: done gets the
     // answer once, now or later. handled is false when the client leaves the dialog to the
     // engine; a dialog the client drops, or never answers, counts as dismissed. The page's
-    // dialogs come one at a time, in the order asked; one whose stillWanted (may be empty)
-    // answers false at its turn is not shown, and done is not called.
+    // dialogs come one at a time, in the order asked. Answers the dialog's number, 0 when it
+    // was answered at once.
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
-    void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
-                         ScriptDialogAnswer done, std::function<bool()> stillWanted = nullptr);
+    quint64 AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &document, const QString &message,
+                            const QString &prompt, ScriptDialogAnswer done);
+    // The document that asked dialog number id has gone before its answer, and its other
+    // dialogs with it: those waiting are left out, the one shown is given up (dismissed, its box
+    // closed); their done is not called.
+    void DropScriptDialogsOf(quint64 id);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -84,9 +90,10 @@ private:
     // the client; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
-    // Hands one script dialog to the client; done gets its answer once.
-    void showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
-                          const ScriptDialogAnswer &done);
+    // Hands one script dialog to the client; done gets its answer once. Answers the dialog's
+    // callback, which the client may hold (null when there is no client).
+    std::shared_ptr<JSDialogCallback> showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                                       const QString &prompt, const ScriptDialogAnswer &done);
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);

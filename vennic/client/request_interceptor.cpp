@@ -16,17 +16,6 @@ namespace vennic {
 
 namespace {
 
-// Scheme, host and port, with the archive schemes read as the network's; empty for an opaque or
-// missing origin.
-QString originOf(const QUrl &url)
-{
-    const QUrl network = ToNetworkUrl(url);
-    if (network.host().isEmpty())
-        return QString();
-    return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
-        + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
 // Whether target, where the request for a frame's or window's document goes, is a network document
 // of an origin that shows only the client's own documents (archive_origin_rule.h). A main frame's
 // answer is checked by the page's relay when it runs, which lets downloads through; nothing else
@@ -108,8 +97,8 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     const bool navigation = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
                             || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
     if (IsArchiveUrl(target) && !navigation) {
-        const QString initiator = originOf(info.initiator());
-        if (initiator.isEmpty() || initiator != originOf(target))
+        const QString initiator = NetworkOrigin(info.initiator());
+        if (initiator.isEmpty() || initiator != NetworkOrigin(target))
             target = ToNetworkUrl(target);
     }
     if (refusesNetworkDocument(browser->d->page, info, target)) {
