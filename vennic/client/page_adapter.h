@@ -60,8 +60,9 @@ public:
     // script; empty when unknown) of origin in this page without waiting for it: done gets the
     // answer once, now or later. handled is false when the client leaves the dialog to the
     // engine; a dialog the client drops, or never answers, counts as dismissed. The page's
-    // dialogs come one at a time, in the order asked. Answers the dialog's number, 0 when it
-    // was answered at once.
+    // dialogs come one at a time, in the order asked; one over its document's limit, or over
+    // that of the page's own origin or of its other origins together, is dismissed at once.
+    // Answers the dialog's number, 0 when it was answered at once.
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
     quint64 AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &document, const QString &message,
                             const QString &prompt, ScriptDialogAnswer done);
