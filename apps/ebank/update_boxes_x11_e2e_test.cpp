@@ -178,10 +178,12 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         const char *package;  // path of the offered package on the service
         bool served;          // else the service answers 404
         const char *title;    // of the box that follows; null: any box
+        const char *screen;   // name of the screenshot of the box
     };
     const Case cases[] = {
-        {"package written: the quit question", "/pkg/client-3.0.pkg", true, "温馨提示"},
-        {"package missing: the error box", "/pkg/client-3.1.pkg", false, nullptr},
+        {"package written: the quit question", "/pkg/client-3.0.pkg", true, "温馨提示", "update-ended-question"},
+        {"package missing: the transfer error box", "/pkg/client-3.1.pkg", false, "下载文件出错", "update-failed-box"},
+        {"a link without a file name: the open failure box", "/pkg/", false, "提示", "update-open-failed-box"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +203,7 @@ TEST(UpdateBoxesX11E2eTest, TheBoxAfterTheDownloadIsActiveAndOnTop)
         // The download ends; the box that follows is the active window, above the client.
         const quint32 box = boxAfterDownload(desktop, client, mainWindow, c.title);
         ASSERT_NE(box, 0u) << client.errorText().right(3000).toStdString();
-        desktop.keepScreen(c.served ? "update-ended-question" : "update-failed-box");
+        desktop.keepScreen(c.screen);
         EXPECT_TRUE(nothingOfTheClientAbove(desktop, pid, box));
         // The ended download window is gone, not waiting behind the box.
         EXPECT_TRUE(viewableOfSize(desktop, pid, kUpdateWindowSize).isEmpty());

@@ -33,6 +33,15 @@ QUrl ToNetworkUrl(const QUrl &url)
     return url;
 }
 
+QString NetworkOrigin(const QUrl &url)
+{
+    const QUrl network = ToNetworkUrl(url);
+    if (network.host().isEmpty())
+        return QString();
+    return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
+        + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
 bool IsArchiveUrl(const QUrl &url)
 {
     const QString scheme = url.scheme();

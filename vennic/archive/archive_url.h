@@ -13,5 +13,8 @@ QUrl ToNetworkUrl(const QUrl &url);
 bool IsArchiveUrl(const QUrl &url);
 // The same for URL text.
 QString ToNetworkUrlText(const QString &url);
+// The origin of url as "scheme://host:port", the archive schemes read as the network's and the
+// scheme's own port spelled out; empty for an opaque or missing origin.
+QString NetworkOrigin(const QUrl &url);
 
 }  // namespace vennic

@@ -1,7 +1,7 @@
 // Clearing the cache with the real engine: a page's next page, whether the client or the page
 // starts it while clearing runs, loads once clearing has ended, comes from the network, and
-// carries the Referer the page's own navigation would have. A late answer ends only its own
-// clearing.
+// carries the Referer the page's own navigation would have, as its referrer policy allows. A
+// late answer ends only its own clearing.
 #include "vennic/archive/resource_file_map.h"
 #include "vennic/archive/zip_test_fixture.h"
 #include "vennic/relay/archive_interception.h"
@@ -10,6 +10,7 @@
 #include "vennic/relay/archive_origin_test_hosts.h"
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
+#include "vennic/client/client_handler_test_pages.h"
 #include "vennic/client/frame.h"
 #include "vennic/client/page_adapter.h"
 #include "vennic/client/recording_delegate.h"
@@ -125,6 +126,125 @@ TEST(CacheClearingTest, APageStartedWhileClearingRunsLoadsAfterItsEndFromTheNetw
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     handler->DetachDelegate();
     g_server = nullptr;
+}
+
+// A navigation held while clearing runs goes out afterwards with the Referer the engine gives
+// the same navigation when nothing holds it: what the page's referrer policy (a header, a meta
+// element, the engine's default without either) allows, whether the page or a window it opened
+// navigates. The client's own load sends none.
+TEST(CacheClearingTest, AHeldNavigationSendsWhatItsPagesReferrerPolicyAllows)
+{
+    LoopbackHttpServer server;
+    const QString origin = QStringLiteral("http://%1:%2").arg(vennic::testing::kOtherHost).arg(server.port());
+    const QString elsewhere = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    server.setResponse(QStringLiteral("/next.html"), LoopbackHttpServer::ok("<title>next</title>", "text/html"));
+    enum How { Link, Popup, Client };
+    struct Case {
+        const char *name;
+        const char *header;  // Referrer-Policy of the page; null: none
+        const char *meta;    // <meta name=referrer> of the page; null: none
+        bool crossOrigin;    // the next page is of another origin
+        How how;
+        const char *referer;  // what the policy gives, after the origin ("" none); null: the engine's default
+    };
+    const Case cases[] = {
+        {"default, same origin", nullptr, nullptr, false, Link, nullptr},
+        {"default, another origin", nullptr, nullptr, true, Link, nullptr},
+        {"no-referrer header: none", "no-referrer", nullptr, false, Link, ""},
+        {"no-referrer meta: none", nullptr, "no-referrer", false, Link, ""},
+        {"origin: the origin, also on its own origin", "origin", nullptr, false, Link, "/"},
+        {"strict-origin-when-cross-origin, another origin: the origin", "strict-origin-when-cross-origin", nullptr,
+         true, Link, "/"},
+        {"same-origin, another origin: none", "same-origin", nullptr, true, Link, ""},
+        {"a window the page opens", nullptr, nullptr, true, Popup, nullptr},
+        {"a window a no-referrer page opens: none", "no-referrer", nullptr, true, Popup, ""},
+        {"the client's own load: none", nullptr, nullptr, false, Client, ""},
+    };
+    vennic::testing::RecordingDelegate delegate;
+    QWidget popupHost;
+    delegate.popupParent = &popupHost;
+    auto handler = std::make_shared<ClientHandler>(&delegate);
+    // A held navigation ends as a load that did not go through (the new window's, for a popup).
+    int refused = 0;
+    const auto countRefusals = [&refused](QWebEnginePage *page) {
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [&refused](bool ok) { refused += ok ? 0 : 1; });
+    };
+    int round = 0;
+    // The Referer of the case's navigation to a next page, held by a clearing or not; null
+    // when the next page was not asked for.
+    const auto refererOf = [&](const Case &c, bool held) {
+        const QString tag = QString::number(++round);
+        LoopbackHttpServer::Response page = LoopbackHttpServer::ok(
+            QByteArray("<html><head>")
+                + (c.meta ? QByteArray("<meta name=referrer content=") + c.meta + ">" : QByteArray())
+                + "</head><body>page</body></html>",
+            "text/html");
+        if (c.header)
+            page.headers.append(qMakePair(QByteArray("Referrer-Policy"), QByteArray(c.header)));
+        server.setResponse(QStringLiteral("/page"), page);
+        const QString pageUrl = origin + QStringLiteral("/page?") + (c.header ? c.header : "default");
+        const QString next = (c.crossOrigin ? elsewhere : origin) + QStringLiteral("/next.html?") + tag;
+        const QByteArray nextTarget = "/next.html?" + tag.toLatin1();
+        const auto nextReferer = [&] {
+            for (const LoopbackHttpServer::Request &request : server.requests()) {
+                if (request.target == nextTarget)
+                    return request.header("Referer").isNull() ? QByteArray("") : request.header("Referer");
+            }
+            return QByteArray();
+        };
+
+        // A page of its own each time: the windows a page may open without its user are few.
+        auto browser = vennic::testing::openLoadedPage(handler, delegate, pageUrl);
+        if (!browser) {
+            ADD_FAILURE() << "the page did not load";
+            return QByteArray();
+        }
+        QWebEnginePage *qtPage = browser->GetQtPage();
+        countRefusals(qtPage);
+        std::vector<CacheClearing::Answer> asked;
+        if (held)
+            CacheClearing::Start(qtPage->profile(), [&asked](CacheClearing::Answer answer) { asked.push_back(answer); },
+                                 600000, nullptr);
+        const int refusedBefore = refused;
+        switch (c.how) {
+        case Link:
+            runScript(qtPage, QStringLiteral("var a=document.createElement('a');a.href='%1';"
+                                             "document.body.appendChild(a);a.click();0").arg(next));
+            break;
+        case Popup:
+            runScript(qtPage, QStringLiteral("window.open('%1');0").arg(next));
+            EXPECT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 2; }));
+            if (handler->GetBrowserList().size() != 2)
+                break;
+            countRefusals(handler->GetBrowserList().back()->GetQtPage());
+            break;
+        case Client:
+            browser->GetMainFrame()->LoadURL(next);
+            break;
+        }
+        if (held) {
+            EXPECT_TRUE(c.how == Client || waitUntil([&] { return refused > refusedBefore; })) << "not held";
+            EXPECT_TRUE(nextReferer().isNull()) << "the next page was asked for while clearing ran";
+            if (!asked.empty())
+                asked[0](QString());
+        }
+        waitUntil([&] { return !nextReferer().isNull(); });
+        for (const auto &page : std::vector<RefPtr<Browser>>(handler->GetBrowserList()))
+            page->GetHost()->CloseBrowser(true);
+        waitUntil([&] { return handler->GetBrowserList().empty(); });
+        return nextReferer();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the policy names, or what the engine sends when nothing holds the navigation.
+        QByteArray expected = c.referer && *c.referer ? (origin + c.referer).toUtf8() : QByteArray("");
+        if (!c.referer) {
+            expected = refererOf(c, false);
+            ASSERT_FALSE(expected.isNull()) << "the next page was not asked for";
+        }
+        EXPECT_EQ(refererOf(c, true).toStdString(), expected.toStdString());
+    }
+    vennic::testing::closeAllPages(handler);
 }
 
 // The engine's answer can come after the deadline has ended its clearing, while a newer one

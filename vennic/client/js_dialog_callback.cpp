@@ -16,4 +16,24 @@ void JSDialogCallback::Continue(bool success, const QString &user_input)
         handler(success, user_input);
 }
 
+void JSDialogCallback::OnCancel(std::function<void()> close)
+{
+    if (m_cancelled) {
+        if (close)
+            close();
+        return;
+    }
+    m_close = std::move(close);
+}
+
+void JSDialogCallback::Cancel()
+{
+    if (!m_handler || m_cancelled)
+        return;
+    m_cancelled = true;
+    Continue(false, QString());
+    if (auto close = std::exchange(m_close, nullptr))
+        close();
+}
+
 }  // namespace vennic

@@ -39,8 +39,12 @@ namespace {
 // Chromium's user activation lasts this long after an input event.
 constexpr qint64 kGestureWindowMs = 5000;
 
-// A page's script dialogs waiting in line at most, the one shown included.
-constexpr int kScriptDialogsInLine = 16;
+// Script dialogs of one document waiting in line at most, the one shown included.
+constexpr int kScriptDialogsPerDocument = 16;
+// At most this many of the page's own origin wait, and this many of all its other origins
+// together: however many dialogs and documents a frame of another origin claims, the page's
+// own are not refused.
+constexpr int kScriptDialogsPerSide = 64;
 
 // Reads the error name the engine's error page carries; null when the page is no error page.
 // It runs in a script world of its own, where the page's own definitions are not seen, and
@@ -414,41 +418,57 @@ bool PageAdapter::holdForInterception(const QUrl &url, NavigationType type)
         return false;
     // An archive page loaded now would get the archive schemes' origin: it loads again once
     // interception is ready. Popups, which the engine navigates itself, arrive here.
-    const QWebEngineHttpRequest request(url);
-    keepReferrer(url, type);
+    const HeldNavigationSource source = heldNavigationSource(type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
-    m_archive->whenSettled([self, request] {
+    m_archive->whenSettled([self, url, source] {
         if (!self)
             return;
         self->m_holding = false;
-        self->load(request);
+        self->issueAgain(url, source);
     });
     return true;
 }
 
-void PageAdapter::keepReferrer(const QUrl &target, NavigationType type)
+HeldNavigationSource PageAdapter::heldNavigationSource(NavigationType type) const
 {
-    // The client's or the user's own load has none; a popup's first navigation is its opener's.
-    QUrl from;
-    if (type != NavigationTypeTyped) {
-        from = url();
-        if (from.isEmpty() || from.scheme() == QLatin1String("about")) {
-            auto opener = m_opener.lock();
-            from = opener && opener->GetQtPage() ? opener->GetQtPage()->url() : QUrl();
-        }
-    }
-    m_reissuedUrl = ToNetworkUrl(target).adjusted(QUrl::RemoveFragment);
-    m_reissuedReferrer = HeldNavigationReferrer(target, from);
+    if (type == NavigationTypeTyped)
+        return HeldNavigationSource::Client;
+    // A new window without a document of its own yet: its first navigation is its opener's.
+    const QUrl shown = url();
+    if ((shown.isEmpty() || shown.scheme() == QLatin1String("about")) && !m_opener.expired())
+        return HeldNavigationSource::Opener;
+    return HeldNavigationSource::Page;
 }
 
-QByteArray PageAdapter::TakeReissuedReferrer(const QUrl &url)
+void PageAdapter::issueAgain(const QUrl &url, HeldNavigationSource source)
 {
-    const bool reissued = ToNetworkUrl(url).adjusted(QUrl::RemoveFragment) == m_reissuedUrl;
-    const QByteArray referrer = reissued ? m_reissuedReferrer : QByteArray();
-    m_reissuedUrl.clear();
-    m_reissuedReferrer.clear();
-    return referrer;
+    QPointer<PageAdapter> self(this);
+    const auto again = [self, url, source] {
+        if (self)
+            self->issueAgain(url, source);
+    };
+    // The engine takes a navigation issued from a document for a redirect, which neither hold
+    // stops: it waits here instead, as a load of the client's does.
+    if (CacheClearing::Running(profile())) {
+        CacheClearing::WhenEnded(profile(), again);
+        return;
+    }
+    if (m_archive && (m_archive->holds(url) || m_archive->attaching())) {
+        m_archive->Attach();
+        m_archive->whenSettled(again);
+        return;
+    }
+    const QString script = HeldNavigationScript(url, source);
+    if (script.isEmpty()) {
+        load(QWebEngineHttpRequest(url));
+        return;
+    }
+    runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, url](const QVariant &navigated) {
+        // Its document is gone: it goes as the client's own load, which sends no Referer.
+        if (self && !navigated.toBool())
+            self->load(QWebEngineHttpRequest(url));
+    });
 }
 
 bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
@@ -461,32 +481,36 @@ bool PageAdapter::holdForCacheClearing(const QUrl &url, NavigationType type)
     if (type == NavigationTypeFormSubmitted || type == NavigationTypeBackForward || type == NavigationTypeReload
         || type == NavigationTypeRedirect)
         return false;
-    const QWebEngineHttpRequest request(url);
-    keepReferrer(url, type);
+    const HeldNavigationSource source = heldNavigationSource(type);
     m_holding = true;
     QPointer<PageAdapter> self(this);
-    CacheClearing::WhenEnded(profile(), [self, request] {
+    CacheClearing::WhenEnded(profile(), [self, url, source] {
         if (!self)
             return;
         self->m_holding = false;
-        self->Load(request);
+        self->issueAgain(url, source);
     });
     return true;
 }
 
-void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                  const QString &prompt, ScriptDialogAnswer done, std::function<bool()> stillWanted)
+quint64 PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &document,
+                                     const QString &message, const QString &prompt, ScriptDialogAnswer done)
 {
-    // Only a page asking through its own requests, not waiting for them, gets this far; a page
-    // that waits for each answer never has more than one per frame in the line.
-    if (m_scriptDialogs.Count() >= kScriptDialogsInLine) {
+    // Only a page asking through its own requests, not waiting for them, gets this far; a
+    // document that waits for each answer never has more than one in the line.
+    const ScriptDialogAsker asker{NetworkOrigin(origin), document};
+    const QString pageOrigin = NetworkOrigin(url());
+    const bool own = asker.origin == pageOrigin;
+    if (m_scriptDialogs.Count([&asker](const ScriptDialogAsker &a) { return a == asker; }) >= kScriptDialogsPerDocument
+        || m_scriptDialogs.Count([&](const ScriptDialogAsker &a) { return (a.origin == pageOrigin) == own; })
+               >= kScriptDialogsPerSide) {
         done(true, false, QString());
-        return;
+        return 0;
     }
     QPointer<PageAdapter> self(this);
     auto once = std::make_shared<ScriptDialogAnswer>(std::move(done));
-    m_scriptDialogs.Enqueue(
-        [self, type, origin, message, prompt, once](std::function<void()> finished) {
+    return m_scriptDialogs.Enqueue(
+        asker, [self, type, origin, message, prompt, once](std::function<void()> finished) -> std::function<void()> {
             // The first answer counts: the callback's own "dismissed" when it is dropped comes too.
             auto answer = [once, finished](bool handled, bool success, const QString &input) {
                 if (auto done = std::exchange(*once, nullptr)) {
@@ -496,21 +520,34 @@ void PageAdapter::AskScriptDialog(JSDialogType type, const QUrl &origin, const Q
             };
             if (!self) {
                 answer(false, false, QString());
-                return;
+                return nullptr;
             }
-            self->showScriptDialog(type, origin, message, prompt, answer);
-        },
-        std::move(stillWanted));
+            const std::weak_ptr<JSDialogCallback> shown = self->showScriptDialog(type, origin, message, prompt, answer);
+            return [shown, once, finished] {
+                // Its asker has gone: nobody is left to hear the answer.
+                *once = nullptr;
+                if (auto callback = shown.lock())
+                    callback->Cancel();
+                finished();
+            };
+        });
 }
 
-void PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
-                                   const QString &prompt, const ScriptDialogAnswer &done)
+void PageAdapter::DropScriptDialogsOf(quint64 id)
+{
+    if (id)
+        m_scriptDialogs.DropAskerOf(id);
+}
+
+std::shared_ptr<JSDialogCallback> PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin,
+                                                                const QString &message, const QString &prompt,
+                                                                const ScriptDialogAnswer &done)
 {
     auto browser = GetBrowser();
     auto c = client();
     if (!browser || !c) {
         done(false, false, QString());
-        return;
+        return nullptr;
     }
     auto callback = std::make_shared<JSDialogCallback>(
         [done](bool ok, const QString &text) { done(true, ok, text); });
@@ -519,6 +556,7 @@ void PageAdapter::showScriptDialog(JSDialogType type, const QUrl &origin, const 
                                        suppress);
     if (!handled && !suppress)
         done(false, false, QString());
+    return callback;
 }
 
 bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
@@ -532,7 +570,7 @@ bool PageAdapter::runScriptDialog(JSDialogType type, const QUrl &origin, const Q
         return true;
     // The client may answer later: the answer then only has to find this flag.
     auto handled = std::make_shared<bool>(true);
-    AskScriptDialog(type, origin, message, prompt,
+    AskScriptDialog(type, origin, QString(), message, prompt,
                     [handled](bool answered, bool, const QString &) { *handled = answered; });
     return *handled;
 }

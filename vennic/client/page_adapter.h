@@ -5,6 +5,7 @@
 #include "vennic/client/engine_types.h"
 #include "vennic/client/popup_budget.h"
 #include "vennic/client/script_dialog_queue.h"
+#include "vennic/relay/held_navigation.h"
 #include "vennic/relay/main_frame_documents.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@ namespace vennic {
 
 class ArchiveInterception;
 class Browser;
+class JSDialogCallback;
 class ClientHandler;
 class RequestInterceptor;
 
@@ -58,17 +60,20 @@ public:
     const MainFrameDocuments &MainDocuments() const { return m_mainDocuments; }
     // Settles the document as not the client's if the relay has still not reported it.
     void GiveUpOnDocument(MainFrameDocuments::Serial serial);
-    // Asks the client for a script dialog of this page without waiting for it: done gets the
+    // Asks the client for a script dialog of the document (marked so by the page's dialog
+    // script; empty when unknown) of origin in this page without waiting for it: done gets the
     // answer once, now or later. handled is false when the client leaves the dialog to the
     // engine; a dialog the client drops, or never answers, counts as dismissed. The page's
-    // dialogs come one at a time, in the order asked; one whose stillWanted (may be empty)
-    // answers false at its turn is not shown, and done is not called.
+    // dialogs come one at a time, in the order asked; one over its document's limit, or over
+    // that of the page's own origin or of its other origins together, is dismissed at once.
+    // Answers the dialog's number, 0 when it was answered at once.
     using ScriptDialogAnswer = std::function<void(bool handled, bool success, const QString &input)>;
-    void AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
-                         ScriptDialogAnswer done, std::function<bool()> stillWanted = nullptr);
-    // For the main-frame request to url: the Referer kept for it when it is a held navigation
-    // issued again, else empty. Each main-frame request takes what was kept.
-    QByteArray TakeReissuedReferrer(const QUrl &url);
+    quint64 AskScriptDialog(JSDialogType type, const QUrl &origin, const QString &document, const QString &message,
+                            const QString &prompt, ScriptDialogAnswer done);
+    // The document that asked dialog number id has gone before its answer, and its other
+    // dialogs with it: those waiting are left out, the one shown is given up (dismissed, its box
+    // closed); their done is not called.
+    void DropScriptDialogsOf(quint64 id);
 
 signals:
     // A main-frame document was made or settled (MainDocuments()).
@@ -94,9 +99,10 @@ private:
     // the client; false when the engine's own dialog is to run.
     bool runScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
                          bool &success, QString &input);
-    // Hands one script dialog to the client; done gets its answer once.
-    void showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message, const QString &prompt,
-                          const ScriptDialogAnswer &done);
+    // Hands one script dialog to the client; done gets its answer once. Answers the dialog's
+    // callback, which the client may hold (null when there is no client).
+    std::shared_ptr<JSDialogCallback> showScriptDialog(JSDialogType type, const QUrl &origin, const QString &message,
+                                                       const QString &prompt, const ScriptDialogAnswer &done);
     // A popup page made by the engine waits here for its first address, then the client
     // decides whether it opens and where.
     bool decidePopup(const QUrl &url);
@@ -107,9 +113,11 @@ private:
     void whenReadyToLoad(const QUrl &url, std::function<void()> go);
     // true when the main-frame navigation to url must wait for the cache clearing under way.
     bool holdForCacheClearing(const QUrl &url, NavigationType type);
-    // Keeps the Referer of a page's navigation to target that is held, for its request when
-    // the navigation is issued again (a load sent by the client carries none of its own).
-    void keepReferrer(const QUrl &target, NavigationType type);
+    // Where a main-frame navigation of type that is held now came from.
+    HeldNavigationSource heldNavigationSource(NavigationType type) const;
+    // Issues a held navigation to url again once neither cache clearing nor interception holds
+    // it, from the document it came from when that is still there.
+    void issueAgain(const QUrl &url, HeldNavigationSource source);
     void installFrameScripts();
     void onLoadStarted();
     void onLoadFinished(bool ok);
@@ -137,8 +145,6 @@ private:
     bool m_pendingPopup = false;
     // What the page that opened this popup asked for its window.
     PopupFeatures m_popupFeatures;
-    QUrl m_reissuedUrl;
-    QByteArray m_reissuedReferrer;
     WindowOpenDisposition m_disposition = WOD_UNKNOWN;
 };
 

@@ -1,5 +1,6 @@
 // What one page can do to the rest of the client: open windows on its own, hold the main
-// thread with a script dialog, and reach another page's dialogs.
+// thread with a script dialog, reach another page's dialogs, leave its dialogs behind when it
+// goes, and crowd out its page's dialogs from a frame.
 #include "vennic/client/browser_host.h"
 #include "vennic/client/client_handler.h"
 #include "vennic/client/client_handler_test_pages.h"
@@ -33,6 +34,7 @@ public:
     std::vector<RefPtr<JSDialogCallback>> held;
     std::vector<RefPtr<Browser>> askers;
     QStringList messages;
+    QStringList cancelled;  // the messages of dialogs the engine cancelled while they were up
     std::function<void()> onDialog;
 
     bool OnJSDialog(RefPtr<Browser> browser, const QString &, JSDialogType, const QString &message, const QString &,
@@ -41,6 +43,7 @@ public:
         events << QStringLiteral("jsDialog");
         askers.push_back(browser);
         messages << message;
+        callback->OnCancel([this, message] { cancelled << message; });
         held.push_back(callback);
         if (onDialog)
             onDialog();
@@ -64,6 +67,19 @@ protected:
         server = new LoopbackHttpServer;
         ASSERT_TRUE(server->isListening());
         server->setResponse("/page.html", LoopbackHttpServer::ok("<html><body>page</body></html>", "text/html"));
+        // Asks 20 prompts at once (?n=count) without waiting for any of them, each as a
+        // document of its own with ?marks; in a frame, tells its page how many have been answered.
+        server->setResponse("/flood.html",
+                            LoopbackHttpServer::ok("<html><body><script>var answered=0;"
+                                                   "var n=Number(location.search.split('n=')[1])||20;"
+                                                   "var marks=location.search.indexOf('marks')>=0;"
+                                                   "for(var i=0;i<n;i++){var r=new XMLHttpRequest();"
+                                                   "r.open('GET','hvdialog:prompt?message=flood'+i+'&default='+"
+                                                   "(marks?'&document=m'+i:''));"
+                                                   "r.onloadend=function(){answered++;"
+                                                   "if(parent!==window)parent.postMessage(answered,'*');};"
+                                                   "r.send();}</script></body></html>",
+                                                   "text/html"));
         // Opens up to three windows of its own, down to the third generation, and says how
         // many it got.
         server->setResponse("/spawn.html",
@@ -85,6 +101,16 @@ protected:
     void TearDown() override
     {
         vennic::testing::closeAllPages(handler);
+    }
+
+    // Whether the server has been asked for path.
+    static bool requested(const QString &path)
+    {
+        for (const LoopbackHttpServer::Request &request : server->requests()) {
+            if (request.target == path.toUtf8())
+                return true;
+        }
+        return false;
     }
 
     RefPtr<Browser> openLoaded()
@@ -308,4 +334,99 @@ TEST_F(PageWindowsEngineTest, PagesHearTheLaterAnswerAndWaitForNothingElse)
                                      "return String(w.confirm.call(window,'aside?'));})()");
     EXPECT_EQ(aside.toString(), QStringLiteral("false"));
     EXPECT_EQ(delegate.events.count(QStringLiteral("jsDialog")), 4);
+}
+
+// A page that asked many dialogs without waiting and then went to another page takes them with
+// it: the box up is cancelled, those waiting are never shown, and the next page's own confirm
+// is asked, not refused.
+TEST_F(PageWindowsEngineTest, ADocumentThatGoesTakesItsDialogsWithIt)
+{
+    auto page = vennic::testing::openLoadedPage(handler, delegate, server->url("/flood.html").toString());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return delegate.held.size() == 1; }));
+    EXPECT_EQ(delegate.messages, QStringList{"flood0"});
+
+    const int loadsBefore = delegate.loadEnds;
+    runScript(page->GetQtPage(), "location.href='/page.html?bank';0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.loadEnds > loadsBefore; }));
+    EXPECT_TRUE(waitUntil([&] { return !delegate.cancelled.isEmpty(); }));
+    EXPECT_EQ(delegate.cancelled, QStringList{"flood0"});
+
+    runScript(page->GetQtPage(), "setTimeout(function(){window.answer=confirm('bank?');},0);0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.messages.contains("bank?"); }))
+        << "answered at once: " << runScript(page->GetQtPage(), "String(window.answer)").toString().toStdString();
+    EXPECT_EQ(delegate.messages, (QStringList{"flood0", "bank?"}));
+    delegate.answerAll(true);
+    EXPECT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.answer === true").toBool(); }));
+}
+
+// A frame, of another origin or of the page's own, that asks many dialogs does not have its
+// page's refused, not even one of another origin that claims a document for each: the page's
+// confirm waits its turn (the page's renderer waits with it).
+TEST_F(PageWindowsEngineTest, AFramesDialogsDoNotRefuseItsPagesOwn)
+{
+    struct Case {
+        const char *name;
+        const char *frame;  // %1: the server's port
+        int refused;        // the frame's dialogs refused once its line is full
+    };
+    const Case cases[] = {
+        {"a frame of another origin", "http://cdn.test:%1/flood.html", 4},
+        {"a frame of the page's origin", "/flood.html", 4},
+        {"a frame of another origin, a document per dialog", "http://cdn.test:%1/flood.html?marks&n=80", 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.held.clear();
+        delegate.messages.clear();
+        auto page = openLoaded();
+        const QString frame = QString::fromLatin1(c.frame).replace(QStringLiteral("%1"), QString::number(server->port()));
+        runScript(page->GetQtPage(), QStringLiteral("window.answered=0;"
+                                                    "addEventListener('message',function(e){window.answered=e.data;});"
+                                                    "var f=document.createElement('iframe');f.src='%1';"
+                                                    "document.body.appendChild(f);0")
+                                         .arg(frame));
+        ASSERT_TRUE(waitUntil([&] { return delegate.held.size() == 1; }));
+        // The line is full: the frame's dialogs beyond it have been refused.
+        ASSERT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.answered").toInt() >= c.refused; }));
+        const QString marker = QStringLiteral("/answered-") + QString::number(&c - cases);
+        runScript(page->GetQtPage(), QStringLiteral("setTimeout(function(){window.answer=confirm('transfer?');"
+                                                    "fetch('%1');},0);0")
+                                         .arg(marker));
+        // Refused, the page would have its answer at once.
+        EXPECT_FALSE(waitUntil([&] { return requested(marker); }, 3000)) << "the page's confirm was refused";
+        // The frame's dialogs, dismissed one after another, then the page's own.
+        while (delegate.messages.size() < 100 && !delegate.messages.contains("transfer?")) {
+            const int shown = delegate.messages.size();
+            delegate.answerAll(false);
+            if (!waitUntil([&] { return delegate.messages.size() > shown; }))
+                break;
+        }
+        ASSERT_EQ(delegate.messages.value(delegate.messages.size() - 1).toStdString(), "transfer?")
+            << delegate.messages.join(',').toStdString();
+        delegate.answerAll(true);
+        EXPECT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.answer === true").toBool(); }));
+        page->GetHost()->CloseBrowser(true);
+        waitUntil([&] { return handler->GetBrowserList().empty(); });
+    }
+}
+
+// A frame removed while its dialogs wait takes them with it: its box is cancelled and the
+// page's own confirm comes up next.
+TEST_F(PageWindowsEngineTest, AFramesDialogsGoWithTheFrame)
+{
+    auto page = openLoaded();
+    runScript(page->GetQtPage(), QStringLiteral("var f=document.createElement('iframe');"
+                                                "f.src='http://cdn.test:%1/flood.html';document.body.appendChild(f);0")
+                                     .arg(server->port()));
+    ASSERT_TRUE(waitUntil([&] { return delegate.held.size() == 1; }));
+    runScript(page->GetQtPage(), "document.querySelector('iframe').remove();0");
+    EXPECT_TRUE(waitUntil([&] { return !delegate.cancelled.isEmpty(); }));
+    runScript(page->GetQtPage(), "setTimeout(function(){window.answer=confirm('transfer?');},0);0");
+    ASSERT_TRUE(waitUntil([&] { return delegate.messages.contains("transfer?"); }))
+        << delegate.messages.join(',').toStdString();
+    EXPECT_EQ(delegate.messages, (QStringList{"flood0", "transfer?"}));
+    EXPECT_EQ(delegate.cancelled, QStringList{"flood0"});
+    delegate.held.back()->Continue(true, QString());
+    EXPECT_TRUE(waitUntil([&] { return runScript(page->GetQtPage(), "window.answer === true").toBool(); }));
 }

@@ -15,17 +15,6 @@ namespace vennic {
 
 namespace {
 
-// Scheme, host and port, with the archive schemes read as the network's; empty for an opaque or
-// missing origin.
-QString originOf(const QUrl &url)
-{
-    const QUrl network = ToNetworkUrl(url);
-    if (network.host().isEmpty())
-        return QString();
-    return network.scheme() + QStringLiteral("://") + network.host() + QLatin1Char(':')
-        + QString::number(network.port(network.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
 NavigationKind navigationKind(QWebEngineUrlRequestInfo::ResourceType type)
 {
     switch (type) {
@@ -84,11 +73,6 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     request->GetHeaderMap(headers);
     for (const auto &header : headers)
         info.setHttpHeader(header.first.toUtf8(), header.second.toUtf8());
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && browser->d->page) {
-        const QByteArray referrer = browser->d->page->TakeReissuedReferrer(network);
-        if (!referrer.isEmpty())
-            info.setHttpHeader(QByteArrayLiteral("Referer"), referrer);
-    }
 
     // The policy answers with the URL to load: the archive form when an archive holds it,
     // else the (possibly rewritten) network form.
@@ -99,8 +83,8 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     const bool navigation = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
                             || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
     if (IsArchiveUrl(target) && !navigation) {
-        const QString initiator = originOf(info.initiator());
-        if (initiator.isEmpty() || initiator != originOf(target))
+        const QString initiator = NetworkOrigin(info.initiator());
+        if (initiator.isEmpty() || initiator != NetworkOrigin(target))
             target = ToNetworkUrl(target);
     }
     const NavigationKind kind = navigationKind(type);

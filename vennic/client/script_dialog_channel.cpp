@@ -17,19 +17,25 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <memory>
+
 namespace vennic {
 namespace {
 
-// Each frame's functions ask the scheme with the kind, the text and the prompt's default; the
-// answer is {"handled", "success", "input"}. A request that fails (a page being left may not
-// wait) or a dialog the client leaves to the engine goes to the original function. Sub-frames
-// of no origin (sandboxed, data:) keep the engine's own functions, and with them the engine's
-// rule on whether a sandboxed frame may show dialogs. Every function the script calls is taken
-// now and called through the captured Reflect.apply: the page's scripts, which run later, may
-// replace any of them, Function.prototype.call included.
+// Each frame's functions ask the scheme with the kind, the text, the prompt's default and the
+// document's own mark (its dialogs are counted, and go, together); the answer is {"handled",
+// "success", "input"}. A request that fails (a page being left may not wait) or a dialog the
+// client leaves to the engine goes to the original function. Sub-frames of no origin
+// (sandboxed, data:) keep the engine's own functions, and with them the engine's rule on
+// whether a sandboxed frame may show dialogs. Every function the script calls is taken now and
+// called through the captured Reflect.apply: the page's scripts, which run later, may replace
+// any of them, Function.prototype.call included.
 const char kDialogScript[] = R"JS((function () {
   if (window.origin === 'null' && window !== window.top) return;
   var apply = Reflect.apply, toText = String;
+  var bytes = new Uint8Array(16), mark = '';
+  crypto.getRandomValues(bytes);
+  for (var i = 0; i < bytes.length; i++) mark += (bytes[i] + 256).toString(16).slice(1);
   var original = { alert: window.alert, confirm: window.confirm, prompt: window.prompt };
   var Request = window.XMLHttpRequest, open = Request.prototype.open, send = Request.prototype.send;
   var responseText = Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get;
@@ -37,8 +43,8 @@ const char kDialogScript[] = R"JS((function () {
   function ask(kind, message, given) {
     try {
       var request = new Request();
-      apply(open, request, ['GET', '%1:' + kind + '?message=' + encode(message) + '&default=' + encode(given),
-                            false]);
+      apply(open, request, ['GET', '%1:' + kind + '?message=' + encode(message) + '&default=' + encode(given) +
+                            '&document=' + mark, false]);
       apply(send, request, []);
       var answer = parse(apply(responseText, request, []));
       return answer.handled ? answer : null;
@@ -115,16 +121,24 @@ public:
         }
         const QString message = query.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded);
         const QString given = query.queryItemValue(QStringLiteral("default"), QUrl::FullyDecoded);
-        // The job goes when the document that asked does; an answer after that is dropped, and a
-        // dialog still waiting for its turn then is not shown.
+        const QString document = query.queryItemValue(QStringLiteral("document"), QUrl::FullyDecoded);
         QPointer<QWebEngineUrlRequestJob> waiting(job);
-        page->AskScriptDialog(
-            type, job->initiator(), message, given,
-            [waiting](bool handled, bool success, const QString &input) {
-                if (waiting)
-                    reply(waiting, handled, success, input);
-            },
-            [waiting] { return !waiting.isNull(); });
+        auto answered = std::make_shared<bool>(false);
+        const quint64 id = page->AskScriptDialog(type, job->initiator(), document, message, given,
+                                                 [waiting, answered](bool handled, bool success, const QString &input) {
+                                                     *answered = true;
+                                                     if (waiting)
+                                                         reply(waiting, handled, success, input);
+                                                 });
+        // A job that goes unanswered went with the document that asked (the engine drops a
+        // document's requests when it is left or its frame removed; a page waiting for its
+        // dialog cannot abort the request): that document's dialogs go, waiting or shown.
+        if (id) {
+            QObject::connect(job, &QObject::destroyed, page, [page, id, answered] {
+                if (!*answered)
+                    page->DropScriptDialogsOf(id);
+            });
+        }
     }
 };
 

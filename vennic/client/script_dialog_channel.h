@@ -9,7 +9,9 @@
 //
 // The page a request belongs to is not named by anything a page could read or copy: the page's
 // own request interceptor marks the request with a mark only the browser side knows, so a
-// request answers only the page, and the frame, that made it.
+// request answers only the page, and the frame, that made it. Within the page, each document's
+// requests carry a mark of that document, so that its dialogs are counted, and dropped when it
+// goes, together; that mark grants nothing.
 
 class QWebEngineProfile;
 class QWebEngineUrlRequestInfo;

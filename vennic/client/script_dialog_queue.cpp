@@ -1,52 +1,81 @@
 #include "vennic/client/script_dialog_queue.h"
 
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace vennic {
 
 struct ScriptDialogQueue::State {
     struct Entry {
+        quint64 id;
+        ScriptDialogAsker asker;
         Dialog dialog;
-        std::function<bool()> stillWanted;
     };
     std::deque<Entry> waiting;
-    bool showing = false;
+    quint64 lastId = 0;
+    // The dialog shown: its number (0 for none), asker and what gives it up.
+    quint64 shownId = 0;
+    ScriptDialogAsker shownAsker;
+    std::function<void()> giveUpShown;
 };
 
 ScriptDialogQueue::ScriptDialogQueue() : m_state(std::make_shared<State>()) {}
 
-void ScriptDialogQueue::Enqueue(Dialog dialog, std::function<bool()> stillWanted)
+quint64 ScriptDialogQueue::Enqueue(const ScriptDialogAsker &asker, Dialog dialog)
 {
-    m_state->waiting.push_back({std::move(dialog), std::move(stillWanted)});
-    if (!m_state->showing)
+    const quint64 id = ++m_state->lastId;
+    m_state->waiting.push_back({id, asker, std::move(dialog)});
+    if (!m_state->shownId)
         showNext(m_state);
+    return id;
 }
 
-int ScriptDialogQueue::Count() const
+void ScriptDialogQueue::DropAskerOf(quint64 id)
 {
-    return static_cast<int>(m_state->waiting.size()) + (m_state->showing ? 1 : 0);
+    auto &waiting = m_state->waiting;
+    const auto it = std::find_if(waiting.begin(), waiting.end(), [id](const State::Entry &e) { return e.id == id; });
+    if (it == waiting.end() && id != m_state->shownId)
+        return;
+    const ScriptDialogAsker asker = it != waiting.end() ? it->asker : m_state->shownAsker;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [&asker](const State::Entry &e) { return e.asker == asker; }),
+                  waiting.end());
+    if (!m_state->shownId || !(m_state->shownAsker == asker))
+        return;
+    // Giving up ends the dialog: the next one comes.
+    if (auto giveUp = std::exchange(m_state->giveUpShown, nullptr))
+        giveUp();
+}
+
+int ScriptDialogQueue::Count(const std::function<bool(const ScriptDialogAsker &asker)> &which) const
+{
+    const auto &waiting = m_state->waiting;
+    const int queued = static_cast<int>(
+        std::count_if(waiting.begin(), waiting.end(), [&which](const State::Entry &e) { return which(e.asker); }));
+    return queued + (m_state->shownId && which(m_state->shownAsker) ? 1 : 0);
 }
 
 void ScriptDialogQueue::showNext(const std::shared_ptr<State> &state)
 {
-    while (!state->showing && !state->waiting.empty()) {
+    while (!state->shownId && !state->waiting.empty()) {
         State::Entry next = std::move(state->waiting.front());
         state->waiting.pop_front();
-        if (next.stillWanted && !next.stillWanted())
-            continue;
-        state->showing = true;
+        state->shownId = next.id;
+        state->shownAsker = next.asker;
         std::weak_ptr<State> weak = state;
-        auto once = std::make_shared<bool>(false);
-        // May come at once, from inside dialog: the loop then goes on to the next.
-        next.dialog([weak, once] {
-            if (std::exchange(*once, true))
-                return;
+        const quint64 id = next.id;
+        // May come at once, from inside dialog: the loop then goes on to the next. Only the
+        // first call counts.
+        auto giveUp = next.dialog([weak, id] {
             auto alive = weak.lock();
-            if (!alive)
+            if (!alive || alive->shownId != id)
                 return;
-            alive->showing = false;
+            alive->shownId = 0;
+            alive->giveUpShown = nullptr;
             showNext(alive);
         });
+        if (state->shownId == id)
+            state->giveUpShown = std::move(giveUp);
     }
 }
 

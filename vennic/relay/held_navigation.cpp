@@ -1,38 +1,30 @@
 #include "vennic/relay/held_navigation.h"
 
-#include "vennic/archive/archive_url.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace vennic {
-namespace {
 
-bool isNetwork(const QUrl &url)
+QString HeldNavigationScript(const QUrl &target, HeldNavigationSource source)
 {
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-int portOf(const QUrl &url)
-{
-    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-}  // namespace
-
-QByteArray HeldNavigationReferrer(const QUrl &target, const QUrl &from)
-{
-    const QUrl source = ToNetworkUrl(from);
-    const QUrl destination = ToNetworkUrl(target);
-    if (!isNetwork(source) || !isNetwork(destination) || source.host().isEmpty())
-        return QByteArray();
-    // From https to http nothing is sent.
-    if (source.scheme() == QLatin1String("https") && destination.scheme() != QLatin1String("https"))
-        return QByteArray();
-    const bool sameOrigin = source.scheme() == destination.scheme() && source.host() == destination.host()
-                            && portOf(source) == portOf(destination);
-    const QUrl referrer = sameOrigin ? source.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
-                                     : source.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
-                                                       | QUrl::RemoveFragment)
-                                           .resolved(QUrl(QStringLiteral("/")));
-    return referrer.toEncoded();
+    // The address as a JavaScript string literal.
+    const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{target.toString(QUrl::FullyEncoded)})
+                                                  .toJson(QJsonDocument::Compact))
+                                .mid(1)
+                                .chopped(1);
+    switch (source) {
+    case HeldNavigationSource::Client:
+        return QString();
+    case HeldNavigationSource::Page:
+        return QStringLiteral("(function(){try{location.href=%1;return true;}catch(e){return false;}})()").arg(address);
+    case HeldNavigationSource::Opener:
+        // A function of the opener's own world navigates: the engine takes the opener's document
+        // for the navigation's source, as it did for the held one.
+        return QStringLiteral("(function(){try{new opener.Function('w','u','w.location.href=u')(window,%1);"
+                              "return true;}catch(e){return false;}})()")
+            .arg(address);
+    }
+    return QString();
 }
 
 }  // namespace vennic

@@ -460,10 +460,11 @@ public:
     std::vector<QString> asked;
     std::vector<QWidget *> parents;
     QString startPath;
-    void question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
+    QDialog *question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
     {
         note("question", parent);
         answered(false);  // "No"
+        return nullptr;
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &start) override
     {

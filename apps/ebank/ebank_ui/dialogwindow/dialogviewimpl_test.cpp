@@ -53,24 +53,28 @@ public:
     QString answerPath;
     int chooserCalls = 0;
 
-    void information(QWidget *parent, const QString &, const QString &text, std::function<void()> closed) override
+    QDialog *information(QWidget *parent, const QString &, const QString &text, std::function<void()> closed) override
     {
         asked.push_back("information:" + text);
         parents.push_back(parent);
         closed();
+        return nullptr;
     }
-    void question(QWidget *parent, const QString &, const QString &text, std::function<void(bool)> answered) override
+    QDialog *question(QWidget *parent, const QString &, const QString &text,
+                      std::function<void(bool)> answered) override
     {
         asked.push_back("question:" + text);
         parents.push_back(parent);
         answered(answerYes);
+        return nullptr;
     }
-    void getText(QWidget *parent, const QString &, const QString &label, const QString &text,
-                 std::function<void(bool, const QString &)> answered) override
+    QDialog *getText(QWidget *parent, const QString &, const QString &label, const QString &text,
+                     std::function<void(bool, const QString &)> answered) override
     {
         asked.push_back("getText:" + label + "/" + text);
         parents.push_back(parent);
         answered(true, answerText);
+        return nullptr;
     }
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath) override
     {

@@ -19,10 +19,11 @@ class ScriptedDialogs : public ebank_ui::PageDialogProvider
 public:
     std::vector<QWidget *> parents;
     int chooserCalls = 0;
-    void question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
+    QDialog *question(QWidget *parent, const QString &, const QString &, std::function<void(bool)> answered) override
     {
         parents.push_back(parent);
         answered(true);
+        return nullptr;
     }
     QString getExistingDirectory(QWidget *parent, const QString &) override
     {

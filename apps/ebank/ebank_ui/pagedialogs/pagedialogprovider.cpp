@@ -36,18 +36,20 @@ QMessageBox *plainTextNotice(QWidget *parent, QMessageBox::Icon icon, const QStr
 
 PageDialogProvider::~PageDialogProvider() = default;
 
-void PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text,
-                                     std::function<void()> closed)
+QDialog *PageDialogProvider::information(QWidget *parent, const QString &title, const QString &text,
+                                         std::function<void()> closed)
 {
     QMessageBox *box = plainTextNotice(parent, QMessageBox::Information, title, text, QMessageBox::Close);
     QObject::connect(box, &QDialog::finished, box, [closed](int) { closed(); });
+    return box;
 }
 
-void PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text,
-                                  std::function<void(bool yes)> answered)
+QDialog *PageDialogProvider::question(QWidget *parent, const QString &title, const QString &text,
+                                      std::function<void(bool yes)> answered)
 {
     QMessageBox *box = plainTextNotice(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     QObject::connect(box, &QDialog::finished, box, [answered](int result) { answered(result == QMessageBox::Yes); });
+    return box;
 }
 
 void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(int)> answered)
@@ -70,8 +72,8 @@ void PageDialogProvider::askQuestion(const QuestionBox &box, std::function<void(
     ShowAboveClient(msgBox, std::move(answered));
 }
 
-void PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                                 std::function<void(bool ok, const QString &text)> answered)
+QDialog *PageDialogProvider::getText(QWidget *parent, const QString &title, const QString &label,
+                                     const QString &text, std::function<void(bool ok, const QString &text)> answered)
 {
     auto *dialog = new QInputDialog(parent);
     dialog->setWindowTitle(title);
@@ -86,6 +88,7 @@ void PageDialogProvider::getText(QWidget *parent, const QString &title, const QS
         const bool accepted = result == QDialog::Accepted;
         answered(accepted, accepted ? dialog->textValue() : QString());
     });
+    return dialog;
 }
 
 QString PageDialogProvider::getOpenFileName(QWidget *parent, const QString &caption)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace ebank_ui {
@@ -30,25 +31,26 @@ struct QuestionBox {
 // requests, and the client's own questions. The shipped provider runs Qt's standard dialogs
 // and the certificate chooser; tests put one of their own in place (SetPageDialogProvider)
 // and answer without a user. Boxes (information, question, text input, error, askQuestion)
-// return at once and answer through their callback; the choosers return the user's choice.
+// return at once and answer through their callback (a test's provider may show nothing and
+// return no box); the choosers return the user's choice.
 // Main thread only.
 class PageDialogProvider
 {
 public:
     virtual ~PageDialogProvider();
 
-    // An information box with a single Close button, modal to parent only; returns at once and
-    // calls closed once the user has closed it.
-    virtual void information(QWidget *parent, const QString &title, const QString &text,
-                             std::function<void()> closed);
-    // A question box with Yes and No, modal to parent only; returns at once and later hands
-    // answered true only when the user answered Yes.
-    virtual void question(QWidget *parent, const QString &title, const QString &text,
-                          std::function<void(bool yes)> answered);
+    // An information box with a single Close button, modal to parent only; returns the box at
+    // once and calls closed once the user has closed it.
+    virtual QDialog *information(QWidget *parent, const QString &title, const QString &text,
+                                 std::function<void()> closed);
+    // A question box with Yes and No, modal to parent only; returns the box at once and later
+    // hands answered true only when the user answered Yes.
+    virtual QDialog *question(QWidget *parent, const QString &title, const QString &text,
+                              std::function<void(bool yes)> answered);
     // A one-line text input (normal echo) starting with text, modal to parent only; returns
-    // at once and later hands answered whether the user confirmed, and the text.
-    virtual void getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                         std::function<void(bool ok, const QString &text)> answered);
+    // the box at once and later hands answered whether the user confirmed, and the text.
+    virtual QDialog *getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                             std::function<void(bool ok, const QString &text)> answered);
     // File and folder choosers: empty start folder and filter unless given; empty when cancelled.
     virtual QString getOpenFileName(QWidget *parent, const QString &caption);
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption);

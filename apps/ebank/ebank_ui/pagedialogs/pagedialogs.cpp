@@ -3,6 +3,8 @@
 #include "apps/ebank/ebank_ui/pagedialogs/pagedialogprovider.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <vector>
 
@@ -12,6 +14,18 @@ namespace {
 
 // The engine's flag bits (overwrite prompt, hide read-only) lie above the mode.
 constexpr int kFileDialogModeMask = 0xFF;
+
+// A dialog the engine cancels (the document that asked has gone) takes its box with it.
+void closeWhenCancelled(const vennic::RefPtr<vennic::JSDialogCallback> &callback, QDialog *box)
+{
+    if (!callback || !box)
+        return;
+    QPointer<QDialog> shown(box);
+    callback->OnCancel([shown] {
+        if (shown)
+            shown->reject();
+    });
+}
 
 }  // namespace
 
@@ -23,24 +37,25 @@ bool RunJSDialog(QWidget *parent, const QString &originUrl, vennic::JSDialogType
     switch (type) {
     // Answered when the user has: the page waits for it, nothing else does.
     case vennic::JSDIALOGTYPE_ALERT:
-        dialogs.information(parent, originUrl, message, [callback] {
+        closeWhenCancelled(callback, dialogs.information(parent, originUrl, message, [callback] {
             if (callback)
                 callback->Continue(true, QString());
-        });
+        }));
         suppressMessage = false;
         return true;
     case vennic::JSDIALOGTYPE_CONFIRM:
-        dialogs.question(parent, originUrl, message, [callback](bool yes) {
+        closeWhenCancelled(callback, dialogs.question(parent, originUrl, message, [callback](bool yes) {
             if (callback)
                 callback->Continue(yes, QString());
-        });
+        }));
         suppressMessage = false;
         return true;
     case vennic::JSDIALOGTYPE_PROMPT:
-        dialogs.getText(parent, originUrl, message, defaultPromptText, [callback](bool ok, const QString &text) {
-            if (callback)
-                callback->Continue(ok, ok ? text : QString());
-        });
+        closeWhenCancelled(callback, dialogs.getText(parent, originUrl, message, defaultPromptText,
+                                                     [callback](bool ok, const QString &text) {
+                                                         if (callback)
+                                                             callback->Continue(ok, ok ? text : QString());
+                                                     }));
         return true;
     }
     return false;

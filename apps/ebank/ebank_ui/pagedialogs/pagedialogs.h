@@ -14,7 +14,8 @@ class QWidget;
 // come from CurrentPageDialogProvider(). Main thread only.
 namespace ebank_ui {
 
-// Alert, confirm or prompt of a page. Title: originUrl; text (label of a prompt): message.
+// Alert, confirm or prompt of a page. Title: originUrl; text (label of a prompt): message. A
+// dialog the engine cancels (JSDialogCallback::OnCancel) closes its box.
 // - alert: an information box with Close; Continue(true) once the user has closed it (the
 //   page's script goes on then); clears suppressMessage, answers true;
 // - confirm (also a page's leave-page question, which the engine asks as a confirm):

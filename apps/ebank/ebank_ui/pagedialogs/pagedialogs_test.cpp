@@ -46,22 +46,26 @@ public:
     // Leaves the alert up until the test closes it.
     std::function<void()> closeInformation;
 
-    void information(QWidget *parent, const QString &title, const QString &text, std::function<void()> closed) override
+    QDialog *information(QWidget *parent, const QString &title, const QString &text,
+                         std::function<void()> closed) override
     {
         asked.push_back({"information", parent, title, text, QString()});
         closeInformation = closed;
+        return nullptr;
     }
-    void question(QWidget *parent, const QString &title, const QString &text,
-                  std::function<void(bool)> answered) override
+    QDialog *question(QWidget *parent, const QString &title, const QString &text,
+                      std::function<void(bool)> answered) override
     {
         asked.push_back({"question", parent, title, text, QString()});
         answered(answerYes);
+        return nullptr;
     }
-    void getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
-                 std::function<void(bool, const QString &)> answered) override
+    QDialog *getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                     std::function<void(bool, const QString &)> answered) override
     {
         asked.push_back({"getText", parent, title, label, text});
         answered(answerOk, answerOk ? answerText : QString());
+        return nullptr;
     }
     QString getOpenFileName(QWidget *parent, const QString &caption) override
     {
@@ -345,6 +349,34 @@ TEST_F(ShippedDialogsTest, QuestionIsYesOnlyForYes)
         EXPECT_EQ(answers, 1);
         EXPECT_EQ(yes, c.second);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A dialog the engine cancels (the document that asked has gone) takes its box with it, and the
+// page hears one dismissal, whatever the kind.
+TEST_F(ShippedDialogsTest, ACancelledDialogClosesItsBox)
+{
+    window.show();
+    for (const vennic::JSDialogType type :
+         {vennic::JSDIALOGTYPE_ALERT, vennic::JSDIALOGTYPE_CONFIRM, vennic::JSDIALOGTYPE_PROMPT}) {
+        SCOPED_TRACE(int(type));
+        int answers = 0;
+        bool success = true;
+        auto callback = std::make_shared<vennic::JSDialogCallback>([&](bool ok, const QString &) {
+            ++answers;
+            success = ok;
+        });
+        bool suppress = false;
+        ASSERT_TRUE(ebank_ui::RunJSDialog(&window, "http://bank.test/", type, "m", "d", callback, suppress));
+        QPointer<QDialog> box = window.findChild<QDialog *>();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->isVisible());
+        callback->Cancel();
+        EXPECT_FALSE(box && box->isVisible());
+        EXPECT_EQ(answers, 1);
+        EXPECT_FALSE(success);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(box.isNull());
     }
 }
 

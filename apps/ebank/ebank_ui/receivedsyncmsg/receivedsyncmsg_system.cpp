@@ -49,7 +49,8 @@ void receivedSyncMsg::detectSystem(const QList<QVariant> &, QList<QVariant> &res
 {
     // A fixed system name, unlike the device report and getClientInfo, whose "macOS " form with
     // the version the bank's services read.
-    const QString text = QStringLiteral("操作系统版本：MAC OS;用户：") + userName();
+    const QString text = QStringLiteral("操作系统版本：") + pubFunc::GetInstance()->GetSysInfo() +
+                         QStringLiteral(";用户：") + userName();
     qDebug().noquote() << QStringLiteral("::::::::::::") + text;
     result << text;
 }

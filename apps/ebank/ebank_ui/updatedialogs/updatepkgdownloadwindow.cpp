@@ -97,7 +97,7 @@ void UpdatePkgDownloadWindow::download()
     const QUrl url(m_downloadUrl);
     if (!linkAllowed(url)) {
         qDebug().noquote() << "UpdatePkgDownloadWindow: link refused, neither the update service nor a package host";
-        fail(m_tipTitle, m_updateErrorText, false);
+        fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
         return;
     }
     // The last path segment, without the query (signed links carry one); a link naming a
@@ -106,19 +106,19 @@ void UpdatePkgDownloadWindow::download()
     const QString path = m_updateDir + m_fileName;
     qDebug().noquote() << "UpdatePkgDownloadWindow file:" << path;
     if (m_fileName.isEmpty() || m_fileName == QLatin1String(".") || m_fileName == QLatin1String("..")) {
-        fail(m_tipTitle, m_openFailText, false);
+        fail(m_tipTitle, m_openFailText, QMessageBox::Warning);
         return;
     }
     // Only a package is ever opened, so nothing else is fetched.
     const QString extension = QFileInfo(m_fileName).suffix();
     qDebug().noquote() << "UpdatePkgDownloadWindow str_Extension:" << extension;
     if (extension != QLatin1String("pkg")) {
-        fail(m_tipTitle, m_updateErrorText, false);
+        fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
         return;
     }
     m_file = new WholeFileWriter(path);
     if (!m_file->open()) {
-        fail(m_tipTitle, m_openFailText, false);
+        fail(m_tipTitle, m_openFailText, QMessageBox::Warning);
         return;
     }
     ui->progressBar->setValue(0);
@@ -159,7 +159,7 @@ void UpdatePkgDownloadWindow::checkAnnouncedSize()
         return;
     if (m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_maxBytes) {
         qDebug().noquote() << "UpdatePkgDownloadWindow: package refused, larger than" << m_maxBytes << "bytes";
-        fail(m_tipTitle, m_updateErrorText, false);
+        fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
     }
 }
 
@@ -174,13 +174,13 @@ void UpdatePkgDownloadWindow::doProcessReadyRead()
             continue;
         if (m_written + data.size() > m_maxBytes) {
             qDebug().noquote() << "UpdatePkgDownloadWindow: package refused, larger than" << m_maxBytes << "bytes";
-            fail(m_tipTitle, m_updateErrorText, false);
+            fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
             return;
         }
         m_written += data.size();
         m_file->write(data);
         if (m_file->failed()) {
-            fail(m_tipTitle, m_updateErrorText, false);
+            fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
             return;
         }
     }
@@ -196,9 +196,7 @@ void UpdatePkgDownloadWindow::doProcessDownloadProgress(qint64 received, qint64 
 void UpdatePkgDownloadWindow::doProcessError(QNetworkReply::NetworkError code)
 {
     qDebug().noquote() << "doProcessError!!!" << errorName(code);
-    // The code's name stays for whoever helps the user; the sentence is for the user.
-    fail(QStringLiteral("下载文件出错"),
-         QStringLiteral("更新包下载失败，请检查网络连接后重试。（%1）").arg(errorName(code)), true);
+    fail(QStringLiteral("下载文件出错"), errorName(code), QMessageBox::Critical);
 }
 
 void UpdatePkgDownloadWindow::doProcessFinished()
@@ -214,13 +212,13 @@ void UpdatePkgDownloadWindow::doProcessFinished()
     if (redirect && followRedirect(target))
         return;
     if (status != 200) {
-        fail(m_tipTitle, m_updateErrorText, false);
+        fail(m_tipTitle, m_updateErrorText, QMessageBox::Information);
         return;
     }
     if (!m_file->commit()) {
         delete m_file;
         m_file = nullptr;
-        fail(m_tipTitle, m_openFailText, false);
+        fail(m_tipTitle, m_openFailText, QMessageBox::Warning);
         return;
     }
     qDebug().noquote() << "doProcessFinished open pkg!";
@@ -231,7 +229,7 @@ void UpdatePkgDownloadWindow::doProcessFinished()
         m_parentWindow->close();
 }
 
-void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bool critical)
+void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, QMessageBox::Icon icon)
 {
     if (m_failed)
         return;
@@ -239,7 +237,7 @@ void UpdatePkgDownloadWindow::fail(const QString &title, const QString &text, bo
     abortTransfer();
     // Ended: it stays on top of everything, so it goes before the box comes up.
     close();
-    showBox(critical ? QMessageBox::Critical : QMessageBox::Information, title, text, m_whenFailed);
+    showBox(icon, title, text, m_whenFailed);
 }
 
 void UpdatePkgDownloadWindow::abortTransfer()

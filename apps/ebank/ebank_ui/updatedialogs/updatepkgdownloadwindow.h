@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QString>
@@ -68,8 +69,9 @@ private:
     void checkAnnouncedSize();
     bool linkAllowed(const QUrl &link) const { return linkAllowed(link, m_serviceUrl, m_packageHosts); }
     // Drops the transfer and the partial file and closes the window (it stays on top of
-    // everything), then says why in a box of title and text.
-    void fail(const QString &title, const QString &text, bool critical);
+    // everything), then says why in a box of title, text and icon: a failed transfer asks Yes
+    // or No (the answer changes nothing), other boxes have one Ok button.
+    void fail(const QString &title, const QString &text, QMessageBox::Icon icon);
     void abortTransfer();
 
     Ui::UpdatePkgDownloadWindow *ui;

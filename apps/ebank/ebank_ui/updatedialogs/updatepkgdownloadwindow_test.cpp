@@ -119,6 +119,7 @@ struct FailureCase
     bool otherOrigin;        // an http link that is not the update service's
     const char *boxText;     // what the box says; the window's line stays
     bool asks;               // a Yes/No box, Yes first, instead of one OK button
+    QMessageBox::Icon icon;
 };
 
 class UpdatePkgDownloadFailureTest : public UpdatePkgDownloadWindowTest,
@@ -146,6 +147,7 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
     EXPECT_FALSE(window->isVisible());
     QMessageBox *box = openBoxes().first();
     EXPECT_EQ(box->text(), QString::fromUtf8(c.boxText));
+    EXPECT_EQ(box->icon(), c.icon);
     EXPECT_EQ(box->standardButtons(),
               c.asks ? QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
     EXPECT_EQ(static_cast<QAbstractButton *>(box->defaultButton()), box->button(c.asks ? QMessageBox::Yes : QMessageBox::Ok));
@@ -165,13 +167,15 @@ TEST_P(UpdatePkgDownloadFailureTest, NothingIsLeftBehindAndTheWindowSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdatePkgDownloadFailureTest,
-    ::testing::Values(FailureCase{"CutShort", "/client-2.1.pkg", 0, false,
-                                  "更新包下载失败，请检查网络连接后重试。（RemoteHostClosedError）", true},
-                      FailureCase{"NotFound", "/client-2.1.pkg", 404, false,
-                                  "更新包下载失败，请检查网络连接后重试。（ContentNotFoundError）", true},
-                      FailureCase{"NotAPackage", "/client.zip", 200, false, "更新遇到问题！", false},
-                      FailureCase{"NotHttps", "/client-2.1.pkg", 200, true, "更新遇到问题！", false},
-                      FailureCase{"NoFileName", "/pkg/", 200, false, "打开失败！", false}),
+    ::testing::Values(FailureCase{"CutShort", "/client-2.1.pkg", 0, false, "RemoteHostClosedError", true,
+                                  QMessageBox::Critical},
+                      FailureCase{"NotFound", "/client-2.1.pkg", 404, false, "ContentNotFoundError", true,
+                                  QMessageBox::Critical},
+                      FailureCase{"NotAPackage", "/client.zip", 200, false, "更新遇到问题！", false,
+                                  QMessageBox::Information},
+                      FailureCase{"NotHttps", "/client-2.1.pkg", 200, true, "更新遇到问题！", false,
+                                  QMessageBox::Information},
+                      FailureCase{"NoFileName", "/pkg/", 200, false, "打开失败！", false, QMessageBox::Warning}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(UpdatePkgDownloadWindowTest, TextsFollowTheLocale)

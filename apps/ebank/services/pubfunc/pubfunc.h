@@ -61,6 +61,8 @@ public:
     // the file is missing, over the size limit of ReadJsonObjectFile or holds no object.
     QMap<QString, QVariant> getAppConfigValues();
     QString CalculationSM3(const QByteArray &data);   // 64 upper-case hex digits
+    // "MAC OS": the fixed system name the page's system check shows; servers key on it.
+    QString GetSysInfo();
     bool getCapsLockOn();            // always false
 
     void getcpuid(std::uint32_t cpuInfo[4], std::uint32_t leaf);  // EAX, EBX, ECX, EDX

@@ -138,6 +138,11 @@ QString pubFunc::getSystemVersion()
     return QStringLiteral("macOS ") + system_info::osVersion();
 }
 
+QString pubFunc::GetSysInfo()
+{
+    return QStringLiteral("MAC OS");
+}
+
 QString pubFunc::getClientVersion()
 {
     return QStringLiteral("1.0.0.0");

@@ -79,6 +79,7 @@ TEST(PubFuncDevice, FixedAnswers)
 {
     EXPECT_FALSE(pf()->getCapsLockOn());
     EXPECT_EQ(pf()->getClientVersion(), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(pf()->GetSysInfo(), QStringLiteral("MAC OS"));
     EXPECT_EQ(pf()->GetIPAddress(), QString());
     EXPECT_EQ(pf()->GetMacAddress(), QString());
     EXPECT_EQ(pf()->queryProxy(), QStringLiteral("{\"enabled\":false,\"proxyString\":\"\"}"));
