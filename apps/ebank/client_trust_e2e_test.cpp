@@ -509,8 +509,9 @@ TEST(ClientTrustE2eTest, DownloadsFromTheContentHostStillLand)
         const char *type;
         const char *disposition;
     } cases[] = {
-        {"an attachment", "/statement.html", "text/html", "attachment; filename=\"statement.html\""},
+        {"an attachment", "/receipt.pdf", "application/pdf", "attachment; filename=\"receipt.pdf\""},
         {"a package", "/setup.zip", "application/zip", nullptr},
+        {"html served as an attachment", "/statement.html", "text/html", "attachment; filename=\"statement.html\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
