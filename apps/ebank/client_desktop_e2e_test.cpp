@@ -71,6 +71,12 @@ protected:
         startClient(true);
         testsupport::DevToolsClient::Page opener;
         EXPECT_TRUE(testsupport::waitForClientPage(*client, QStringLiteral("/opener.html"), opener));
+        // The page shows its address as soon as its load starts; until the document commits, a
+        // script would run in the empty document before it, and that document's popups would
+        // lose their loads when it goes.
+        const QJsonValue committed = testsupport::DevToolsClient(client->devToolsPort())
+                                         .waitForValue(opener, QStringLiteral("document.title"), QStringLiteral("opener"));
+        EXPECT_EQ(committed, QJsonValue(QStringLiteral("opener")));
         return opener;
     }
 
