@@ -450,7 +450,8 @@ TEST(UpdateBoxesX11E2eTest, ThePackageKeepsItsLimits)
             peak = std::max(peak, residentBytes(pid));
             return receivedBytes(client) >= kStreamed * 3 / 4;
         },
-        client, 120000);
+        // Two cores shared with the rest of the suite bring the transfer down to about a MiB a second.
+        client, 240000);
     ASSERT_TRUE(streamed) << receivedBytes(client) << " bytes received; " << client.errorText().right(3000).toStdString();
     desktop.keepScreen("update-streaming");
     // Had the body been held in memory, the client would have grown by all of it.
