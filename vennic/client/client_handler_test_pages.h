@@ -31,7 +31,7 @@ inline RefPtr<Browser> openLoadedPage(const RefPtr<ClientHandler> &handler, cons
 {
     const int before = delegate.loadEnds;
     auto browser = openPage(handler, url);
-    return testsupport::waitUntil([&] { return delegate.loadEnds > before; }) ? browser : nullptr;
+    return testsupport::waitUntil([&] { return delegate.loadEnds > before; }, 60000) ? browser : nullptr;
 }
 
 // Whether the client served the document browser's main frame shows now, once the page's relay

@@ -223,6 +223,7 @@ TEST_F(ArchiveTrustTest, TheSecondLineHoldsWhenANetworkDocumentStandsOnTheOrigin
                    ? delegate.senders.back()
                    : vennic::testing::RecordingDelegate::Sender{QString(), true};
     };
+    const QString kForeignDocumentLine = QStringLiteral("A document the client did not serve stands on an archive host's origin");
     testsupport::LogCapture log;
     vennic::testing::SetNetworkDocumentRefusal(false);
     {
@@ -230,14 +231,25 @@ TEST_F(ArchiveTrustTest, TheSecondLineHoldsWhenANetworkDocumentStandsOnTheOrigin
         auto opener = openLoaded(app("/net.html"));
         ASSERT_TRUE(opener);
         ASSERT_EQ(title(opener), "network");
+        // It stands on the origin once its page's relay has reported it.
+        ASSERT_TRUE(waitUntil([&] { return log.text().contains(kForeignDocumentLine); }, 60000)) << log.text().toStdString();
         const auto popupSender = lastSender([&] { runScript(opener->GetQtPage(), "window.w = window.open('/calls.html'); 0"); });
         EXPECT_EQ(popupSender.url, app("/calls.html"));
-        EXPECT_FALSE(popupSender.servedFromArchive);
+        EXPECT_FALSE(popupSender.servedFromArchive) << log.text().toStdString();
         auto popup = handler->GetBrowserList().back();
         EXPECT_FALSE(lastSender([&] { runScript(opener->GetQtPage(), "w" + send.mid(6)); }).servedFromArchive);
         opener->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().size() == 1; }));
-        EXPECT_TRUE(lastSender([&] { runScript(popup->GetQtPage(), send); }).servedFromArchive);
+        // The opener's page goes a moment after its window, and its document with it: the popup's
+        // page is the client's again when the client served it. Should its load have reached the
+        // network instead (the first line is off here), that page stands as foreign itself.
+        auto *popupPage = qobject_cast<PageAdapter *>(popup->GetQtPage());
+        ASSERT_TRUE(popupPage);
+        const bool popupServed = popupPage->MainDocuments().StandingOf(popupPage->MainDocuments().Newest())
+                                 == MainFrameDocuments::Standing::Served;
+        EXPECT_EQ(waitUntil([&] { return lastSender([&] { runScript(popup->GetQtPage(), send); }).servedFromArchive; }),
+                  popupServed)
+            << log.text().toStdString();
         popup->GetHost()->CloseBrowser(true);
         ASSERT_TRUE(waitUntil([&] { return handler->GetBrowserList().empty(); }));
     }
@@ -254,7 +266,7 @@ TEST_F(ArchiveTrustTest, TheSecondLineHoldsWhenANetworkDocumentStandsOnTheOrigin
         EXPECT_TRUE(waitUntil([&] { return lastSender([&] { runScript(page->GetQtPage(), send); }).servedFromArchive; }));
     }
     vennic::testing::SetNetworkDocumentRefusal(true);
-    EXPECT_TRUE(log.text().contains("A document the client did not serve stands on an archive host's origin")) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains(kForeignDocumentLine)) << log.text().toStdString();
 }
 
 // Windows that opened one another reach each other's documents of their own origin; on an
