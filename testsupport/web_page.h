@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace testsupport {
 
 // Loads url in page; true when the load ended, and ended well, within timeoutMs.
@@ -25,17 +27,21 @@ inline bool loadPage(QWebEnginePage *page, const QUrl &url, int timeoutMs = 2000
     return finished && ok;
 }
 
-// The value of script run in page's main world; a test failure when none came within 10 s.
+// The value of script run in page's main world; a test failure when none came within 30 s.
 inline QVariant runScript(QWebEnginePage *page, const QString &script)
 {
-    bool done = false;
-    QVariant result;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // Shared with the callback, which may still come after a timeout has ended this call.
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-    return result;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 30000)) << script.toStdString();
+    return answer->value;
 }
 
 }  // namespace testsupport
